@@ -1,13 +1,20 @@
 // SPDX-License-Identifier: MIT
+#include "app/MainUnit.h"
+#include "windows/AboutUnit.h"
+#include "windows/HelpFormUnit.h"
+
 #include <QApplication>
-#include <QWidget>
 
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
-    QWidget window;
-    window.setWindowTitle(QStringLiteral("Holvane"));
-    window.resize(564, 334);
-    window.show();
-    return app.exec();
+    MainForm = new TMainForm;
+    HelpForm = new THelpForm;
+    AboutBox = new TAboutBox;
+    MainForm->show();
+    const int code = app.exec();
+    delete AboutBox;
+    delete HelpForm;
+    delete MainForm;
+    return code;
 }
