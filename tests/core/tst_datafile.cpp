@@ -1,0 +1,517 @@
+// SPDX-License-Identifier: MIT
+// The data-file codec: how a file's bytes become the twelve values (Open) and how the twelve
+// values update a file's bytes (Save), byte for byte.
+#include "datafile/DataFile.h"
+#include "datafile/IniDocument.h"
+#include "datafile/TextEncoding.h"
+
+#include <QStringEncoder>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+using namespace holvane;
+
+namespace {
+
+// Bytes of a literal, embedded NULs included.
+template<std::size_t N>
+QByteArray bytes(const char (&literal)[N])
+{
+    return QByteArray(literal, qsizetype(N - 1));
+}
+
+const QByteArray utf8Mark = bytes("\xEF\xBB\xBF");
+
+// UTF-16 through Qt's own encoder, so the expected bytes do not come from the code under test.
+QByteArray utf16(const QString &text, bool bigEndian, bool withMark = true)
+{
+    QStringEncoder encoder(bigEndian ? QStringConverter::Utf16BE : QStringConverter::Utf16LE);
+    QByteArray out = encoder(text);
+    if (withMark)
+        out.prepend(bigEndian ? bytes("\xFE\xFF") : bytes("\xFF\xFE"));
+    return out;
+}
+
+// Ten box texts in table order, from the entries given by key; the rest empty.
+QStringList texts(std::initializer_list<std::pair<QStringView, QString>> given = {})
+{
+    QStringList list(dataFileTextCount);
+    for (const auto &[key, text] : given) {
+        const auto entry = std::find_if(dataFileEntries.begin(), dataFileEntries.end(),
+                                        [&](const DataFileEntry &e) { return e.key == key; });
+        Q_ASSERT(entry != dataFileEntries.end() && entry->kind == DataFileEntryKind::Text);
+        list[entry->slot] = text;
+    }
+    return list;
+}
+
+DataFileValues makeValues(const QStringList &boxTexts, bool dia, bool mmc)
+{
+    DataFileValues values;
+    for (int i = 0; i < dataFileTextCount; ++i)
+        values.texts[i] = boxTexts.at(i);
+    values.flags = {dia, mmc};
+    return values;
+}
+
+QStringList textsOf(const DataFileValues &values)
+{
+    return QStringList(values.texts.begin(), values.texts.end());
+}
+
+// The inputs every Save fixture writes, and the twelve lines they give in table order.
+const QStringList savedTexts = texts({{u"Tolerance", u"0.014"_s},
+                                      {u"MaxHoleDia", u"0.2525+.01-.005"_s},
+                                      {u"MaxYDim", u"1.5"_s},
+                                      {u"MinYDim", u"1.49"_s},
+                                      {u"ActualHoleDia", u"0.256"_s},
+                                      {u"ActualYDim", u"1.4952"_s}});
+const QByteArray savedLines = bytes("Tolerance=0.014\n"
+                                    "MaxHoleDia=0.2525+.01-.005\n"
+                                    "MinHoleDia=\n"
+                                    "MaxYDim=1.5\n"
+                                    "MinYDim=1.49\n"
+                                    "MaxXDim=\n"
+                                    "MinXDim=\n"
+                                    "ActualHoleDia=0.256\n"
+                                    "ActualYDim=1.4952\n"
+                                    "ActualXDim=\n"
+                                    "DiaCheckBox=1\n"
+                                    "MMCCheckbox=0\n");
+// The Holvane section as Save appends it to a file that has none.
+const QByteArray savedSection = "[Holvane]\n" + savedLines + "\n";
+
+} // namespace
+
+class TestDataFile : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void newFile_data();
+    void newFile();
+    void saveThenOpen_data();
+    void saveThenOpen();
+    void flags_data();
+    void flags();
+    void open_data();
+    void open();
+    void save_data();
+    void save();
+    void decode_data();
+    void decode();
+    void encodeWritesWellFormedText_data();
+    void encodeWritesWellFormedText();
+};
+
+void TestDataFile::newFile_data()
+{
+    QTest::addColumn<QStringList>("boxTexts");
+    QTest::addColumn<bool>("dia");
+    QTest::addColumn<bool>("mmc");
+    QTest::addColumn<QByteArray>("expected");
+
+    QTest::newRow("typical inputs") << savedTexts << true << false
+                                    << utf8Mark + "[Holvane]\n" + savedLines + "\n";
+    QTest::newRow("all boxes empty, both flags off")
+        << texts() << false << false
+        << bytes("\xEF\xBB\xBF[Holvane]\nTolerance=\nMaxHoleDia=\nMinHoleDia=\nMaxYDim=\n"
+                 "MinYDim=\nMaxXDim=\nMinXDim=\nActualHoleDia=\nActualYDim=\nActualXDim=\n"
+                 "DiaCheckBox=0\nMMCCheckbox=0\n\n");
+    // Texts are written exactly as the boxes hold them: no quoting, escaping or trimming.
+    QTest::newRow("texts written as held")
+        << texts({{u"Tolerance", u"a=b"_s},
+                  {u"MaxHoleDia", u" 0.25\t"_s},
+                  {u"ActualXDim", u"\u00D8 \u00B1 \U0001D11E"_s}})
+        << false << true
+        << bytes("\xEF\xBB\xBF[Holvane]\nTolerance=a=b\nMaxHoleDia= 0.25\t\nMinHoleDia=\n"
+                 "MaxYDim=\nMinYDim=\nMaxXDim=\nMinXDim=\nActualHoleDia=\nActualYDim=\n"
+                 "ActualXDim=\xC3\x98 \xC2\xB1 \xF0\x9D\x84\x9E\nDiaCheckBox=0\nMMCCheckbox=1\n\n");
+}
+
+void TestDataFile::newFile()
+{
+    QFETCH(QStringList, boxTexts);
+    QFETCH(bool, dia);
+    QFETCH(bool, mmc);
+    QFETCH(QByteArray, expected);
+
+    QCOMPARE(updateDataFile({}, makeValues(boxTexts, dia, mmc)), expected);
+}
+
+void TestDataFile::saveThenOpen_data()
+{
+    QTest::addColumn<QString>("saved");
+    QTest::addColumn<QString>("opened");
+
+    QTest::newRow("= inside a text") << u"a=b = c"_s << u"a=b = c"_s;
+    QTest::newRow("blanks at both ends gone after Open") << u"  1.5\t "_s << u"1.5"_s;
+    QTest::newRow("control characters at the ends gone") << u"\u00011.5\u001F"_s << u"1.5"_s;
+    QTest::newRow("inner blanks kept") << u"1 + 2"_s << u"1 + 2"_s;
+    QTest::newRow("semicolon and brackets") << u";[x]"_s << u";[x]"_s;
+    QTest::newRow("non-ASCII and beyond the BMP") << u"\u00D80,2 \U0001D11E"_s
+                                                  << u"\u00D80,2 \U0001D11E"_s;
+    QTest::newRow("empty") << QString() << QString();
+}
+
+void TestDataFile::saveThenOpen()
+{
+    QFETCH(QString, saved);
+    QFETCH(QString, opened);
+
+    // Into a new file and into existing files of each encoding.
+    const QByteArray existingFiles[] = {QByteArray(), bytes("[Holvane]\nTolerance=9\n"),
+                                        utf16(u"[Holvane]\n"_s, false), utf16(u"[Holvane]\n"_s, true)};
+    for (const QByteArray &existing : existingFiles) {
+        for (const auto &[dia, mmc] : {std::pair(false, false), std::pair(true, true)}) {
+            DataFileValues values = makeValues(texts(), dia, mmc);
+            values.texts.fill(saved);
+            const DataFileValues back = readDataFile(updateDataFile(existing, values));
+            QCOMPARE(textsOf(back), QStringList(dataFileTextCount, opened));
+            QCOMPARE(back.flags[0], dia);
+            QCOMPARE(back.flags[1], mmc);
+        }
+    }
+}
+
+void TestDataFile::flags_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("isNumber");
+    QTest::addColumn<int>("number");
+
+    QTest::newRow("one") << u"1"_s << true << 1;
+    QTest::newRow("minus one") << u"-1"_s << true << -1;
+    QTest::newRow("two") << u"2"_s << true << 2;
+    QTest::newRow("plus sign") << u"+7"_s << true << 7;
+    QTest::newRow("zero") << u"0"_s << true << 0;
+    QTest::newRow("minus zero") << u"-0"_s << true << 0;
+    QTest::newRow("leading zeros") << u"000000000000000000012"_s << true << 12;
+    QTest::newRow("hex 0x") << u"0x10"_s << true << 16;
+    QTest::newRow("hex 0X, mixed case digits") << u"0XaB"_s << true << 0xAB;
+    QTest::newRow("hex dollar") << u"$1"_s << true << 1;
+    QTest::newRow("hex zero") << u"$0"_s << true << 0;
+    QTest::newRow("hex 32-bit pattern") << u"$FFFFFFFF"_s << true << -1;
+    QTest::newRow("hex leading zeros beyond eight digits") << u"0x0000000001"_s << true << 1;
+    QTest::newRow("largest") << u"2147483647"_s << true << 2147483647;
+    QTest::newRow("smallest") << u"-2147483648"_s << true << int(-2147483647 - 1);
+    // Not whole numbers: the flag keeps its default.
+    QTest::newRow("too large") << u"2147483648"_s << false << 0;
+    QTest::newRow("too small") << u"-2147483649"_s << false << 0;
+    QTest::newRow("far too large") << u"99999999999999999999999"_s << false << 0;
+    QTest::newRow("hex too large") << u"$100000000"_s << false << 0;
+    QTest::newRow("word true") << u"true"_s << false << 0;
+    QTest::newRow("word yes") << u"yes"_s << false << 0;
+    QTest::newRow("empty") << QString() << false << 0;
+    QTest::newRow("sign alone") << u"-"_s << false << 0;
+    QTest::newRow("prefix alone") << u"0x"_s << false << 0;
+    QTest::newRow("dollar alone") << u"$"_s << false << 0;
+    QTest::newRow("sign before hex") << u"-$1"_s << false << 0;
+    QTest::newRow("decimal point") << u"1.0"_s << false << 0;
+    QTest::newRow("exponent") << u"1E3"_s << false << 0;
+    QTest::newRow("inner blank") << u"1 0"_s << false << 0;
+    QTest::newRow("trailing letter") << u"1a"_s << false << 0;
+    QTest::newRow("bad hex digit") << u"$1G"_s << false << 0;
+    QTest::newRow("full-width digit") << u"\uFF11"_s << false << 0;
+}
+
+void TestDataFile::flags()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, isNumber);
+    QFETCH(int, number);
+
+    const std::optional<std::int32_t> parsed = parseWholeNumber(text);
+    QCOMPARE(parsed.has_value(), isNumber);
+    if (isNumber)
+        QCOMPARE(*parsed, number);
+
+    // Through a file: non-zero checks, zero unchecks, anything else gives the table's default
+    // (checked for DiaCheckBox, unchecked for MMCCheckbox). Blanks around the value are trimmed.
+    const QByteArray file = "[Holvane]\nDiaCheckBox= " + text.toUtf8() + "\t\nMMCCheckbox="
+                            + text.toUtf8() + " \n";
+    const DataFileValues values = readDataFile(file);
+    QCOMPARE(values.flags[0], isNumber ? number != 0 : true);
+    QCOMPARE(values.flags[1], isNumber ? number != 0 : false);
+}
+
+void TestDataFile::open_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QStringList>("boxTexts");
+    QTest::addColumn<bool>("dia");
+    QTest::addColumn<bool>("mmc");
+
+    const QStringList noTexts = texts();
+    QTest::newRow("empty file") << QByteArray() << noTexts << true << false;
+    QTest::newRow("all twelve keys")
+        << bytes("\xEF\xBB\xBF[Holvane]\nTolerance=1\nMaxHoleDia=2\nMinHoleDia=3\nMaxYDim=4\n"
+                 "MinYDim=5\nMaxXDim=6\nMinXDim=7\nActualHoleDia=8\nActualYDim=9\n"
+                 "ActualXDim=10\nDiaCheckBox=0\nMMCCheckbox=1\n\n")
+        << QStringList{u"1"_s, u"2"_s, u"3"_s, u"4"_s, u"5"_s,
+                       u"6"_s, u"7"_s, u"8"_s, u"9"_s, u"10"_s}
+        << false << true;
+    QTest::newRow("lower-case header and keys")
+        << bytes("[holvane]\ntolerance=0.5\nmaxholedia=1\ndiacheckbox=0\nmmccheckbox=1\n")
+        << texts({{u"Tolerance", u"0.5"_s}, {u"MaxHoleDia", u"1"_s}}) << false << true;
+    // Code 127 is above 32 and so is not trimmed.
+    QTest::newRow("blanks and control characters trimmed")
+        << bytes("  [ Holvane\t]  \n\t Tolerance \t= \x01 0.5 \x1F\nMaxHoleDia=1 \x7F\x0B\n")
+        << texts({{u"Tolerance", u"0.5"_s}, {u"MaxHoleDia", u"1 \u007F"_s}}) << true << false;
+    QTest::newRow("split at the first =")
+        << bytes("[Holvane]\nTolerance = a=b = c\nMaxHoleDia==\n")
+        << texts({{u"Tolerance", u"a=b = c"_s}, {u"MaxHoleDia", u"="_s}}) << true << false;
+    QTest::newRow("duplicate keys: the first counts")
+        << bytes("[Holvane]\nTolerance=1\nTOLERANCE=2\nMMCCheckbox=0\nMMCCheckbox=1\n")
+        << texts({{u"Tolerance", u"1"_s}}) << true << false;
+    QTest::newRow("repeated section not merged")
+        << bytes("[Holvane]\nTolerance=1\n[holvane]\nTolerance=2\nMaxHoleDia=3\n")
+        << texts({{u"Tolerance", u"1"_s}}) << true << false;
+    QTest::newRow("another section before Holvane")
+        << bytes("[Other]\nTolerance=9\nMaxHoleDia=9\n[Holvane]\nMaxHoleDia=2\n")
+        << texts({{u"MaxHoleDia", u"2"_s}}) << true << false;
+    QTest::newRow("comment lines skipped")
+        << bytes("[Holvane]\n;Tolerance=9\n  ; MaxHoleDia=9\nMinHoleDia=3\n")
+        << texts({{u"MinHoleDia", u"3"_s}}) << true << false;
+    QTest::newRow("semicolon inside a line is no comment")
+        << bytes("[Holvane]\nTolerance=1;2\n") << texts({{u"Tolerance", u"1;2"_s}}) << true
+        << false;
+    QTest::newRow("lines before the first header dropped")
+        << bytes("Tolerance=9\nDiaCheckBox=0\n[Holvane]\nMaxHoleDia=2\n")
+        << texts({{u"MaxHoleDia", u"2"_s}}) << true << false;
+    QTest::newRow("line without = has no key")
+        << bytes("[Holvane]\nTolerance\nMaxHoleDia=\n") << noTexts << true << false;
+    QTest::newRow("header needs both brackets")
+        << bytes("[Holvane\nTolerance=1\nHolvane]\nMaxHoleDia=1\n") << noTexts << true << false;
+    QTest::newRow("CR LF line ends")
+        << bytes("[Holvane]\r\nTolerance=1\r\nMMCCheckbox=1\r\n")
+        << texts({{u"Tolerance", u"1"_s}}) << true << true;
+    QTest::newRow("CR line ends") << bytes("[Holvane]\rTolerance=1\rMMCCheckbox=1\r")
+                                  << texts({{u"Tolerance", u"1"_s}}) << true << true;
+    QTest::newRow("LF CR is two line ends")
+        << bytes("[Holvane]\n\rTolerance=1\n\rMMCCheckbox=1")
+        << texts({{u"Tolerance", u"1"_s}}) << true << true;
+    QTest::newRow("no line end after the last line")
+        << bytes("[Holvane]\nTolerance=1") << texts({{u"Tolerance", u"1"_s}}) << true << false;
+    QTest::newRow("text ends at the first NUL")
+        << bytes("[Holvane]\nTolerance=1\0\nMaxHoleDia=2\n")
+        << texts({{u"Tolerance", u"1"_s}}) << true << false;
+    QTest::newRow("UTF-8 without mark")
+        << bytes("[Holvane]\nTolerance=\xC3\x98" "1\n") << texts({{u"Tolerance", u"\u00D81"_s}})
+        << true << false;
+    QTest::newRow("UTF-8 with mark")
+        << bytes("\xEF\xBB\xBF[Holvane]\nTolerance=\xE2\x8C\x80" "1\n")
+        << texts({{u"Tolerance", u"\u23001"_s}}) << true << false;
+    QTest::newRow("UTF-16 LE")
+        << utf16(u"[Holvane]\r\nTolerance=\u00D81\r\nMaxHoleDia=\U0001D11E\r\n"_s, false)
+        << texts({{u"Tolerance", u"\u00D81"_s}, {u"MaxHoleDia", u"\U0001D11E"_s}}) << true
+        << false;
+    QTest::newRow("UTF-16 BE")
+        << utf16(u"[Holvane]\nTolerance=\u00D81\nMMCCheckbox=$1\n"_s, true)
+        << texts({{u"Tolerance", u"\u00D81"_s}}) << true << true;
+    // Without a mark the first zero byte of the first character ends the text.
+    QTest::newRow("UTF-16 without mark is not recognised")
+        << utf16(u"[Holvane]\nTolerance=1\n"_s, false, false) << noTexts << true << false;
+    QTest::newRow("Latin-1 file")
+        << bytes("[Holvane]\nTolerance=\xD8" "1 \xB1" "0.1\n")
+        << texts({{u"Tolerance", u"\u00D81 \u00B10.1"_s}}) << true << false;
+    QTest::newRow("not a data file: a letter")
+        << bytes("Dear user,\nthis letter = no data.\n[sic\n") << noTexts << true << false;
+    QTest::newRow("not a data file: a PNG header")
+        << bytes("\x89PNG\r\n\x1A\n\0\0\0\rIHDR\0\0\0\x10") << noTexts << true << false;
+    QTest::newRow("another program's sections only")
+        << bytes("[Settings]\nTolerance=1\nDiaCheckBox=0\n") << noTexts << true << false;
+}
+
+void TestDataFile::open()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QStringList, boxTexts);
+    QFETCH(bool, dia);
+    QFETCH(bool, mmc);
+
+    const DataFileValues values = readDataFile(file);
+    QCOMPARE(textsOf(values), boxTexts);
+    QCOMPARE(values.flags[0], dia);
+    QCOMPARE(values.flags[1], mmc);
+}
+
+void TestDataFile::save_data()
+{
+    QTest::addColumn<QByteArray>("existing");
+    QTest::addColumn<QByteArray>("expected");
+
+    QTest::newRow("new file") << QByteArray() << utf8Mark + savedSection;
+    QTest::newRow("not a data file: every line dropped")
+        << bytes("Dear user,\nno sections here = none\n") << utf8Mark + savedSection;
+    QTest::newRow("another section before Holvane kept first, trimmed, comments gone")
+        << bytes("; settings\n[Other]\n  colour = blue \n;comment\nflag\n\n[Holvane]\n"
+                 "; old\nTolerance=9\n")
+        << utf8Mark + "[Other]\ncolour=blue\nflag\n\n" + savedSection;
+    QTest::newRow("lower-case header kept, keys rewritten in place")
+        << bytes("[holvane]\nmmccheckbox=1\nNote=keep me\ntolerance=7\n")
+        << bytes("\xEF\xBB\xBF[holvane]\nMMCCheckbox=0\nNote=keep me\nTolerance=0.014\n"
+                 "MaxHoleDia=0.2525+.01-.005\nMinHoleDia=\nMaxYDim=1.5\nMinYDim=1.49\n"
+                 "MaxXDim=\nMinXDim=\nActualHoleDia=0.256\nActualYDim=1.4952\nActualXDim=\n"
+                 "DiaCheckBox=1\n\n");
+    QTest::newRow("duplicate keys: the first replaced, the second kept")
+        << bytes("[Holvane]\nTolerance=1\nTolerance=2\n")
+        << bytes("\xEF\xBB\xBF[Holvane]\nTolerance=0.014\nTolerance=2\n"
+                 "MaxHoleDia=0.2525+.01-.005\nMinHoleDia=\nMaxYDim=1.5\nMinYDim=1.49\n"
+                 "MaxXDim=\nMinXDim=\nActualHoleDia=0.256\nActualYDim=1.4952\nActualXDim=\n"
+                 "DiaCheckBox=1\nMMCCheckbox=0\n\n");
+    QTest::newRow("repeated Holvane section left alone")
+        << bytes("[Holvane]\nTolerance=1\n[HOLVANE]\nMaxHoleDia=5\n")
+        << utf8Mark + savedSection + "[HOLVANE]\nMaxHoleDia=5\n\n";
+    QTest::newRow("sections after Holvane keep their place")
+        << bytes("[Holvane]\nTolerance=1\n[Later]\nx=1\n")
+        << utf8Mark + savedSection + "[Later]\nx=1\n\n";
+    QTest::newRow("empty section kept")
+        << bytes("[Empty]\n[Holvane]\n") << utf8Mark + "[Empty]\n\n" + savedSection;
+    QTest::newRow("line without = kept") << bytes("[Other]\n  just text \n")
+                                         << utf8Mark + "[Other]\njust text\n\n" + savedSection;
+    QTest::newRow("lines before the first header dropped")
+        << bytes("orphan=1\n\n[Holvane]\n") << utf8Mark + savedSection;
+    QTest::newRow("section name and blank lines trimmed")
+        << bytes("[  Other\t]\n\n\n  a  =  1  \n") << utf8Mark + "[Other]\na=1\n\n" + savedSection;
+    QTest::newRow("CR LF file becomes LF")
+        << bytes("\xEF\xBB\xBF[Other]\r\na=1\r\n\r\n[Holvane]\r\nTolerance=1\r\n")
+        << utf8Mark + "[Other]\na=1\n\n" + savedSection;
+    QTest::newRow("CR file becomes LF") << bytes("[Other]\ra=1\r[Holvane]\rTolerance=1\r")
+                                        << utf8Mark + "[Other]\na=1\n\n" + savedSection;
+    QTest::newRow("text after a NUL dropped")
+        << bytes("[Other]\na=1\n\0[Junk]\nb=2\n") << utf8Mark + "[Other]\na=1\n\n" + savedSection;
+    QTest::newRow("UTF-8 without mark gains the mark")
+        << bytes("[Other]\nname=\xC3\x98\n")
+        << utf8Mark + "[Other]\nname=\xC3\x98\n\n" + savedSection;
+    QTest::newRow("Latin-1 file becomes UTF-8 keeping its characters")
+        << bytes("[Other]\nname=\xD8\xB1\xFF\n")
+        << utf8Mark + "[Other]\nname=\xC3\x98\xC2\xB1\xC3\xBF\n\n" + savedSection;
+    QTest::newRow("UTF-16 LE stays UTF-16 LE")
+        << utf16(u"[Other]\r\nname=\u00D8\U0001D11E\r\n[Holvane]\r\nTolerance=1\r\n"_s, false)
+        << utf16(u"[Other]\nname=\u00D8\U0001D11E\n\n"_s + QString::fromLatin1(savedSection),
+                 false);
+    QTest::newRow("UTF-16 BE stays UTF-16 BE")
+        << utf16(u"[Other]\nname=\u00D8\U0001D11E\n"_s, true)
+        << utf16(u"[Other]\nname=\u00D8\U0001D11E\n\n"_s + QString::fromLatin1(savedSection),
+                 true);
+    // An odd last byte is dropped and a lone surrogate becomes U+FFFD.
+    QTest::newRow("UTF-16 odd byte and lone surrogate")
+        << utf16(u"[Other]\na="_s, false) + bytes("\x00\xD8") + utf16(u"b\n"_s, false, false)
+               + bytes("Z")
+        << utf16(u"[Other]\na=\uFFFDb\n\n"_s + QString::fromLatin1(savedSection), false);
+}
+
+void TestDataFile::save()
+{
+    QFETCH(QByteArray, existing);
+    QFETCH(QByteArray, expected);
+
+    const DataFileValues values = makeValues(savedTexts, true, false);
+    const QByteArray written = updateDataFile(existing, values);
+    QCOMPARE(written, expected);
+    QCOMPARE(readDataFile(written), values);
+    // Saving again over the result changes nothing.
+    QCOMPARE(updateDataFile(written, values), written);
+}
+
+void TestDataFile::decode_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("encoding");
+    QTest::addColumn<bool>("latin1");
+
+    const int utf8 = int(TextEncoding::Utf8);
+    const int le = int(TextEncoding::Utf16LE);
+    const int be = int(TextEncoding::Utf16BE);
+    QTest::newRow("no mark, ASCII") << bytes("ab") << u"ab"_s << utf8 << false;
+    QTest::newRow("no mark, UTF-8 of every length")
+        << bytes("\x7F\xC2\x80\xE0\xA0\x80\xF4\x8F\xBF\xBF") << u"\u007F\u0080\u0800\U0010FFFF"_s
+        << utf8 << false;
+    QTest::newRow("no mark, invalid UTF-8 read as Latin-1")
+        << bytes("a\xC3\x98\xE9") << u"a\u00C3\u0098\u00E9"_s << utf8 << true;
+    QTest::newRow("no mark, invalid bytes only after the NUL")
+        << bytes("\xC3\x98\0\xE9") << u"\u00D8"_s << utf8 << false;
+    QTest::newRow("no mark, Latin-1 up to the NUL")
+        << bytes("\xE9\0\xC3\x98") << u"\u00E9"_s << utf8 << true;
+    QTest::newRow("no mark, encoded surrogate is invalid")
+        << bytes("\xED\xA0\x80") << u"\u00ED\u00A0\u0080"_s << utf8 << true;
+    QTest::newRow("part of a UTF-8 mark is no mark")
+        << bytes("\xEF\xBB") << u"\u00EF\u00BB"_s << utf8 << true;
+    QTest::newRow("UTF-8 mark") << bytes("\xEF\xBB\xBF\xC3\x98") << u"\u00D8"_s << utf8 << false;
+    QTest::newRow("UTF-8 mark tested first")
+        << bytes("\xEF\xBB\xBF\xFF\xFE") << u"\uFFFD\uFFFD"_s << utf8 << false;
+    // After a UTF-8 mark each maximal malformed part becomes one U+FFFD.
+    QTest::newRow("UTF-8 mark, truncated sequence before ASCII")
+        << bytes("\xEF\xBB\xBF\xE2\x82" "A") << u"\uFFFDA"_s << utf8 << false;
+    QTest::newRow("UTF-8 mark, truncated at the end")
+        << bytes("\xEF\xBB\xBF" "A\xF0\x9D\x84") << u"A\uFFFD"_s << utf8 << false;
+    QTest::newRow("UTF-8 mark, overlong")
+        << bytes("\xEF\xBB\xBF\xC0\xAF\xE0\x80\xAF") << u"\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD"_s
+        << utf8 << false;
+    QTest::newRow("UTF-8 mark, surrogate and beyond U+10FFFF")
+        << bytes("\xEF\xBB\xBF\xED\xA0\x80\xF4\x90\x80\x80")
+        << u"\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD"_s << utf8 << false;
+    QTest::newRow("UTF-8 mark, NUL never swallowed")
+        << bytes("\xEF\xBB\xBF" "a\xE2\0b") << u"a\uFFFD"_s << utf8 << false;
+    QTest::newRow("UTF-16 LE mark") << bytes("\xFF\xFE" "a\0\xD8\0") << u"a\u00D8"_s << le
+                                    << false;
+    QTest::newRow("UTF-16 BE mark") << bytes("\xFE\xFF\0a\0\xD8") << u"a\u00D8"_s << be << false;
+    QTest::newRow("UTF-16 mark alone") << bytes("\xFE\xFF") << QString() << be << false;
+    QTest::newRow("UTF-16 odd last byte dropped")
+        << bytes("\xFF\xFE" "a\0b") << u"a"_s << le << false;
+    QTest::newRow("UTF-16 surrogate pair")
+        << bytes("\xFE\xFF\xD8\x34\xDD\x1E") << u"\U0001D11E"_s << be << false;
+    QTest::newRow("UTF-16 lone high surrogate at the end")
+        << bytes("\xFF\xFE" "a\0\x34\xD8") << u"a\uFFFD"_s << le << false;
+    QTest::newRow("UTF-16 lone low surrogate")
+        << bytes("\xFF\xFE\x1E\xDD" "a\0") << u"\uFFFDa"_s << le << false;
+    QTest::newRow("UTF-16 pair in the wrong order")
+        << bytes("\xFE\xFF\xDD\x1E\xD8\x34") << u"\uFFFD\uFFFD"_s << be << false;
+    QTest::newRow("UTF-16 high surrogate before NUL")
+        << bytes("\xFE\xFF\xD8\x34\0\0\0a") << u"\uFFFD"_s << be << false;
+    QTest::newRow("UTF-16 NUL ends the text")
+        << bytes("\xFF\xFE" "a\0\0\0b\0") << u"a"_s << le << false;
+}
+
+void TestDataFile::decode()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QString, text);
+    QFETCH(int, encoding);
+    QFETCH(bool, latin1);
+
+    const DecodedText decoded = decodeText(file);
+    QCOMPARE(decoded.text, text);
+    QCOMPARE(int(decoded.encoding), encoding);
+    QCOMPARE(decoded.readAsLatin1, latin1);
+}
+
+void TestDataFile::encodeWritesWellFormedText_data()
+{
+    QTest::addColumn<int>("encoding");
+    QTest::addColumn<QByteArray>("expected");
+
+    // "a", a lone high surrogate, "b", a lone low surrogate, U+1D11E.
+    QTest::newRow("UTF-8") << int(TextEncoding::Utf8)
+                           << bytes("\xEF\xBB\xBF" "a\xEF\xBF\xBD" "b\xEF\xBF\xBD\xF0\x9D\x84\x9E");
+    QTest::newRow("UTF-16 LE") << int(TextEncoding::Utf16LE)
+                               << bytes("\xFF\xFE" "a\0\xFD\xFF" "b\0\xFD\xFF\x34\xD8\x1E\xDD");
+    QTest::newRow("UTF-16 BE") << int(TextEncoding::Utf16BE)
+                               << bytes("\xFE\xFF\0a\xFF\xFD\0b\xFF\xFD\xD8\x34\xDD\x1E");
+}
+
+void TestDataFile::encodeWritesWellFormedText()
+{
+    QFETCH(int, encoding);
+    QFETCH(QByteArray, expected);
+
+    QString text = u"a?b?\U0001D11E"_s;
+    text[1] = QChar(char16_t(0xD834));
+    text[3] = QChar(char16_t(0xDD1E));
+    QCOMPARE(encodeText(text, TextEncoding(encoding)), expected);
+}
+
+QTEST_GUILESS_MAIN(TestDataFile)
+#include "tst_datafile.moc"
