@@ -73,9 +73,9 @@ struct Results
 
     // Final label contents. When pairInError, HolvaneLabel and TPMMCLabel hold NoResult in
     // Label2Style1; BonusLabel is written as without the error.
-    QString holvaneText, holvaneStyle;
-    QString tpmmcText, tpmmcStyle;
-    QString bonusText; // strnum(actualDia - minDia), not floored; NoResult without MMC
+    QString holvaneText{}, holvaneStyle{};
+    QString tpmmcText{}, tpmmcStyle{};
+    QString bonusText{}; // strnum(actualDia - minDia), not floored; NoResult without MMC
 };
 
 // Deviations, r, d, bonus, mmc and the three result labels (steps after the actual boxes are
@@ -86,26 +86,30 @@ Results compute_results(const ResultInputs &in, QStringView decimalPoint);
 // The ten box texts and the two check boxes.
 struct CalculateInputs
 {
-    QString tolerance;
-    QString maxHoleDia, minHoleDia;
-    QString maxYDim, minYDim;
-    QString maxXDim, minXDim;
-    QString actualHoleDia, actualYDim, actualXDim;
+    QString tolerance{};
+    QString maxHoleDia{}, minHoleDia{};
+    QString maxYDim{}, minYDim{};
+    QString maxXDim{}, minXDim{};
+    QString actualHoleDia{}, actualYDim{}, actualXDim{};
     bool diameterMode = false;
     bool mmcApplied = false;
+
+    bool operator==(const CalculateInputs &) const = default;
 };
 
 // Every output of one complete run.
 struct CalculateOutputs
 {
-    QString midDiaLabel, midYLabel, midXLabel;
-    QString holvaneText, holvaneStyle;
-    QString tpmmcText, tpmmcStyle;
-    QString bonusText;
-    QString message; // Label6: the last pair in error's message, or empty
-    QString maxHoleDiaStyle, maxYDimStyle, maxXDimStyle;
+    QString midDiaLabel{}, midYLabel{}, midXLabel{};
+    QString holvaneText{}, holvaneStyle{};
+    QString tpmmcText{}, tpmmcStyle{};
+    QString bonusText{};
+    QString message{}; // Label6: the last pair in error's message, or empty
+    QString maxHoleDiaStyle{}, maxYDimStyle{}, maxXDimStyle{};
     // A min box whose max box uses the notation is emptied by the run.
     bool emptyMinHoleDia = false, emptyMinYDim = false, emptyMinXDim = false;
+
+    bool operator==(const CalculateOutputs &) const = default;
 };
 
 // One whole run over the given texts. Throws MCPARSER::FloatingPointOverflow unchanged.
