@@ -1,0 +1,115 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# Installs the build into a temporary DESTDIR and checks the desktop integration as installed:
+# the .desktop entry passes desktop-file-validate and names what the package provides, the
+# shared-mime-info definition is well-formed and, compiled with update-mime-database, maps
+# *.hvfile to application/x-holvane with its own icon, and every hicolor icon exists at the
+# size its folder names. Skips (77) when desktop-file-utils or shared-mime-info is missing.
+set -euo pipefail
+build=${HOLVANE_BUILD_DIR:?HOLVANE_BUILD_DIR is not set}
+
+for tool in desktop-file-validate update-mime-database; do
+    if ! command -v "$tool" >/dev/null; then
+        echo "SKIP: $tool is missing (scripts/install-deps installs desktop-file-utils and shared-mime-info)"
+        exit 77
+    fi
+done
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
+DESTDIR=$work/stage cmake --install "$build" --prefix /usr >"$work/install.log" 2>&1 ||
+    { cat "$work/install.log"; echo "FAIL: cmake --install failed"; exit 1; }
+usr=$work/stage/usr
+share=$usr/share
+
+# The program itself.
+[[ -x $usr/bin/holvane ]] || fail "bin/holvane is not installed"
+
+# The desktop entry.
+desktop=$share/applications/holvane.desktop
+if [[ ! -f $desktop ]]; then
+    fail "share/applications/holvane.desktop is not installed"
+else
+    if ! out=$(desktop-file-validate "$desktop" 2>&1) || [[ -n $out ]]; then
+        fail "desktop-file-validate: $out"
+    fi
+    key() { sed -n "/^\[Desktop Entry\]/,/^\[/s/^$1=//p" "$desktop"; }
+    [[ $(key Type) == Application ]] || fail "Type is '$(key Type)'"
+    [[ $(key Name) == Holvane ]] || fail "Name is '$(key Name)'"
+    [[ -n $(key Comment) ]] || fail "no Comment"
+    # The program reads no command line: Exec is the bare name of the installed program.
+    [[ $(key Exec) == holvane ]] || fail "Exec is '$(key Exec)', not the bare program"
+    [[ -x $usr/bin/$(key Exec) ]] || fail "Exec '$(key Exec)' is not an installed program"
+    categories=";$(key Categories)"
+    for c in Utility Engineering; do
+        [[ $categories == *";$c;"* ]] || fail "Categories '$(key Categories)' lack $c"
+    done
+    [[ ";$(key MimeType)" == *";application/x-holvane;"* ]] ||
+        fail "MimeType '$(key MimeType)' lacks application/x-holvane"
+    icon=$(key Icon)
+    [[ -f $share/icons/hicolor/scalable/apps/$icon.svg ]] ||
+        fail "Icon '$icon' has no scalable picture in hicolor/scalable/apps"
+fi
+
+# PNG width and height from the IHDR chunk (bytes 16 to 23, big-endian).
+png_size() {
+    local bytes
+    bytes=$(od -An -tu1 -j16 -N8 "$1" | tr -s ' \n' ' ')
+    read -r a b c d e f g h <<<"$bytes"
+    echo "$(((a << 24) | (b << 16) | (c << 8) | d))x$(((e << 24) | (f << 16) | (g << 8) | h))"
+}
+is_png() { [[ $(od -An -tx1 -N8 "$1" | tr -d ' \n') == 89504e470d0a1a0a ]]; }
+
+# Icons: both pictures in every size, each PNG as large as its folder says.
+for kind in apps/holvane mimetypes/application-x-holvane; do
+    svg=$share/icons/hicolor/scalable/$kind.svg
+    if [[ ! -f $svg ]]; then
+        fail "missing scalable/$kind.svg"
+    elif command -v xmllint >/dev/null && ! xmllint --noout "$svg" 2>"$work/xml.err"; then
+        fail "scalable/$kind.svg is not well-formed: $(cat "$work/xml.err")"
+    fi
+    for size in 16 22 24 32 48 64 128 256; do
+        png=$share/icons/hicolor/${size}x${size}/$kind.png
+        if [[ ! -f $png ]]; then
+            fail "missing ${size}x${size}/$kind.png"
+        elif ! is_png "$png"; then
+            fail "${size}x${size}/$kind.png is not a PNG"
+        elif [[ $(png_size "$png") != "${size}x${size}" ]]; then
+            fail "${size}x${size}/$kind.png is $(png_size "$png")"
+        fi
+    done
+done
+
+# The MIME type, compiled as the desktop would compile it.
+mimexml=$share/mime/packages/holvane.xml
+if [[ ! -f $mimexml ]]; then
+    fail "share/mime/packages/holvane.xml is not installed"
+else
+    if command -v xmllint >/dev/null && ! xmllint --noout "$mimexml" 2>"$work/xml.err"; then
+        fail "holvane.xml is not well-formed: $(cat "$work/xml.err")"
+    fi
+    # Compile a copy on its own (no fsync: the folder is thrown away).
+    mimedir=$work/mime
+    mkdir -p "$mimedir/packages"
+    cp "$mimexml" "$mimedir/packages/"
+    if ! PKGSYSTEM_ENABLE_FSYNC=0 update-mime-database "$mimedir" >"$work/mime.log" 2>&1 ||
+        grep -qi 'error\|warning\|invalid' "$work/mime.log"; then
+        fail "update-mime-database: $(cat "$work/mime.log")"
+    fi
+    grep -qx '[0-9]*:application/x-holvane:\*\.hvfile' "$mimedir/globs2" ||
+        fail "globs2 does not map *.hvfile to application/x-holvane"
+    grep -qx 'application/x-holvane:application-x-holvane' "$mimedir/icons" ||
+        fail "the MIME type's own icon application-x-holvane is not registered"
+    grep -qx 'application/x-holvane text/plain' "$mimedir/subclasses" ||
+        fail "application/x-holvane is not a subclass of text/plain"
+    [[ -f $mimedir/application/x-holvane.xml ]] || fail "no compiled application/x-holvane.xml"
+fi
+
+if [[ $failures -gt 0 ]]; then
+    echo "$failures check(s) failed"
+    exit 1
+fi
+echo "PASS: desktop entry, MIME type and icons install and validate"
