@@ -1,10 +1,148 @@
 // SPDX-License-Identifier: MIT
 #include "windows/HelpFormUnit.h"
 
+#include "windows/HelpContent.h"
+
+#include <QLabel>
+#include <QPixmap>
+#include <QScrollArea>
+
 THelpForm *HelpForm = nullptr;
+
+namespace {
+
+using holvane::help::HelpItem;
+using holvane::help::ItemKind;
+
+constexpr QSize designClientSize(554, 351);
+constexpr QRect scaledLayoutRect(0, 0, 547, 343);
+constexpr QRect scrollBoxRect(9, 6, 529, 329);
+
+// The labels that FormCreate passes through strip(), in its order. Label1, Label16 and Label17
+// hold no carriage return.
+constexpr const char *strippedLabels[] = {"Label7",  "Label2",  "Label5",  "Label8", "Label9",
+                                          "Label4",  "Label3",  "Label6",  "Label11", "Label12",
+                                          "Label10", "Label13", "Label14", "Label15"};
+
+QWidget *makeItem(const HelpItem &item, QWidget *content)
+{
+    QWidget *widget = nullptr;
+    switch (item.kind) {
+    case ItemKind::Heading:
+    case ItemKind::BodyText: {
+        auto *label = new QLabel(QString::fromUtf8(item.content), content);
+        if (item.fontPixels > 0 || item.bold) {
+            QFont font = label->font();
+            if (item.fontPixels > 0)
+                font.setPixelSize(item.fontPixels);
+            font.setBold(item.bold);
+            label->setFont(font);
+        }
+        if (item.kind == ItemKind::BodyText) {
+            label->setWordWrap(true);
+            label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        } else {
+            label->setAlignment((item.centred ? Qt::AlignHCenter : Qt::AlignLeft)
+                                | Qt::AlignVCenter);
+        }
+        widget = label;
+        break;
+    }
+    case ItemKind::Picture:
+    case ItemKind::PictureAtPixelSize: {
+        auto *picture = new QLabel(content);
+        picture->setPixmap(QPixmap(QString::fromUtf8(item.content)));
+        // A picture of the main window is scaled into its box; the small corner picture is
+        // drawn at its own pixel size.
+        picture->setScaledContents(item.kind == ItemKind::Picture);
+        picture->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        widget = picture;
+        break;
+    }
+    case ItemKind::RedRule: {
+        widget = new QWidget(content);
+        QPalette red = widget->palette();
+        red.setColor(QPalette::Window, Qt::red);
+        widget->setPalette(red);
+        widget->setAutoFillBackground(true);
+        break;
+    }
+    }
+    widget->setObjectName(QString::fromUtf8(item.name));
+    widget->setGeometry(item.rect);
+    return widget;
+}
+
+} // namespace
+
+void strip(QLabel &label)
+{
+    QString text = label.text();
+    // Backwards, so that a deletion never shifts a position still to be visited.
+    for (qsizetype i = text.size() - 1; i >= 0; --i) {
+        if (text.at(i) == u'\r')
+            text.remove(i, 1);
+    }
+    label.setText(text);
+}
 
 THelpForm::THelpForm(QWidget *parent) : QWidget(parent)
 {
+    setObjectName(QStringLiteral("HelpForm"));
     setWindowTitle(QStringLiteral("Holvane Help"));
-    resize(554, 351);
+    // Top-most from the first showing; a window of its own even when given a parent.
+    setWindowFlags(Qt::Window | Qt::WindowStaysOnTopHint);
+    // Closing only hides it, and it never keeps the program running once the main window has
+    // closed.
+    setAttribute(Qt::WA_QuitOnClose, false);
+    resize(designClientSize);
+    buildControls();
+    FormCreate(this);
+}
+
+void THelpForm::buildControls()
+{
+    ScaledLayout1 = new QWidget(this);
+    ScaledLayout1->setObjectName(QStringLiteral("ScaledLayout1"));
+    ScaledLayout1->setGeometry(scaledLayoutRect);
+
+    FramedVertScrollBox1 = new QScrollArea(ScaledLayout1);
+    FramedVertScrollBox1->setObjectName(QStringLiteral("FramedVertScrollBox1"));
+    FramedVertScrollBox1->setGeometry(scrollBoxRect);
+    FramedVertScrollBox1->setFrameShape(QFrame::StyledPanel);
+    FramedVertScrollBox1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    FramedVertScrollBox1->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    FramedVertScrollBox1->setWidgetResizable(false);
+
+    auto *content = new QWidget;
+    content->setObjectName(QStringLiteral("HelpContent"));
+    content->setFixedSize(holvane::help::contentWidth, holvane::help::contentHeight);
+    for (const HelpItem &item : holvane::help::helpItems())
+        makeItem(item, content);
+    FramedVertScrollBox1->setWidget(content);
+}
+
+void THelpForm::FormCreate(QObject *)
+{
+    for (const char *name : strippedLabels) {
+        if (auto *label = findChild<QLabel *>(QLatin1String(name)))
+            strip(*label);
+    }
+}
+
+void THelpForm::FormResize(QObject *)
+{
+}
+
+void THelpForm::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    FormResize(this);
+}
+
+void THelpForm::showHelp()
+{
+    show();
+    raise();
+    activateWindow();
 }

@@ -3,14 +3,38 @@
 
 #include <QWidget>
 
-// The help window: one scrollable page explaining the program. Built once at start-up and only
-// hidden when closed.
+class QLabel;
+class QScrollArea;
+
+// Removes every carriage return from the label's text; line feeds and everything else stay.
+// The text is set again also when nothing was removed.
+void strip(QLabel &label);
+
+// The help window: one scrollable page explaining the program. Built once at start-up, shown
+// without blocking the main window, only hidden when closed (so it keeps its scroll position),
+// and never what keeps the program running.
 class THelpForm : public QWidget
 {
     Q_OBJECT
 
 public:
     explicit THelpForm(QWidget *parent = nullptr);
+
+    // Shows the one help window, or raises it where it is when it is already open.
+    void showHelp();
+
+    void FormCreate(QObject *sender);
+    void FormResize(QObject *sender);
+
+    // Controls, by their design names (findChild reaches every item of the page too).
+    QWidget *ScaledLayout1 = nullptr;
+    QScrollArea *FramedVertScrollBox1 = nullptr;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void buildControls();
 };
 
 extern THelpForm *HelpForm;

@@ -5,11 +5,15 @@
 #include "windows/HelpFormUnit.h"
 
 #include <QApplication>
+#include <QFont>
 #include <QTextStream>
 
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
+    QFont font(QStringLiteral("Liberation Sans"));
+    font.setPixelSize(11);
+    QApplication::setFont(font);
     const QString which = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
     if (which == u"about") {
         TAboutBox box;
