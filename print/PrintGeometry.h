@@ -6,7 +6,9 @@
 // It is kept in this header, inline, for that reason: the sanitizer build compiles no print/*.cpp.
 
 #include <cmath>
+#include <cstdlib>
 #include <limits>
+#include <span>
 
 namespace holvane {
 
@@ -71,6 +73,23 @@ inline PrintPictureSize printPictureSize(float layoutWidth, float layoutHeight, 
     size.width = shorter - shorter / 6;
     size.height = roundHalfEvenToInt(static_cast<double>(size.width) * static_cast<double>(ratio));
     return size;
+}
+
+// The printer resolution to select: of the resolutions a printer supports, the one closest to
+// the wanted one; of two equally close, the higher (the finer print). Non-positive entries are
+// ignored, and a printer that names none gets the wanted resolution itself.
+inline int closestResolution(std::span<const int> supported, int wanted)
+{
+    int best = 0;
+    for (const int dpi : supported) {
+        if (dpi <= 0)
+            continue;
+        const long distance = std::labs(static_cast<long>(dpi) - wanted);
+        const long bestDistance = std::labs(static_cast<long>(best) - wanted);
+        if (best == 0 || distance < bestDistance || (distance == bestDistance && dpi > best))
+            best = dpi;
+    }
+    return best == 0 ? wanted : best;
 }
 
 } // namespace holvane

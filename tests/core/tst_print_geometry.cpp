@@ -34,6 +34,8 @@ private slots:
     void emptyInputsGiveNoPicture();
     void roundHalfEven_data();
     void roundHalfEven();
+    void closestResolution_data();
+    void closestResolution();
 };
 
 void TestPrintGeometry::pictureSize_data()
@@ -194,6 +196,31 @@ void TestPrintGeometry::roundHalfEven()
         std::fesetround(savedMode);
         QCOMPARE(result, rounded);
     }
+}
+
+void TestPrintGeometry::closestResolution_data()
+{
+    QTest::addColumn<QList<int>>("supported");
+    QTest::addColumn<int>("chosen");
+
+    QTest::newRow("1200 offered") << QList<int>{150, 300, 600, 1200} << 1200;
+    QTest::newRow("only lower ones") << QList<int>{150, 300, 600} << 600;
+    QTest::newRow("only higher ones") << QList<int>{2400, 4800} << 2400;
+    QTest::newRow("nearest, not the largest") << QList<int>{300, 1100, 2400} << 1100;
+    QTest::newRow("unsorted list") << QList<int>{1440, 360, 720} << 1440;
+    QTest::newRow("tie goes to the finer") << QList<int>{1000, 1400} << 1400;
+    QTest::newRow("tie, finer listed first") << QList<int>{1400, 1000} << 1400;
+    QTest::newRow("none named") << QList<int>{} << 1200;
+    QTest::newRow("nonsense entries ignored") << QList<int>{0, -1200, 300} << 300;
+    QTest::newRow("only nonsense") << QList<int>{0, -5} << 1200;
+}
+
+void TestPrintGeometry::closestResolution()
+{
+    QFETCH(QList<int>, supported);
+    QFETCH(int, chosen);
+
+    QCOMPARE(holvane::closestResolution(supported, 1200), chosen);
 }
 
 QTEST_GUILESS_MAIN(TestPrintGeometry)
