@@ -323,6 +323,36 @@ void tst_Compute::wholeRun_data()
                            .diameterMode = true}
         << dot << noLimits(u"0.5000"_s, {});
 
+    // No bonus (0.25 - 0.25): mmc = d = 0.5, equal to the tolerance on both labels.
+    QTest::newRow("MMC value equal to the tolerance is not red")
+        << CalculateInputs{.tolerance = u"0.5"_s,
+                           .minHoleDia = u"0.25"_s,
+                           .actualHoleDia = u"0.25"_s,
+                           .actualXDim = u"0.25"_s,
+                           .diameterMode = true,
+                           .mmcApplied = true}
+        << dot
+        << CalculateOutputs{.midDiaLabel = zeroMid,
+                            .midYLabel = zeroMid,
+                            .midXLabel = zeroMid,
+                            .holvaneText = u"0.5000"_s,
+                            .tpmmcText = u"0.5000"_s,
+                            .bonusText = u"0.0000"_s};
+
+    // MMC counts only with both the actual and the minimum diameter strictly above 0.
+    QTest::newRow("MMC needs an actual diameter above 0")
+        << CalculateInputs{.minHoleDia = u"0.25"_s,
+                           .actualHoleDia = u"0"_s,
+                           .diameterMode = true,
+                           .mmcApplied = true}
+        << dot << noLimits(u"0.0000"_s, {});
+    QTest::newRow("MMC needs a minimum diameter above 0")
+        << CalculateInputs{.minHoleDia = u"0"_s,
+                           .actualHoleDia = u"0.25"_s,
+                           .diameterMode = true,
+                           .mmcApplied = true}
+        << dot << noLimits(u"0.0000"_s, {});
+
     // d = 0.00002 reads 0.0000 but is above 0.00001; in radial mode r equals it.
     CalculateInputs tiny{.tolerance = u"0.00001"_s,
                          .actualYDim = u"0"_s,
