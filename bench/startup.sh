@@ -1,0 +1,144 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# Start-up speed and peak memory of Holvane and of the desktop calculators that users know from
+# Debian (speedcrunch, kcalc, galculator; installed by `scripts/install-deps --bench`, skipped
+# when missing), measured in one run on one private Xvfb display.
+#
+#   bench/startup.sh [BUILD_DIR]     (default build/bench; `make bench` runs it)
+#
+# First paint: from the process start to the first pixel of the main window that differs from
+# the empty window, found by polling the window's image (bench/startup_probe.cpp). Peak memory:
+# the program's peak resident set (getrusage of the child), taken a second after the first
+# paint. Every program runs RUNS times (default 7) after one warm-up run that is not counted,
+# the programs taking turns so that a slow spell of the machine hits them alike. Reports the
+# medians, the ratio of Holvane's first paint to the fastest peer's (target: at most 0.6) and
+# Holvane's peak memory (target: under 45 MB). It measures; it never fails on a missed target.
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+build=${1:-$here/../build/bench}
+build=$(cd "$build" && pwd)
+runs=${RUNS:-7}
+settle=${SETTLE:-1}
+probe=$build/bench/startup-probe
+holvane=$build/holvane
+
+[[ -x $holvane ]] || { echo "startup: $holvane is missing; build the bench preset first" >&2; exit 1; }
+[[ -x $probe ]] || { echo "startup: $probe is missing; build the bench preset first" >&2; exit 1; }
+if ! command -v Xvfb >/dev/null; then
+    echo "startup: Xvfb is missing (scripts/install-deps installs xvfb); not measured" >&2
+    exit 0
+fi
+
+programs=("holvane=$holvane")
+for peer in speedcrunch kcalc galculator; do
+    if command -v "$peer" >/dev/null; then
+        programs+=("$peer=$(command -v "$peer")")
+    else
+        echo "startup: $peer is not installed (scripts/install-deps --bench); left out" >&2
+    fi
+done
+
+work=$(mktemp -d)
+xvfb_pid=""
+cleanup() {
+    if [[ -n $xvfb_pid ]]; then kill "$xvfb_pid" 2>/dev/null || true; fi
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+display=""
+for n in $(seq 90 140); do
+    if [[ ! -e /tmp/.X$n-lock && ! -e /tmp/.X11-unix/X$n ]]; then display=:$n; break; fi
+done
+[[ -n $display ]] || { echo "startup: no free X display number" >&2; exit 1; }
+Xvfb "$display" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 100); do [[ -e /tmp/.X11-unix/X${display#:} ]] && break; sleep 0.05; done
+
+# The same plain session for every program: this display, no session bus (so nothing starts
+# one), a home and runtime folder of its own that persist across its runs like a user's would.
+export DISPLAY=$display
+export DBUS_SESSION_BUS_ADDRESS=unix:path=$work/no-session-bus
+unset QT_QPA_PLATFORM QT_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS SESSION_MANAGER
+for entry in "${programs[@]}"; do
+    name=${entry%%=*}
+    mkdir -p "$work/$name/home" "$work/$name/runtime"
+    chmod 700 "$work/$name/runtime"
+    : >"$work/$name.paint"
+    : >"$work/$name.rss"
+done
+
+measure() { # name path
+    local out
+    if out=$(HOME=$work/$1/home XDG_RUNTIME_DIR=$work/$1/runtime \
+        "$probe" --settle "$settle" -- "$2" 2>>"$work/$1.log"); then
+        echo "$out"
+    else
+        echo "startup: $1 painted no window: $(tail -n 1 "$work/$1.log")" >&2
+        return 1
+    fi
+}
+
+count=${#programs[@]}
+for round in $(seq 0 "$runs"); do
+    for k in $(seq 0 $((count - 1))); do
+        entry=${programs[$(((k + round) % count))]}
+        name=${entry%%=*}
+        out=$(measure "$name" "${entry#*=}") || continue
+        [[ $round -eq 0 ]] && continue # warm-up: caches, fonts, first-run files
+        sed -n 's/.*first_paint_ms=\([0-9.]*\).*/\1/p' <<<"$out" >>"$work/$name.paint"
+        sed -n 's/.*peak_rss_kb=\([0-9]*\).*/\1/p' <<<"$out" >>"$work/$name.rss"
+    done
+done
+
+median() { sort -g "$1" | awk '{v[NR] = $1} END {
+    if (NR == 0) print "NA"; else if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+spread() { sort -g "$1" | awk 'NR == 1 {lo = $1} {hi = $1} END {if (NR) printf "%s-%s", lo, hi; else print "NA"}'; }
+
+echo
+echo "Start-up under Xvfb: $runs runs each after one warm-up, medians (min-max)"
+printf '%-12s %16s %18s %14s\n' program "first paint ms" "(range)" "peak RSS MB"
+for entry in "${programs[@]}"; do
+    name=${entry%%=*}
+    paint=$(median "$work/$name.paint")
+    rss=$(median "$work/$name.rss")
+    rss_mb=NA
+    [[ $rss != NA ]] && rss_mb=$(awk -v k="$rss" 'BEGIN {printf "%.1f", k / 1024}')
+    printf '%-12s %16s %18s %14s\n' "$name" "$paint" "($(spread "$work/$name.paint"))" "$rss_mb"
+    echo "$paint" >"$work/$name.median"
+    echo "$rss_mb" >"$work/$name.rss_mb"
+done
+
+hv_paint=$(cat "$work/holvane.median")
+hv_rss=$(cat "$work/holvane.rss_mb")
+fastest=""
+fastest_name=""
+for entry in "${programs[@]:1}"; do
+    name=${entry%%=*}
+    m=$(cat "$work/$name.median")
+    [[ $m == NA ]] && continue
+    if [[ -z $fastest ]] || awk -v a="$m" -v b="$fastest" 'BEGIN {exit !(a < b)}'; then
+        fastest=$m
+        fastest_name=$name
+    fi
+done
+echo
+if [[ $hv_paint == NA ]]; then
+    echo "holvane: no first paint measured (see above)"
+elif [[ -n $fastest ]]; then
+    for entry in "${programs[@]:1}"; do
+        name=${entry%%=*}
+        m=$(cat "$work/$name.median")
+        [[ $m == NA ]] && continue
+        awk -v h="$hv_paint" -v p="$m" -v n="$name" \
+            'BEGIN {printf "first paint holvane/%s: %.2f\n", n, h / p}'
+    done
+    awk -v h="$hv_paint" -v p="$fastest" -v n="$fastest_name" 'BEGIN {
+        r = h / p
+        printf "first paint vs fastest peer (%s): %.2f, target <= 0.60: %s\n", n, r, (r <= 0.6 ? "met" : "MISSED") }'
+else
+    echo "no peer measured: install them with scripts/install-deps --bench"
+fi
+if [[ $hv_rss != NA ]]; then
+    awk -v m="$hv_rss" 'BEGIN {printf "holvane peak memory %.1f MB, target < 45 MB: %s\n", m, (m < 45 ? "met" : "MISSED")}'
+fi
