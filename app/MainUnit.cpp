@@ -1,38 +1,402 @@
 // SPDX-License-Identifier: MIT
 #include "app/MainUnit.h"
 
+#include "app/ErrorReport.h"
+#include "app/MainDesign.h"
+#include "app/ResizeRule.h"
+#include "app/ScaledLayout.h"
+#include "app/Shapes.h"
+#include "compute/window/StyleNames.h"
+#include "windows/AboutUnit.h"
+#include "windows/HelpFormUnit.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QFile>
+#include <QFocusEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMetaObject>
+#include <QPushButton>
+#include <QScreen>
+#include <QWindow>
+
+#include <exception>
+#include <utility>
+
 TMainForm *MainForm = nullptr;
 QString MyAppData;
 
-TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent) {}
+namespace {
+
+// Open and Save stay disabled until the data-file commands are in place.
+constexpr bool DataFileCommandsReady = false;
+
+// The text of whatever a run threw.
+QString failure_text(const std::exception_ptr &failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::exception &e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QStringLiteral("Unknown error");
+    }
+}
+
+template <typename T>
+T *control(QWidget *content, const char *name)
+{
+    T *found = content->findChild<T *>(QLatin1StringView(name));
+    Q_ASSERT_X(found, "TMainForm", name);
+    return found;
+}
+
+} // namespace
+
+TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent)
+{
+    setObjectName(QStringLiteral("MainForm"));
+    setWindowTitle(QStringLiteral("Holvane"));
+    m_decimalPoint = QLocale().decimalPoint();
+
+    build_controls();
+    build_menu();
+    wire_events();
+
+    QFile sheet(QStringLiteral(":/mainform.qss"));
+    if (sheet.open(QIODevice::ReadOnly | QIODevice::Text))
+        setStyleSheet(QString::fromUtf8(sheet.readAll()));
+
+    // Client area 564 x 334 below the menu bar.
+    resize(holvane::MinClientWidth, holvane::MinClientHeight + menuBar()->sizeHint().height());
+    FormCreate();
+}
+
 TMainForm::~TMainForm() = default;
-void TMainForm::calculate() {}
-void TMainForm::error_result() {}
-void TMainForm::error_message(const QString &) {}
-void TMainForm::set_tab_order() {}
-void TMainForm::FormCreate() {}
-void TMainForm::FormResize() {}
-void TMainForm::ToleranceChangeTracking(QLineEdit *) {}
-void TMainForm::ToleranceChange(QLineEdit *) {}
-void TMainForm::ToleranceCanFocus(QLineEdit *) {}
-void TMainForm::DiaCheckboxClick() {}
-void TMainForm::MMCCheckboxChange() {}
-void TMainForm::HelpButtonClick() {}
-void TMainForm::ClearButtonClick() {}
-void TMainForm::CloseButtonClick() {}
-void TMainForm::MenuHelpClick() {}
-void TMainForm::MenuAboutClick() {}
-void TMainForm::MenuOnTopClick() {}
-void TMainForm::MenuQuitClick() {}
+
+void TMainForm::build_controls()
+{
+    // The client area: everything below the menu bar. Its size drives the resize rule.
+    auto *client = new QWidget(this);
+    client->setObjectName(QStringLiteral("ClientArea"));
+    client->setMinimumSize(holvane::MinClientWidth, holvane::MinClientHeight);
+    setCentralWidget(client);
+
+    // The design surface is a window of its own so that the scaled layout can host it, and a
+    // child of the form so that findChild and the form's style sheet reach every control.
+    Content = new QWidget(this, Qt::Window);
+    Content->setObjectName(QStringLiteral("Content"));
+    Content->setAutoFillBackground(true);
+    build_main_design(Content);
+
+    ScaledLayout1 = new TScaledLayout(Content, MainDesignWidth, MainDesignHeight, client);
+    ScaledLayout1->setObjectName(QStringLiteral("ScaledLayout1"));
+    ScaledLayout1->move(MainLayoutLeft, MainLayoutTop);
+
+    Tolerance = control<QLineEdit>(Content, "Tolerance");
+    MaxHoleDia = control<QLineEdit>(Content, "MaxHoleDia");
+    MinHoleDia = control<QLineEdit>(Content, "MinHoleDia");
+    MaxYDim = control<QLineEdit>(Content, "MaxYDim");
+    MinYDim = control<QLineEdit>(Content, "MinYDim");
+    MaxXDim = control<QLineEdit>(Content, "MaxXDim");
+    MinXDim = control<QLineEdit>(Content, "MinXDim");
+    ActualHoleDia = control<QLineEdit>(Content, "ActualHoleDia");
+    ActualYDim = control<QLineEdit>(Content, "ActualYDim");
+    ActualXDim = control<QLineEdit>(Content, "ActualXDim");
+    m_boxes = {Tolerance,  MaxHoleDia, MinHoleDia,    MaxYDim,    MinYDim,
+               MaxXDim,    MinXDim,    ActualHoleDia, ActualYDim, ActualXDim};
+
+    DiaCheckbox = control<QCheckBox>(Content, "DiaCheckbox");
+    MMCCheckbox = control<QCheckBox>(Content, "MMCCheckbox");
+    DiaCheckbox->setChecked(true);
+
+    MidDiaLabel = control<QLabel>(Content, "MidDiaLabel");
+    MidYLabel = control<QLabel>(Content, "MidYLabel");
+    MidXLabel = control<QLabel>(Content, "MidXLabel");
+    HolvaneLabel = control<QLabel>(Content, "HolvaneLabel");
+    BonusLabel = control<QLabel>(Content, "BonusLabel");
+    TPMMCLabel = control<QLabel>(Content, "TPMMCLabel");
+    Label6 = control<QLabel>(Content, "Label6");
+
+    HelpButton = control<QPushButton>(Content, "HelpButton");
+    ClearButton = control<QPushButton>(Content, "ClearButton");
+    PrintButton = control<QPushButton>(Content, "PrintButton");
+    CloseButton = control<QPushButton>(Content, "CloseButton");
+
+    DiaRectangle = control<TShape>(Content, "DiaRectangle");
+    MMCRectangle = control<TShape>(Content, "MMCRectangle");
+    DiaRectangle->setVisible(DiaCheckbox->isChecked());
+    MMCRectangle->setVisible(MMCCheckbox->isChecked());
+
+    // Every control is polished with its design style when first shown.
+    for (QWidget *w : Content->findChildren<QWidget *>())
+        holvane::mark_style_polished(w);
+}
+
+void TMainForm::build_menu()
+{
+    MenuItem1 = menuBar()->addMenu(QStringLiteral("System"));
+    MenuItem1->setObjectName(QStringLiteral("MenuItem1"));
+
+    const auto item = [this](QAction *&action, const char *name, const QString &text,
+                             const QKeySequence &shortcut) {
+        action = MenuItem1->addAction(text);
+        action->setObjectName(QLatin1StringView(name));
+        action->setShortcut(shortcut);
+    };
+    item(MenuOpen, "MenuOpen", QStringLiteral("Open"), QKeySequence(Qt::CTRL | Qt::Key_O));
+    item(MenuSave, "MenuSave", QStringLiteral("Save"), QKeySequence(Qt::CTRL | Qt::Key_S));
+    item(MenuHelp, "MenuHelp", QStringLiteral("Help"), {});
+    item(MenuAbout, "MenuAbout", QStringLiteral("About"), {});
+    item(MenuOnTop, "MenuOnTop", QStringLiteral("Stay On Top"), {});
+    item(MenuQuit, "MenuQuit", QStringLiteral("Quit"), QKeySequence(Qt::CTRL | Qt::Key_Q));
+
+    MenuOnTop->setCheckable(true);
+    MenuOnTop->setChecked(false);
+    // Quit works from any window of the program, the help window included.
+    MenuQuit->setShortcutContext(Qt::ApplicationShortcut);
+    MenuOpen->setEnabled(DataFileCommandsReady);
+    MenuSave->setEnabled(DataFileCommandsReady);
+}
+
+void TMainForm::wire_events()
+{
+    for (QLineEdit *box : std::as_const(m_boxes)) {
+        // textChanged: every change of the text, typed or set by the program (a set to the
+        // text the box already holds emits nothing). editingFinished: Enter, or the box left
+        // after an edit.
+        connect(box, &QLineEdit::textChanged, this, [this, box] { ToleranceChangeTracking(box); });
+        connect(box, &QLineEdit::editingFinished, this, [this, box] { ToleranceChange(box); });
+        box->installEventFilter(this);
+    }
+    // A check box's handler runs on every change of its state and again on a click.
+    connect(DiaCheckbox, &QCheckBox::toggled, this, &TMainForm::DiaCheckboxClick);
+    connect(DiaCheckbox, &QCheckBox::clicked, this, &TMainForm::DiaCheckboxClick);
+    connect(MMCCheckbox, &QCheckBox::toggled, this, &TMainForm::MMCCheckboxChange);
+    connect(MMCCheckbox, &QCheckBox::clicked, this, &TMainForm::MMCCheckboxChange);
+
+    connect(HelpButton, &QPushButton::clicked, this, &TMainForm::HelpButtonClick);
+    connect(ClearButton, &QPushButton::clicked, this, &TMainForm::ClearButtonClick);
+    connect(PrintButton, &QPushButton::clicked, this, &TMainForm::PrintButtonClick);
+    connect(CloseButton, &QPushButton::clicked, this, &TMainForm::CloseButtonClick);
+
+    connect(MenuOpen, &QAction::triggered, this, &TMainForm::MenuOpenClick);
+    connect(MenuSave, &QAction::triggered, this, &TMainForm::MenuSaveClick);
+    connect(MenuHelp, &QAction::triggered, this, &TMainForm::MenuHelpClick);
+    connect(MenuAbout, &QAction::triggered, this, &TMainForm::MenuAboutClick);
+    connect(MenuOnTop, &QAction::triggered, this, &TMainForm::MenuOnTopClick);
+    connect(MenuQuit, &QAction::triggered, this, &TMainForm::MenuQuitClick);
+
+    centralWidget()->installEventFilter(this);
+}
+
 bool TMainForm::eventFilter(QObject *watched, QEvent *event)
 {
+    if (event->type() == QEvent::FocusIn) {
+        if (auto *box = qobject_cast<QLineEdit *>(watched); box && m_boxes.contains(box)) {
+            // A box asked to take the focus: by a click, Tab, a shortcut or the program. The
+            // window merely becoming active again, or a menu closing, is not such a request.
+            switch (static_cast<QFocusEvent *>(event)->reason()) {
+            case Qt::MouseFocusReason:
+            case Qt::TabFocusReason:
+            case Qt::BacktabFocusReason:
+            case Qt::ShortcutFocusReason:
+            case Qt::OtherFocusReason:
+                ToleranceCanFocus(box);
+                break;
+            default:
+                break;
+            }
+        }
+    } else if (event->type() == QEvent::Resize && watched == centralWidget()) {
+        FormResize();
+    }
     return QMainWindow::eventFilter(watched, event);
 }
-void TMainForm::closeEvent(QCloseEvent *event) { QMainWindow::closeEvent(event); }
-void TMainForm::showEvent(QShowEvent *event) { QMainWindow::showEvent(event); }
-void TMainForm::build_controls() {}
-void TMainForm::build_menu() {}
-void TMainForm::wire_events() {}
-void TMainForm::run_calculate() {}
-void TMainForm::take_nested_failure() {}
-void TMainForm::report_failure(const QString &) {}
+
+void TMainForm::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    if (!m_placed) {
+        m_placed = true;
+        // Centred on the screen when first shown.
+        if (QScreen *s = screen()) {
+            const QRect area = s->availableGeometry();
+            QRect frame = frameGeometry();
+            frame.moveCenter(area.center());
+            move(frame.topLeft());
+        }
+    }
+}
+
+void TMainForm::closeEvent(QCloseEvent *event)
+{
+    // No close query: closing always goes ahead and ends the program.
+    event->accept();
+    emit closed();
+}
+
+void TMainForm::FormCreate()
+{
+    GetMyAppData();
+    set_tab_order();
+    // Giving Tolerance the focus recomputes, so the window first shows the results for empty
+    // boxes. A window not yet shown sends no focus event, so run the handler here if the focus
+    // change did not.
+    const quint64 before = m_calculateRuns;
+    Tolerance->setFocus(Qt::OtherFocusReason);
+    if (m_calculateRuns == before)
+        ToleranceCanFocus(Tolerance);
+}
+
+void TMainForm::FormResize()
+{
+    QWidget *client = centralWidget();
+    const auto outcome =
+        holvane::apply_resize_rule(isMinimized(), client->width(), client->height(),
+                                   ScaledLayout1->originalWidth(), ScaledLayout1->originalHeight());
+    if (!outcome)
+        return;
+    if (outcome->clientWidth != client->width() || outcome->clientHeight != client->height()) {
+        // This raises another resize event; the rule gives the same answer for it.
+        resize(width() + outcome->clientWidth - client->width(),
+               height() + outcome->clientHeight - client->height());
+    }
+    ScaledLayout1->setLayoutSize(outcome->width, outcome->height);
+}
+
+void TMainForm::set_tab_order()
+{
+    const QWidget *order[] = {Tolerance,     MaxHoleDia,  MinHoleDia,  MaxYDim,
+                              MinYDim,       MaxXDim,     MinXDim,     ActualHoleDia,
+                              ActualYDim,    ActualXDim,  DiaCheckbox, MMCCheckbox,
+                              PrintButton,   ClearButton, CloseButton, HelpButton};
+    for (std::size_t i = 0; i + 1 < std::size(order); ++i)
+        QWidget::setTabOrder(const_cast<QWidget *>(order[i]), const_cast<QWidget *>(order[i + 1]));
+}
+
+void TMainForm::ToleranceChangeTracking(QLineEdit *)
+{
+    run_calculate();
+}
+
+void TMainForm::ToleranceChange(QLineEdit *)
+{
+    run_calculate();
+}
+
+void TMainForm::ToleranceCanFocus(QLineEdit *)
+{
+    run_calculate();
+}
+
+void TMainForm::DiaCheckboxClick()
+{
+    DiaRectangle->setVisible(DiaCheckbox->isChecked());
+    run_calculate();
+}
+
+void TMainForm::MMCCheckboxChange()
+{
+    MMCRectangle->setVisible(MMCCheckbox->isChecked());
+    run_calculate();
+}
+
+void TMainForm::HelpButtonClick()
+{
+    if (!HelpForm)
+        return;
+    HelpForm->show();
+    HelpForm->raise();
+    HelpForm->activateWindow();
+}
+
+void TMainForm::ClearButtonClick()
+{
+    // Each box that held text recomputes as it empties; the last run sees every box empty.
+    for (QLineEdit *box : {Tolerance, MaxHoleDia, MinHoleDia, MaxYDim, MinYDim, MaxXDim, MinXDim,
+                           ActualHoleDia, ActualXDim, ActualYDim})
+        box->setText(QString());
+    set_tab_order();
+}
+
+void TMainForm::CloseButtonClick()
+{
+    close();
+}
+
+void TMainForm::MenuHelpClick()
+{
+    HelpButtonClick();
+}
+
+void TMainForm::MenuAboutClick()
+{
+    if (AboutBox)
+        AboutBox->exec();
+}
+
+void TMainForm::MenuOnTopClick()
+{
+    m_stayOnTop = !m_stayOnTop;
+    // Change the hint on the existing window rather than re-creating it (which would hide it
+    // and lose its place); before the window exists, the flag is taken when it is created.
+    overrideWindowFlags(m_stayOnTop ? windowFlags() | Qt::WindowStaysOnTopHint
+                                    : windowFlags() & ~Qt::WindowStaysOnTopHint);
+    if (QWindow *window = windowHandle())
+        window->setFlag(Qt::WindowStaysOnTopHint, m_stayOnTop);
+    MenuOnTop->setChecked(m_stayOnTop);
+}
+
+void TMainForm::MenuQuitClick()
+{
+    close();
+}
+
+void TMainForm::run_calculate()
+{
+    try {
+        calculate();
+        if (m_runDepth == 0 && m_nestedFailure)
+            report_failure(failure_text(std::exchange(m_nestedFailure, nullptr)));
+    } catch (...) {
+        // Whatever the run wrote before it stopped stays, looks included.
+        holvane::apply_style_names();
+        if (m_runDepth > 0) {
+            // Nested inside a run that emptied a min box: that run takes the failure over and
+            // stops, and reports it when it is the outermost one.
+            m_nestedFailure = std::current_exception();
+        } else {
+            m_nestedFailure = nullptr;
+            report_failure(failure_text(std::current_exception()));
+        }
+    }
+}
+
+void TMainForm::take_nested_failure()
+{
+    if (m_nestedFailure)
+        std::rethrow_exception(std::exchange(m_nestedFailure, nullptr));
+}
+
+void TMainForm::report_failure(const QString &text)
+{
+    // One report per user action: a keystroke, Clear or Open may run the computation many
+    // times, every run failing the same way. The first failure is reported once control is
+    // back in the event loop, when the action is over.
+    if (m_reportQueued)
+        return;
+    m_reportQueued = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this, text] {
+            m_reportQueued = false;
+            holvane::reportError(text);
+        },
+        Qt::QueuedConnection);
+}

@@ -147,10 +147,11 @@ private:
     void report_failure(const QString &text);
 
     QList<QLineEdit *> m_boxes;
-    int m_runDepth = 0;
+    QString m_decimalPoint; // the locale's, read once when the window is built
+    int m_runDepth = 0; // calculate() frames on the stack
     std::exception_ptr m_nestedFailure;
     bool m_reportQueued = false;
-    bool m_leavingForOtherWindow = false;
+    bool m_placed = false;
     bool m_stayOnTop = false;
     quint64 m_calculateRuns = 0;
 };
