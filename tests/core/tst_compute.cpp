@@ -286,7 +286,7 @@ void tst_Compute::wholeRun_data()
     diaAndYOut.midXLabel = u"(1.9500)"_s;
     diaAndYOut.message = yMessage;
     diaAndYOut.maxYDimStyle = redBox;
-    diaAndYOut.maxXDimStyle = {};
+    diaAndYOut.maxXDimStyle.clear();
     QTest::newRow("hole-diameter and Y pairs reversed") << diaAndY << dot << diaAndYOut;
 
     // 1 + -0.01 and 1 - -0.01: a notation can reverse a pair too; red wins over blue and the
