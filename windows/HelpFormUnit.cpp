@@ -3,6 +3,9 @@
 
 #include "windows/HelpContent.h"
 
+#include "app/ResizeRule.h"
+#include "app/ScaledLayout.h"
+
 #include <QLabel>
 #include <QPixmap>
 #include <QScrollArea>
@@ -15,7 +18,9 @@ using holvane::help::HelpItem;
 using holvane::help::ItemKind;
 
 constexpr QSize designClientSize(554, 351);
-constexpr QRect scaledLayoutRect(0, 0, 547, 343);
+constexpr QPoint scaledLayoutPos(0, 0);
+constexpr float scaledLayoutWidth = 547;
+constexpr float scaledLayoutHeight = 343;
 constexpr QRect scrollBoxRect(9, 6, 529, 329);
 
 // The labels that FormCreate passes through strip(), in its order. Label1, Label16 and Label17
@@ -102,11 +107,13 @@ THelpForm::THelpForm(QWidget *parent) : QWidget(parent)
 
 void THelpForm::buildControls()
 {
-    ScaledLayout1 = new QWidget(this);
-    ScaledLayout1->setObjectName(QStringLiteral("ScaledLayout1"));
-    ScaledLayout1->setGeometry(scaledLayoutRect);
+    // The design surface is hosted by the scaling container, which needs it to be a window of
+    // its own; as the form's child, findChild on the form still reaches every control.
+    Content = new QWidget(this, Qt::Window);
+    Content->setObjectName(QStringLiteral("Content"));
+    Content->setAutoFillBackground(true);
 
-    FramedVertScrollBox1 = new QScrollArea(ScaledLayout1);
+    FramedVertScrollBox1 = new QScrollArea(Content);
     FramedVertScrollBox1->setObjectName(QStringLiteral("FramedVertScrollBox1"));
     FramedVertScrollBox1->setGeometry(scrollBoxRect);
     FramedVertScrollBox1->setFrameShape(QFrame::StyledPanel);
@@ -120,6 +127,10 @@ void THelpForm::buildControls()
     for (const HelpItem &item : holvane::help::helpItems())
         makeItem(item, content);
     FramedVertScrollBox1->setWidget(content);
+
+    ScaledLayout1 = new TScaledLayout(Content, scaledLayoutWidth, scaledLayoutHeight, this);
+    ScaledLayout1->setObjectName(QStringLiteral("ScaledLayout1"));
+    ScaledLayout1->move(scaledLayoutPos);
 }
 
 void THelpForm::FormCreate(QObject *)
@@ -132,6 +143,17 @@ void THelpForm::FormCreate(QObject *)
 
 void THelpForm::FormResize(QObject *)
 {
+    const auto outcome =
+        holvane::apply_resize_rule(isMinimized(), width(), height(), ScaledLayout1->originalWidth(),
+                                   ScaledLayout1->originalHeight());
+    if (!outcome)
+        return;
+    // Designed 554 wide, the window is widened to the common minimum the first time the rule
+    // runs (its first showing); from then on the window system keeps it from getting smaller.
+    setMinimumSize(holvane::MinClientWidth, holvane::MinClientHeight);
+    if (outcome->clientWidth != width() || outcome->clientHeight != height())
+        resize(outcome->clientWidth, outcome->clientHeight); // the rule answers the same again
+    ScaledLayout1->setLayoutSize(outcome->width, outcome->height);
 }
 
 void THelpForm::resizeEvent(QResizeEvent *event)

@@ -5,6 +5,7 @@
 
 class QLabel;
 class QScrollArea;
+class TScaledLayout;
 
 // Removes every carriage return from the label's text; line feeds and everything else stay.
 // The text is set again also when nothing was removed.
@@ -27,7 +28,8 @@ public:
     void FormResize(QObject *sender);
 
     // Controls, by their design names (findChild reaches every item of the page too).
-    QWidget *ScaledLayout1 = nullptr;
+    TScaledLayout *ScaledLayout1 = nullptr;
+    QWidget *Content = nullptr; // the 547 x 343 design surface inside ScaledLayout1
     QScrollArea *FramedVertScrollBox1 = nullptr;
 
 protected:
