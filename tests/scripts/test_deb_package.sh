@@ -50,6 +50,25 @@ depends_names=$(tr ',|' '\n\n' <<<"$depends" | sed 's/(.*)//; s/[[:space:]]//g' 
 for lib in libqt6core6 libqt6gui6 libqt6widgets6 libc6 libstdc++6; do
     grep -qxF "$lib" <<<"$depends_names" || fail "Depends does not name $lib"
 done
+# Every library the program links to directly comes from a package that Depends names.
+dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/bin/holvane >"$work/holvane.bin"
+if command -v readelf >/dev/null; then
+    # The library of this architecture, not a 32-bit or cross copy of the same name.
+    multiarch=$(dpkg-architecture -qDEB_HOST_MULTIARCH 2>/dev/null || gcc -print-multiarch)
+    needed=$(readelf -d "$work/holvane.bin" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p')
+    # One look-up for all of them: each dpkg -S reads the whole package database.
+    # shellcheck disable=SC2086
+    (dpkg -S $needed 2>/dev/null || true) >"$work/owners"
+    for lib in $needed; do
+        owner=$(awk -v tail="/$multiarch/$lib" 'substr($NF, length($NF) - length(tail) + 1) == tail {
+            sub(/:.*/, "", $1); print $1; exit }' "$work/owners")
+        if [[ -z $owner ]]; then
+            fail "no installed package provides $lib"
+        elif ! grep -qxF "$owner" <<<"$depends_names"; then
+            fail "the program links $lib from $owner, which Depends does not name"
+        fi
+    done
+fi
 
 # 3. File list: the program and its desktop integration, all below /usr.
 dpkg-deb -c "$deb" | awk '{print $NF}' | sed 's|^\./|/|' >"$work/files"
