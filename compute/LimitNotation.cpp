@@ -10,7 +10,8 @@ namespace holvane {
 
 double parsew(QStringView text)
 {
-    return MCPARSER::parsew(std::u16string_view(text.utf16(), static_cast<std::size_t>(text.size())));
+    return MCPARSER::parsew(
+        std::u16string_view(text.utf16(), static_cast<std::size_t>(text.size())));
 }
 
 QString delete_spaces(QStringView text)

@@ -13,14 +13,14 @@ QString strnum(double x, QStringView decimalPoint)
     // minus sign (QLocale::toString would do both). The largest double needs 309 digits
     // before the point.
     char buffer[400];
-    const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, x,
-                                         std::chars_format::fixed, 4);
+    const auto [end, ec] =
+        std::to_chars(buffer, buffer + sizeof buffer, x, std::chars_format::fixed, 4);
     std::string_view text(buffer, ec == std::errc{} ? static_cast<std::size_t>(end - buffer) : 0);
 
     // A tiny negative value (a hole less than 0.00005 under its minimum) would read
     // "-0.0000"; a signed zero tells the user nothing, so it is written as plain zero.
-    if (std::isfinite(x) && text.starts_with('-')
-        && text.find_first_of("123456789") == std::string_view::npos)
+    if (std::isfinite(x) && text.starts_with('-') &&
+        text.find_first_of("123456789") == std::string_view::npos)
         text.remove_prefix(1);
 
     QString out;

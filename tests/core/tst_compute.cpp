@@ -15,9 +15,11 @@ Q_DECLARE_METATYPE(holvane::LimitForm)
 Q_DECLARE_METATYPE(holvane::CalculateInputs)
 Q_DECLARE_METATYPE(holvane::CalculateOutputs)
 
+// The tables in the _data() functions keep their hand alignment (clang-format off).
+
 namespace {
 
-const QString red = u"Label2Style1"_s;       // result above the tolerance, or "---" on error
+const QString red = u"Label2Style1"_s;         // result above the tolerance, or "---" on error
 const QString blueBox = u"MaxHoleDiaStyle1"_s; // max box holding the notation
 const QString redBox = u"MaxYDimStyle1"_s;     // max box of a reversed pair
 const QString none = u"---"_s;
@@ -123,6 +125,7 @@ private slots:
 
 void tst_Compute::wholeRun_data()
 {
+    // clang-format off
     QTest::addColumn<CalculateInputs>("inputs");
     QTest::addColumn<QString>("decimalPoint");
     QTest::addColumn<CalculateOutputs>("expected");
@@ -408,6 +411,7 @@ void tst_Compute::wholeRun_data()
                             .holvaneText = u"0.0000"_s,
                             .tpmmcText = u"0.0000"_s,
                             .bonusText = u"0.0000"_s};
+    // clang-format on
 }
 
 void tst_Compute::wholeRun()
@@ -435,6 +439,7 @@ void tst_Compute::wholeRun()
 
 void tst_Compute::splitLimitText_data()
 {
+    // clang-format off
     QTest::addColumn<QString>("maxText");
     QTest::addColumn<LimitForm>("form");
     QTest::addColumn<QString>("nominal");
@@ -474,6 +479,7 @@ void tst_Compute::splitLimitText_data()
         << u"0.25-.01+.02"_s << F::Plus << u"0.25-.01"_s << u".02"_s << QString();
     QTest::newRow("parentheses do not protect a sign")
         << u"(0.2+0.05)+.01"_s << F::Plus << u"(0.2"_s << u"0.05)+.01"_s << QString();
+    // clang-format on
 }
 
 void tst_Compute::splitLimitText()
@@ -509,6 +515,7 @@ void tst_Compute::splitEvaluatesNothing()
 
 void tst_Compute::limitPair_data()
 {
+    // clang-format off
     QTest::addColumn<QString>("maxText");
     QTest::addColumn<QString>("minText");
     QTest::addColumn<LimitForm>("form");
@@ -568,6 +575,7 @@ void tst_Compute::limitPair_data()
         << u"0"_s << u"0.25"_s << F::Plain << 0.0 << 0.25 << false << false << 0.0;
     QTest::newRow("negative min") << u"0.25"_s << u"-0.25"_s << F::Plain << 0.25 << -0.25
                                   << false << false << 0.0;
+    // clang-format on
 }
 
 void tst_Compute::limitPair()
@@ -602,6 +610,7 @@ void tst_Compute::deleteSpaces()
 
 void tst_Compute::strnum_data()
 {
+    // clang-format off
     QTest::addColumn<double>("x");
     QTest::addColumn<QString>("decimalPoint");
     QTest::addColumn<QString>("expected");
@@ -626,6 +635,7 @@ void tst_Compute::strnum_data()
     QTest::newRow("decimal comma") << 0.01 << u","_s << u"0,0100"_s;
     QTest::newRow("negative with decimal comma") << -1.5 << u","_s << u"-1,5000"_s;
     QTest::newRow("Arabic decimal separator") << 2.25 << u"\u066b"_s << u"2\u066b2500"_s;
+    // clang-format on
 }
 
 void tst_Compute::strnum()
@@ -640,6 +650,7 @@ void tst_Compute::strnum()
 
 void tst_Compute::colorCodes_data()
 {
+    // clang-format off
     QTest::addColumn<int>("code");
     QTest::addColumn<bool>("changes");
     QTest::addColumn<QString>("style");
@@ -650,6 +661,7 @@ void tst_Compute::colorCodes_data()
     QTest::newRow("0: unchanged") << 0 << false << QString();
     QTest::newRow("4: unchanged") << 4 << false << QString();
     QTest::newRow("-1: unchanged") << -1 << false << QString();
+    // clang-format on
 }
 
 void tst_Compute::colorCodes()
@@ -666,6 +678,7 @@ void tst_Compute::colorCodes()
 
 void tst_Compute::overflowPassesThrough_data()
 {
+    // clang-format off
     QTest::addColumn<CalculateInputs>("inputs");
 
     QTest::newRow("tolerance beyond the double range") << CalculateInputs{.tolerance = u"1E999"_s};
@@ -693,6 +706,7 @@ void tst_Compute::overflowPassesThrough_data()
     QTest::newRow("diameter value, radial mode") << CalculateInputs{.actualXDim = u"1.7E308"_s};
     QTest::newRow("bonus difference")
         << CalculateInputs{.minHoleDia = u"-1.7E308"_s, .actualHoleDia = u"1.7E308"_s};
+    // clang-format on
 }
 
 void tst_Compute::overflowPassesThrough()
