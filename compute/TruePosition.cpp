@@ -24,9 +24,12 @@ Results compute_results(const ResultInputs &in, QStringView decimalPoint)
     Results res;
     res.dy = axis_deviation(in.y, in.actualY);
     res.dx = axis_deviation(in.x, in.actualX);
-    // hypot keeps dx^2 + dy^2 from overflowing on its way to r, as a wider intermediate
-    // would; only an r that is itself beyond the double range is an overflow.
-    res.r = stored(std::hypot(res.dx, res.dy));
+    // The square root of dx^2 + dy^2, carried in extended precision and rounded to a double
+    // once: the squares cannot overflow there, so only an r that is itself beyond the double
+    // range is an overflow.
+    const long double dx = res.dx;
+    const long double dy = res.dy;
+    res.r = stored(static_cast<double>(std::sqrt(dx * dx + dy * dy)));
     res.d = stored(2 * res.r);
 
     // Worked out whatever the boxes hold; whether it counts is decided below.

@@ -65,7 +65,7 @@ struct Results
 {
     // Working values, unrounded.
     double dx = 0, dy = 0;
-    double r = 0;     // radial deviation, hypot(dx, dy)
+    double r = 0;     // radial deviation, sqrt(dx^2 + dy^2)
     double d = 0;     // 2r
     double bonus = 0; // actualDia - minDia, floored at 0
     double mmc = 0;   // d - bonus (diameter mode) or r - bonus/2 (radial), floored at 0
