@@ -36,11 +36,11 @@ QByteArray utf16(const QString &text, bool bigEndian, bool withMark = true)
 QStringList texts(std::initializer_list<std::pair<QStringView, QString>> given = {})
 {
     QStringList list(dataFileTextCount);
-    for (const auto &[key, text] : given) {
+    for (const auto &item : given) {
         const auto entry = std::find_if(dataFileEntries.begin(), dataFileEntries.end(),
-                                        [&](const DataFileEntry &e) { return e.key == key; });
+                                        [&](const DataFileEntry &e) { return e.key == item.first; });
         Q_ASSERT(entry != dataFileEntries.end() && entry->kind == DataFileEntryKind::Text);
-        list[entry->slot] = text;
+        list[entry->slot] = item.second;
     }
     return list;
 }
