@@ -9,10 +9,14 @@
 # First paint: from the process start to the first pixel of the main window that differs from
 # the empty window, found by polling the window's image (bench/startup_probe.cpp). Peak memory:
 # the program's peak resident set (getrusage of the child), taken a second after the first
-# paint. Every program runs RUNS times (default 7) after one warm-up run that is not counted,
+# paint. CPU ms is the CPU time the program had used by its first paint: on a busy machine,
+# where wall-clock times spread widely, it still shows each program's own start-up work.
+# Every program runs RUNS times (default 7) after one warm-up run that is not counted,
 # the programs taking turns so that a slow spell of the machine hits them alike. Reports the
 # medians, the ratio of Holvane's first paint to the fastest peer's (target: at most 0.6) and
-# Holvane's peak memory (target: under 45 MB). It measures; it never fails on a missed target.
+# Holvane's peak memory (target: under 45 MB). A bare Qt window (bench/bare_window.cpp) is
+# measured alongside as the floor that any Qt Widgets program starts from; it is no peer.
+# It measures; it never fails on a missed target.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 build=${1:-$here/../build/bench}
@@ -30,6 +34,9 @@ if ! command -v Xvfb >/dev/null; then
 fi
 
 programs=("holvane=$holvane")
+# The floor: a bare Qt window, built beside the probe; not a peer, shown for comparison.
+bare=$build/bench/bare-qt-window
+[[ -x $bare ]] && programs+=("bare-qt=$bare")
 for peer in speedcrunch kcalc galculator; do
     if command -v "$peer" >/dev/null; then
         programs+=("$peer=$(command -v "$peer")")
@@ -63,6 +70,7 @@ for entry in "${programs[@]}"; do
     mkdir -p "$work/$name/home" "$work/$name/runtime"
     chmod 700 "$work/$name/runtime"
     : >"$work/$name.paint"
+    : >"$work/$name.cpu"
     : >"$work/$name.rss"
 done
 
@@ -85,6 +93,7 @@ for round in $(seq 0 "$runs"); do
         out=$(measure "$name" "${entry#*=}") || continue
         [[ $round -eq 0 ]] && continue # warm-up: caches, fonts, first-run files
         sed -n 's/.*first_paint_ms=\([0-9.]*\).*/\1/p' <<<"$out" >>"$work/$name.paint"
+        sed -n 's/.*cpu_ms=\([0-9.]*\).*/\1/p' <<<"$out" >>"$work/$name.cpu"
         sed -n 's/.*peak_rss_kb=\([0-9]*\).*/\1/p' <<<"$out" >>"$work/$name.rss"
     done
 done
@@ -95,15 +104,17 @@ spread() { sort -g "$1" | awk 'NR == 1 {lo = $1} {hi = $1} END {if (NR) printf "
 
 echo
 echo "Start-up under Xvfb: $runs runs each after one warm-up, medians (min-max)"
-printf '%-12s %16s %18s %14s\n' program "first paint ms" "(range)" "peak RSS MB"
+printf '%-12s %16s %18s %12s %14s\n' program "first paint ms" "(range)" "CPU ms" "peak RSS MB"
 for entry in "${programs[@]}"; do
     name=${entry%%=*}
     paint=$(median "$work/$name.paint")
     rss=$(median "$work/$name.rss")
     rss_mb=NA
     [[ $rss != NA ]] && rss_mb=$(awk -v k="$rss" 'BEGIN {printf "%.1f", k / 1024}')
-    printf '%-12s %16s %18s %14s\n' "$name" "$paint" "($(spread "$work/$name.paint"))" "$rss_mb"
+    printf '%-12s %16s %18s %12s %14s\n' "$name" "$paint" "($(spread "$work/$name.paint"))" \
+        "$(median "$work/$name.cpu")" "$rss_mb"
     echo "$paint" >"$work/$name.median"
+    median "$work/$name.cpu" >"$work/$name.cpu_median"
     echo "$rss_mb" >"$work/$name.rss_mb"
 done
 
@@ -113,6 +124,7 @@ fastest=""
 fastest_name=""
 for entry in "${programs[@]:1}"; do
     name=${entry%%=*}
+    [[ $name == bare-qt ]] && continue
     m=$(cat "$work/$name.median")
     [[ $m == NA ]] && continue
     if [[ -z $fastest ]] || awk -v a="$m" -v b="$fastest" 'BEGIN {exit !(a < b)}'; then
@@ -128,8 +140,9 @@ elif [[ -n $fastest ]]; then
         name=${entry%%=*}
         m=$(cat "$work/$name.median")
         [[ $m == NA ]] && continue
-        awk -v h="$hv_paint" -v p="$m" -v n="$name" \
-            'BEGIN {printf "first paint holvane/%s: %.2f\n", n, h / p}'
+        awk -v h="$hv_paint" -v p="$m" -v n="$name" -v hc="$(cat "$work/holvane.cpu_median")" \
+            -v pc="$(cat "$work/$name.cpu_median")" \
+            'BEGIN {printf "holvane/%s: first paint %.2f, CPU to first paint %.2f\n", n, h / p, hc / pc}'
     done
     awk -v h="$hv_paint" -v p="$fastest" -v n="$fastest_name" 'BEGIN {
         r = h / p

@@ -5,7 +5,8 @@
 //
 //   startup-probe [--settle SECONDS] [--timeout SECONDS] -- PROGRAM [ARG ...]
 //
-// Prints one line: "first_paint_ms=12.3 peak_rss_kb=45678 window=0x400001 size=564x334".
+// Prints one line: "first_paint_ms=12.3 cpu_ms=10.2 peak_rss_kb=45678 window=0x400001
+// size=564x334", cpu_ms being the CPU time the program had used when its first paint was seen.
 // Exit status 0 on success, 1 when no window was painted in time or the program ended first.
 //
 // How the empty window is told from a painted one: the probe paints the root window one solid
@@ -21,6 +22,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <dirent.h>
 #include <sys/resource.h>
 #include <sys/select.h>
 #include <sys/wait.h>
@@ -32,6 +34,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <fstream>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -80,6 +83,28 @@ bool isUniform(XImage *image)
         }
     }
     return true;
+}
+
+// CPU time the process has run so far, all its threads together, from the scheduler's
+// nanosecond counters. Unlike the wall-clock time it hardly depends on what else the machine
+// is doing, so it tells a program's own start-up cost on a busy machine.
+double cpuMs(pid_t pid)
+{
+    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+    DIR *dir = opendir(tasks.c_str());
+    if (dir == nullptr)
+        return -1.0;
+    double total = 0.0;
+    while (const dirent *entry = readdir(dir)) {
+        if (entry->d_name[0] == '.')
+            continue;
+        std::ifstream stat(tasks + "/" + entry->d_name + "/schedstat");
+        double runNs = 0.0;
+        if (stat >> runNs)
+            total += runNs / 1.0e6;
+    }
+    closedir(dir);
+    return total;
 }
 
 int usage()
@@ -149,6 +174,7 @@ int main(int argc, char *argv[])
 
     std::vector<Candidate> candidates;
     double firstPaint = -1.0;
+    double firstPaintCpu = -1.0;
     Window painted = 0;
     int paintedWidth = 0;
     int paintedHeight = 0;
@@ -186,6 +212,7 @@ int main(int argc, char *argv[])
             XDestroyImage(image);
             if (!uniform) {
                 firstPaint = nowMs() - start;
+                firstPaintCpu = cpuMs(pid);
                 painted = candidate.window;
                 paintedWidth = attributes.width;
                 paintedHeight = attributes.height;
@@ -224,10 +251,11 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "startup-probe: %s\n",
                      exited ? "the program ended before painting a window"
                             : "no window was painted in time");
-        std::printf("first_paint_ms=NA peak_rss_kb=%ld window=none size=0x0\n", usage.ru_maxrss);
+        std::printf("first_paint_ms=NA cpu_ms=NA peak_rss_kb=%ld window=none size=0x0\n",
+                    usage.ru_maxrss);
         return 1;
     }
-    std::printf("first_paint_ms=%.1f peak_rss_kb=%ld window=0x%lx size=%dx%d\n", firstPaint,
-                usage.ru_maxrss, painted, paintedWidth, paintedHeight);
+    std::printf("first_paint_ms=%.1f cpu_ms=%.1f peak_rss_kb=%ld window=0x%lx size=%dx%d\n",
+                firstPaint, firstPaintCpu, usage.ru_maxrss, painted, paintedWidth, paintedHeight);
     return 0;
 }
