@@ -5,6 +5,7 @@
 #include "evaluator/MCPARSER.h"
 
 #include <array>
+#include <cfloat>
 #include <charconv>
 #include <cmath>
 #include <cstddef>
@@ -15,16 +16,15 @@ namespace MCPARSER {
 
 FloatingPointOverflow::FloatingPointOverflow()
     : std::overflow_error("Floating point overflow")
-{
-}
+{}
 
 namespace {
 
 // ---------------------------------------------------------------------------------------------
 // Limits
 
-constexpr std::size_t MaxText = 79;  // characters of a text that are read; the rest is ignored
-constexpr int MaxStack = 20;         // entries of the parse stack
+constexpr std::size_t MaxText = 79; // characters of a text that are read; the rest is ignored
+constexpr int MaxStack = 20;        // entries of the parse stack
 
 // The degree factor is the decimal constant, held in extended precision; it is deliberately not
 // 180/pi, and every shown trigonometric result depends on that.
@@ -62,9 +62,21 @@ enum Nonterminal : std::uint8_t {
 
 struct StackEntry
 {
-    std::uint8_t State = 0;  // the parser state the entry stands for, 0 to 29
-    double Value = 0;        // a number read, or the value of an evaluated piece
-    std::string_view Name;   // the function name of a FuncName entry
+    double Value = 0;           // a number read, or the value of an evaluated piece
+    const char *Name = nullptr; // the function name of a FuncName entry (from FunctionNames)
+    std::uint8_t State = 0;     // the parser state the entry stands for, 0 to 29
+
+    // Copied field by field: a reduction writes an entry's State and pushes a copy of it at once,
+    // and a copy as one wide block would have to wait for the narrow store to complete.
+    StackEntry() = default;
+    StackEntry(const StackEntry &other) { *this = other; }
+    StackEntry &operator=(const StackEntry &other)
+    {
+        Value = other.Value;
+        Name = other.Name;
+        State = other.State;
+        return *this;
+    }
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -79,7 +91,7 @@ std::string_view RemainingText;
 TokenKind Lookahead = EndOfText;
 StackEntry WorkEntry;
 std::array<StackEntry, MaxStack> ParseStack;
-int StackTop = 0;  // entries in use
+int StackTop = 0; // entries in use
 bool SyntaxError = false;
 bool CalcError = false;
 
@@ -91,14 +103,21 @@ enum class ActionKind : std::uint8_t { Error, Shift, Reduce, Accept };
 struct Action
 {
     ActionKind Kind;
-    std::uint8_t Target;  // the state to shift to, or the rule to reduce by
+    std::uint8_t Target; // the state to shift to, or the rule to reduce by
 };
 
-constexpr Action sh(int state) { return {ActionKind::Shift, static_cast<std::uint8_t>(state)}; }
-constexpr Action re(int rule) { return {ActionKind::Reduce, static_cast<std::uint8_t>(rule)}; }
+constexpr Action sh(int state)
+{
+    return {ActionKind::Shift, static_cast<std::uint8_t>(state)};
+}
+constexpr Action re(int rule)
+{
+    return {ActionKind::Reduce, static_cast<std::uint8_t>(rule)};
+}
 constexpr Action acc{ActionKind::Accept, 0};
 constexpr Action err{ActionKind::Error, 0};
 
+// clang-format off
 using ActionRow = std::array<Action, TokenKinds>;
 
 // Where an operand may begin: a number, a function call, a unary minus or a parenthesis.
@@ -144,6 +163,7 @@ constexpr std::array<ActionRow, 30> ActionTable = {{
     {sh(12), sh(13), err, err, err, err, sh(29), err, err, err, err},        // 28 Func ( Expr
     reduceAlways(16),                                                        // 29 Func ( Expr )
 }};
+// clang-format on
 
 // ---------------------------------------------------------------------------------------------
 // The grammar: each rule's left side and the number of entries its right side occupies.
@@ -154,6 +174,7 @@ struct Rule
     std::uint8_t Pops;
 };
 
+// clang-format off
 constexpr std::array<Rule, 17> Rules = {{
     {Expression, 0}, //  0 (not used)
     {Expression, 3}, //  1 Expression -> Expression + Term
@@ -173,12 +194,14 @@ constexpr std::array<Rule, 17> Rules = {{
     {Primary, 1},    // 15 Primary -> NumberLit
     {Primary, 4},    // 16 Primary -> FuncName ( Expression )
 }};
+// clang-format on
 
 // ---------------------------------------------------------------------------------------------
 // The goto table: after a rule's pops, the State of the entry on top and the rule's left side
 // give the state of the entry the rule pushes. 0 marks a pair that never occurs (state 0 is
 // never pushed by a rule).
 
+// clang-format off
 using GotoRow = std::array<std::uint8_t, Nonterminals>;
 constexpr GotoRow NoGoto = {0, 0, 0, 0, 0, 0};
 
@@ -215,6 +238,7 @@ constexpr std::array<GotoRow, 30> GotoTable = {{
     NoGoto,                    // 28 FuncName LeftParen Expression
     NoGoto,                    // 29 FuncName LeftParen Expression RightParen
 }};
+// clang-format on
 
 // ---------------------------------------------------------------------------------------------
 // Functions, in the order in which IsFunc tries them: "SQRT" before "SQR", so that SQRT(4) is
@@ -254,10 +278,19 @@ double stored(double value)
 }
 
 // Rounds an extended-precision result to a double once.
-double toDouble(long double value) { return static_cast<double>(value); }
+double toDouble(long double value)
+{
+    return static_cast<double>(value);
+}
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-bool isLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+bool isLetter(char c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
 
 // ---------------------------------------------------------------------------------------------
 // The tokenizer
@@ -266,9 +299,43 @@ bool IsFunc(std::string_view name)
 {
     if (!RemainingText.starts_with(name))
         return false;
-    WorkEntry.Name = name;
+    WorkEntry.Name = name.data();
     RemainingText.remove_prefix(name.size());
     return true;
+}
+
+// Powers of ten that are exact doubles (5^22 < 2^53).
+constexpr double ExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                       1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                       1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+constexpr std::uint64_t ExactMantissa = std::uint64_t(1) << 53;
+
+// Converts a number's text to the nearest double. A whole mantissa of at most 2^53 and a power of
+// ten of at most 10^22 are both exact doubles, so one multiplication or division by the power
+// rounds correctly (double arithmetic without excess precision, as on x86-64); most box texts
+// take this path. The rest goes to from_chars, which is locale-independent and also correctly
+// rounded. Sets overflow when the value is beyond the double range; a value too small becomes 0.
+double convertNumber(std::string_view text, std::uint64_t mantissa, bool exact, int exponent,
+                     bool &overflow)
+{
+    if (exact && mantissa == 0)
+        return 0;
+    if (exact && FLT_EVAL_METHOD == 0 && mantissa <= ExactMantissa && exponent >= -22 &&
+        exponent <= 22) {
+        const double m = static_cast<double>(mantissa);
+        return exponent < 0 ? m / ExactPowersOfTen[-exponent] : m * ExactPowersOfTen[exponent];
+    }
+    double value = 0;
+    // Out of range means beyond the double range or below half the smallest subnormal (the
+    // value is then left alone). As the mantissa has at most 79 digits, a value beyond the range
+    // needs a power of ten above 10^229 and one too small a power below 10^-323: the sign of the
+    // exponent tells which.
+    if (std::from_chars(text.data(), text.data() + text.size(), value).ec ==
+        std::errc::result_out_of_range) {
+        overflow = exponent >= 0;
+        value = 0;
+    }
+    return value;
 }
 
 // Reads a number at the front of RemainingText (it begins with a digit) into WorkEntry.Value.
@@ -276,39 +343,55 @@ void readNumber()
 {
     const std::string_view text = RemainingText;
     std::size_t length = 0;
+
+    // The digits and at most one point; a second point begins the next token. On the way the
+    // digits are gathered into a whole mantissa while it stays exact in 64 bits.
+    std::uint64_t mantissa = 0;
+    bool exact = true;
+    int fractionDigits = 0;
     bool point = false;
-    while (length < text.size() && (isDigit(text[length]) || (text[length] == '.' && !point))) {
-        point = point || text[length] == '.';
-        ++length;
+    for (; length < text.size(); ++length) {
+        const char c = text[length];
+        if (isDigit(c)) {
+            if (mantissa > (ExactMantissa - 9) / 10)
+                exact = false;
+            mantissa = mantissa * 10 + static_cast<unsigned>(c - '0');
+            fractionDigits += point ? 1 : 0;
+        } else if (c == '.' && !point) {
+            point = true;
+        } else {
+            break;
+        }
     }
-    bool negativeExponent = false;
+
+    // An upper-case "E", an optional sign and at most three digits.
     bool convertible = true;
+    int exponent = 0;
     if (length < text.size() && text[length] == 'E') {
         ++length;
+        bool negative = false;
         if (length < text.size() && (text[length] == '+' || text[length] == '-')) {
-            negativeExponent = text[length] == '-';
+            negative = text[length] == '-';
             ++length;
         }
-        std::size_t digits = 0;
+        int digits = 0;
         while (digits < 3 && length < text.size() && isDigit(text[length])) {
+            exponent = exponent * 10 + (text[length] - '0');
             ++digits;
             ++length;
         }
-        // "1E", "1E+" and "1E-" cannot be converted (the conversion below would read them as 1).
+        exponent = negative ? -exponent : exponent;
+        // "1E", "1E+" and "1E-" cannot be converted (from_chars would read them as 1).
         convertible = digits > 0;
     }
 
     double value = 0;
     if (convertible) {
-        const std::errc ec = std::from_chars(text.data(), text.data() + length, value).ec;
-        // Out of range means beyond the double range or below half the smallest subnormal; the
-        // exponent's sign tells which, as the mantissa has at most 79 digits and the exponent at
-        // most three. Too small a value is 0 without error.
-        if (ec == std::errc::result_out_of_range) {
-            if (!negativeExponent)
-                throw FloatingPointOverflow();
-            value = 0;
-        }
+        bool overflow = false;
+        value = convertNumber(text.substr(0, length), mantissa, exact, exponent - fractionDigits,
+                              overflow);
+        if (overflow)
+            throw FloatingPointOverflow();
     } else {
         // A number that cannot be converted is still a number; its value is 0.
         CalcError = true;
@@ -327,7 +410,7 @@ TokenKind NextToken()
         // characters again: this happens at every token, not only at the start of the text.
         std::size_t offset = static_cast<std::size_t>(RemainingText.data() - TextStore);
         const std::size_t size = RemainingText.size() + 1;
-        if (offset == 0) {  // cannot happen (see TextStore), but stays in bounds if it did
+        if (offset == 0) { // cannot happen (see TextStore), but stays in bounds if it did
             std::memmove(TextStore + 1, TextStore, size - 1);
             offset = 1;
         }
@@ -344,7 +427,7 @@ TokenKind NextToken()
         for (const FunctionName &function : FunctionNames)
             if (IsFunc(function.Name))
                 return FuncName;
-        return BadChar;  // nothing is removed: the parse stops at this token
+        return BadChar; // nothing is removed: the parse stops at this token
     }
 
     RemainingText.remove_prefix(1);
@@ -380,7 +463,10 @@ void Push(const StackEntry &entry)
     ParseStack[StackTop++] = entry;
 }
 
-StackEntry Pop() { return ParseStack[--StackTop]; }
+const StackEntry &Pop()
+{
+    return ParseStack[--StackTop];
+}
 
 std::uint8_t GotoState(int rule)
 {
@@ -408,7 +494,10 @@ bool power(double base, double exponent, double &result)
 }
 
 // A whole number never is a negative zero: adding +0 turns -0 into +0 and leaves the rest.
-double wholeNumber(double value) { return value + 0.0; }
+double wholeNumber(double value)
+{
+    return value + 0.0;
+}
 
 // Rounds to the nearest whole number, a half to the even neighbour. |v| <= 1e9, so the
 // fraction v - floor(v) is exact.

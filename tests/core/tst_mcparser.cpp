@@ -33,10 +33,16 @@ std::u16string repeated(std::u16string_view piece, int times)
 }
 
 // n ones joined by "+".
-std::u16string onesSum(int n) { return u"1" + repeated(u"+1", n - 1); }
+std::u16string onesSum(int n)
+{
+    return u"1" + repeated(u"+1", n - 1);
+}
 
 // Compares doubles bit for bit, so that 18.000000000000004 differs from 18 and -0 from 0.
-qint64 bits(double value) { return std::bit_cast<qint64>(value); }
+qint64 bits(double value)
+{
+    return std::bit_cast<qint64>(value);
+}
 
 } // namespace
 
@@ -94,6 +100,20 @@ void TestMcparser::evaluates_data()
     row("underflow is 0", u"1E-400", 0, 1);
     row("subnormal", u"1E-310", 1e-310, 1);
     row("largest double", u"1.7976931348623157E308", 1.7976931348623157e308, 1);
+    // Conversion is correctly rounded, whether the digits fit an exact shortcut or not.
+    row("one tenth", u"0.1", 0.1, 1);
+    row("many fraction digits", u"3.14159265358979323846264338327950288", 3.141592653589793, 1);
+    row("2^53 + 1 ties to even", u"9007199254740993", 9007199254740992.0, 1);
+    row("30 digits", u"123456789012345678901234567890", 1.2345678901234568e29, 1);
+    row("1E22 is exact", u"1E22", 1e22, 1);
+    row("1E23 is not", u"1E23", 1e23, 1);
+    row("fraction with an exponent", u"1.5E-7", 1.5e-7, 1);
+    row("zero with a huge exponent", u"0E999", 0, 1);
+    row("many digits towards a subnormal",
+        u"1000000000000000000000000000000000000000000000000000000000000000000000000E-390", 1e-318,
+        1);
+    row("many fraction digits towards underflow",
+        u"0.00000000000000000000000000000000000000000000000000000000000000000001E-300", 0, 1);
     row("comma", u"1,5", 0, 0);
     row("colon", u"3:4", 0, 0);
     row("character outside ASCII", u"1+\u00e9", 0, 0);
@@ -183,11 +203,10 @@ void TestMcparser::evaluates_data()
     row("carried argument cannot overflow", u"SQRT(-1)*1E308", 0, 5);
 
     // Length: only the first 79 characters are read.
-    row("81 characters", onesSum(41), 40, 1);  // the first 79 are 40 ones
+    row("81 characters", onesSum(41), 40, 1); // the first 79 are 40 ones
     row("79 characters", onesSum(40), 40, 1);
     // "0" put in front makes 80 characters: the trailing "+" falls off.
-    row("leading point pushes the last character out", u".5" + repeated(u"+1", 38) + u"+", 38.5,
-        1);
+    row("leading point pushes the last character out", u".5" + repeated(u"+1", 38) + u"+", 38.5, 1);
     row("blanks do not count", repeated(u" ", 100) + u"1+2", 3, 1);
 
     // Depth: 20 stack entries, the start entry included.
