@@ -24,8 +24,8 @@ struct DataFileEntry
     QStringView key;     // spelled as it is written
     QStringView control; // objectName of the main window's control that holds the value
     DataFileEntryKind kind;
-    int slot;            // index into DataFileValues::texts or DataFileValues::flags
-    bool flagDefault;    // a flag's state when its key is missing or not a whole number
+    int slot;         // index into DataFileValues::texts or DataFileValues::flags
+    bool flagDefault; // a flag's state when its key is missing or not a whole number
 };
 
 inline constexpr int dataFileTextCount = 10;

@@ -30,7 +30,8 @@ void addLine(IniDocument &document, QStringView rawLine)
     if (line.isEmpty() || line.front() == u';')
         return;
     if (line.front() == u'[' && line.back() == u']') {
-        document.sections.append(IniSection{trimmed(line.sliced(1, line.size() - 2)).toString(), {}});
+        document.sections.append(
+            IniSection{trimmed(line.sliced(1, line.size() - 2)).toString(), {}});
         return;
     }
     if (document.sections.isEmpty())
@@ -108,8 +109,9 @@ std::optional<QString> IniDocument::value(QStringView sectionName, QStringView k
 
 void IniDocument::setValue(QStringView sectionName, const QString &key, const QString &value)
 {
-    auto s = std::find_if(sections.begin(), sections.end(),
-                          [&](const IniSection &candidate) { return sameText(candidate.name, sectionName); });
+    auto s = std::find_if(sections.begin(), sections.end(), [&](const IniSection &candidate) {
+        return sameText(candidate.name, sectionName);
+    });
     if (s == sections.end()) {
         sections.append(IniSection{sectionName.toString(), {}});
         s = sections.end() - 1;

@@ -36,7 +36,7 @@ Utf8Step nextUtf8(const unsigned char *p, qsizetype size)
 
     int continuationCount = 0;
     char32_t codePoint = 0;
-    unsigned char low = 0x80;  // allowed range of the first continuation byte
+    unsigned char low = 0x80; // allowed range of the first continuation byte
     unsigned char high = 0xBF;
     if (lead >= 0xC2 && lead <= 0xDF) {
         continuationCount = 1;
@@ -116,8 +116,8 @@ QString decodeUtf16(QByteArrayView bytes, bool bigEndian)
         const char16_t unit = unitAt(i);
         if (unit == 0)
             break;
-        if (QChar::isHighSurrogate(unit) && i + 1 < unitCount
-            && QChar::isLowSurrogate(unitAt(i + 1))) {
+        if (QChar::isHighSurrogate(unit) && i + 1 < unitCount &&
+            QChar::isLowSurrogate(unitAt(i + 1))) {
             text.append(QChar(unit));
             text.append(QChar(unitAt(i + 1)));
             ++i;
@@ -143,8 +143,7 @@ bool startsWith(QByteArrayView bytes, std::initializer_list<unsigned char> prefi
 }
 
 // Calls visit(codePoint) for each character of text, lone surrogates as U+FFFD.
-template<typename Visit>
-void forEachCodePoint(const QString &text, Visit visit)
+template <typename Visit> void forEachCodePoint(const QString &text, Visit visit)
 {
     const qsizetype size = text.size();
     for (qsizetype i = 0; i < size; ++i) {

@@ -22,10 +22,10 @@
 
 namespace {
 
+using holvane::dataFileEntries;
 using holvane::DataFileEntry;
 using holvane::DataFileEntryKind;
 using holvane::DataFileValues;
-using holvane::dataFileEntries;
 
 // The window's property that keeps the full path chosen in the previous Open: the open dialog
 // shows that name again, while the save dialog always starts with an empty name.
@@ -73,8 +73,7 @@ bool readExisting(const QString &path, QByteArray &bytes)
 }
 
 // Runs a command so that nothing it throws crosses the Qt frame that called it.
-template<typename Command>
-void guarded(Command command)
+template <typename Command> void guarded(Command command)
 {
     try {
         command();

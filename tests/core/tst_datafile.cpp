@@ -14,8 +14,7 @@ using namespace holvane;
 namespace {
 
 // Bytes of a literal, embedded NULs included.
-template<std::size_t N>
-QByteArray bytes(const char (&literal)[N])
+template <std::size_t N> QByteArray bytes(const char (&literal)[N])
 {
     return QByteArray(literal, qsizetype(N - 1));
 }
@@ -37,8 +36,9 @@ QStringList texts(std::initializer_list<std::pair<QStringView, QString>> given =
 {
     QStringList list(dataFileTextCount);
     for (const auto &item : given) {
-        const auto entry = std::find_if(dataFileEntries.begin(), dataFileEntries.end(),
-                                        [&](const DataFileEntry &e) { return e.key == item.first; });
+        const auto entry =
+            std::find_if(dataFileEntries.begin(), dataFileEntries.end(),
+                         [&](const DataFileEntry &e) { return e.key == item.first; });
         Q_ASSERT(entry != dataFileEntries.end() && entry->kind == DataFileEntryKind::Text);
         list[entry->slot] = item.second;
     }
@@ -111,8 +111,8 @@ void TestDataFile::newFile_data()
     QTest::addColumn<bool>("mmc");
     QTest::addColumn<QByteArray>("expected");
 
-    QTest::newRow("typical inputs") << savedTexts << true << false
-                                    << utf8Mark + "[Holvane]\n" + savedLines + "\n";
+    QTest::newRow("typical inputs")
+        << savedTexts << true << false << utf8Mark + "[Holvane]\n" + savedLines + "\n";
     QTest::newRow("all boxes empty, both flags off")
         << texts() << false << false
         << bytes("\xEF\xBB\xBF[Holvane]\nTolerance=\nMaxHoleDia=\nMinHoleDia=\nMaxYDim=\n"
@@ -149,8 +149,8 @@ void TestDataFile::saveThenOpen_data()
     QTest::newRow("control characters at the ends gone") << u"\u00011.5\u001F"_s << u"1.5"_s;
     QTest::newRow("inner blanks kept") << u"1 + 2"_s << u"1 + 2"_s;
     QTest::newRow("semicolon and brackets") << u";[x]"_s << u";[x]"_s;
-    QTest::newRow("non-ASCII and beyond the BMP") << u"\u00D80,2 \U0001D11E"_s
-                                                  << u"\u00D80,2 \U0001D11E"_s;
+    QTest::newRow("non-ASCII and beyond the BMP")
+        << u"\u00D80,2 \U0001D11E"_s << u"\u00D80,2 \U0001D11E"_s;
     QTest::newRow("empty") << QString() << QString();
 }
 
@@ -161,7 +161,8 @@ void TestDataFile::saveThenOpen()
 
     // Into a new file and into existing files of each encoding.
     const QByteArray existingFiles[] = {QByteArray(), bytes("[Holvane]\nTolerance=9\n"),
-                                        utf16(u"[Holvane]\n"_s, false), utf16(u"[Holvane]\n"_s, true)};
+                                        utf16(u"[Holvane]\n"_s, false),
+                                        utf16(u"[Holvane]\n"_s, true)};
     for (const QByteArray &existing : existingFiles) {
         for (const auto &[dia, mmc] : {std::pair(false, false), std::pair(true, true)}) {
             DataFileValues values = makeValues(texts(), dia, mmc);
@@ -228,8 +229,8 @@ void TestDataFile::flags()
 
     // Through a file: non-zero checks, zero unchecks, anything else gives the table's default
     // (checked for DiaCheckBox, unchecked for MMCCheckbox). Blanks around the value are trimmed.
-    const QByteArray file = "[Holvane]\nDiaCheckBox= " + text.toUtf8() + "\t\nMMCCheckbox="
-                            + text.toUtf8() + " \n";
+    const QByteArray file =
+        "[Holvane]\nDiaCheckBox= " + text.toUtf8() + "\t\nMMCCheckbox=" + text.toUtf8() + " \n";
     const DataFileValues values = readDataFile(file);
     QCOMPARE(values.flags[0], isNumber ? number != 0 : true);
     QCOMPARE(values.flags[1], isNumber ? number != 0 : false);
@@ -283,38 +284,35 @@ void TestDataFile::open_data()
         << bytes("[Holvane]\nTolerance\nMaxHoleDia=\n") << noTexts << true << false;
     QTest::newRow("header needs both brackets")
         << bytes("[Holvane\nTolerance=1\nHolvane]\nMaxHoleDia=1\n") << noTexts << true << false;
-    QTest::newRow("CR LF line ends")
-        << bytes("[Holvane]\r\nTolerance=1\r\nMMCCheckbox=1\r\n")
-        << texts({{u"Tolerance", u"1"_s}}) << true << true;
+    QTest::newRow("CR LF line ends") << bytes("[Holvane]\r\nTolerance=1\r\nMMCCheckbox=1\r\n")
+                                     << texts({{u"Tolerance", u"1"_s}}) << true << true;
     QTest::newRow("CR line ends") << bytes("[Holvane]\rTolerance=1\rMMCCheckbox=1\r")
                                   << texts({{u"Tolerance", u"1"_s}}) << true << true;
-    QTest::newRow("LF CR is two line ends")
-        << bytes("[Holvane]\n\rTolerance=1\n\rMMCCheckbox=1")
-        << texts({{u"Tolerance", u"1"_s}}) << true << true;
+    QTest::newRow("LF CR is two line ends") << bytes("[Holvane]\n\rTolerance=1\n\rMMCCheckbox=1")
+                                            << texts({{u"Tolerance", u"1"_s}}) << true << true;
     QTest::newRow("no line end after the last line")
         << bytes("[Holvane]\nTolerance=1") << texts({{u"Tolerance", u"1"_s}}) << true << false;
-    QTest::newRow("text ends at the first NUL")
-        << bytes("[Holvane]\nTolerance=1\0\nMaxHoleDia=2\n")
-        << texts({{u"Tolerance", u"1"_s}}) << true << false;
-    QTest::newRow("UTF-8 without mark")
-        << bytes("[Holvane]\nTolerance=\xC3\x98" "1\n") << texts({{u"Tolerance", u"\u00D81"_s}})
-        << true << false;
-    QTest::newRow("UTF-8 with mark")
-        << bytes("\xEF\xBB\xBF[Holvane]\nTolerance=\xE2\x8C\x80" "1\n")
-        << texts({{u"Tolerance", u"\u23001"_s}}) << true << false;
+    QTest::newRow("text ends at the first NUL") << bytes("[Holvane]\nTolerance=1\0\nMaxHoleDia=2\n")
+                                                << texts({{u"Tolerance", u"1"_s}}) << true << false;
+    QTest::newRow("UTF-8 without mark") << bytes("[Holvane]\nTolerance=\xC3\x98"
+                                                 "1\n")
+                                        << texts({{u"Tolerance", u"\u00D81"_s}}) << true << false;
+    QTest::newRow("UTF-8 with mark") << bytes("\xEF\xBB\xBF[Holvane]\nTolerance=\xE2\x8C\x80"
+                                              "1\n")
+                                     << texts({{u"Tolerance", u"\u23001"_s}}) << true << false;
     QTest::newRow("UTF-16 LE")
         << utf16(u"[Holvane]\r\nTolerance=\u00D81\r\nMaxHoleDia=\U0001D11E\r\n"_s, false)
-        << texts({{u"Tolerance", u"\u00D81"_s}, {u"MaxHoleDia", u"\U0001D11E"_s}}) << true
-        << false;
-    QTest::newRow("UTF-16 BE")
-        << utf16(u"[Holvane]\nTolerance=\u00D81\nMMCCheckbox=$1\n"_s, true)
-        << texts({{u"Tolerance", u"\u00D81"_s}}) << true << true;
+        << texts({{u"Tolerance", u"\u00D81"_s}, {u"MaxHoleDia", u"\U0001D11E"_s}}) << true << false;
+    QTest::newRow("UTF-16 BE") << utf16(u"[Holvane]\nTolerance=\u00D81\nMMCCheckbox=$1\n"_s, true)
+                               << texts({{u"Tolerance", u"\u00D81"_s}}) << true << true;
     // Without a mark the first zero byte of the first character ends the text.
     QTest::newRow("UTF-16 without mark is not recognised")
         << utf16(u"[Holvane]\nTolerance=1\n"_s, false, false) << noTexts << true << false;
-    QTest::newRow("Latin-1 file")
-        << bytes("[Holvane]\nTolerance=\xD8" "1 \xB1" "0.1\n")
-        << texts({{u"Tolerance", u"\u00D81 \u00B10.1"_s}}) << true << false;
+    QTest::newRow("Latin-1 file") << bytes("[Holvane]\nTolerance=\xD8"
+                                           "1 \xB1"
+                                           "0.1\n")
+                                  << texts({{u"Tolerance", u"\u00D81 \u00B10.1"_s}}) << true
+                                  << false;
     QTest::newRow("not a data file: a letter")
         << bytes("Dear user,\nthis letter = no data.\n[sic\n") << noTexts << true << false;
     QTest::newRow("not a data file: a PNG header")
@@ -368,8 +366,8 @@ void TestDataFile::save_data()
         << utf8Mark + savedSection + "[Later]\nx=1\n\n";
     QTest::newRow("empty section kept")
         << bytes("[Empty]\n[Holvane]\n") << utf8Mark + "[Empty]\n\n" + savedSection;
-    QTest::newRow("line without = kept") << bytes("[Other]\n  just text \n")
-                                         << utf8Mark + "[Other]\njust text\n\n" + savedSection;
+    QTest::newRow("line without = kept")
+        << bytes("[Other]\n  just text \n") << utf8Mark + "[Other]\njust text\n\n" + savedSection;
     QTest::newRow("lines before the first header dropped")
         << bytes("orphan=1\n\n[Holvane]\n") << utf8Mark + savedSection;
     QTest::newRow("section name and blank lines trimmed")
@@ -393,12 +391,11 @@ void TestDataFile::save_data()
                  false);
     QTest::newRow("UTF-16 BE stays UTF-16 BE")
         << utf16(u"[Other]\nname=\u00D8\U0001D11E\n"_s, true)
-        << utf16(u"[Other]\nname=\u00D8\U0001D11E\n\n"_s + QString::fromLatin1(savedSection),
-                 true);
+        << utf16(u"[Other]\nname=\u00D8\U0001D11E\n\n"_s + QString::fromLatin1(savedSection), true);
     // An odd last byte is dropped and a lone surrogate becomes U+FFFD.
     QTest::newRow("UTF-16 odd byte and lone surrogate")
-        << utf16(u"[Other]\na="_s, false) + bytes("\x00\xD8") + utf16(u"b\n"_s, false, false)
-               + bytes("Z")
+        << utf16(u"[Other]\na="_s, false) + bytes("\x00\xD8") + utf16(u"b\n"_s, false, false) +
+               bytes("Z")
         << utf16(u"[Other]\na=\uFFFDb\n\n"_s + QString::fromLatin1(savedSection), false);
 }
 
@@ -443,36 +440,43 @@ void TestDataFile::decode_data()
     QTest::newRow("UTF-8 mark tested first")
         << bytes("\xEF\xBB\xBF\xFF\xFE") << u"\uFFFD\uFFFD"_s << utf8 << false;
     // After a UTF-8 mark each maximal malformed part becomes one U+FFFD.
-    QTest::newRow("UTF-8 mark, truncated sequence before ASCII")
-        << bytes("\xEF\xBB\xBF\xE2\x82" "A") << u"\uFFFDA"_s << utf8 << false;
-    QTest::newRow("UTF-8 mark, truncated at the end")
-        << bytes("\xEF\xBB\xBF" "A\xF0\x9D\x84") << u"A\uFFFD"_s << utf8 << false;
-    QTest::newRow("UTF-8 mark, overlong")
-        << bytes("\xEF\xBB\xBF\xC0\xAF\xE0\x80\xAF") << u"\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD"_s
-        << utf8 << false;
+    QTest::newRow("UTF-8 mark, truncated sequence before ASCII") << bytes("\xEF\xBB\xBF\xE2\x82"
+                                                                          "A")
+                                                                 << u"\uFFFDA"_s << utf8 << false;
+    QTest::newRow("UTF-8 mark, truncated at the end") << bytes("\xEF\xBB\xBF"
+                                                               "A\xF0\x9D\x84")
+                                                      << u"A\uFFFD"_s << utf8 << false;
+    QTest::newRow("UTF-8 mark, overlong") << bytes("\xEF\xBB\xBF\xC0\xAF\xE0\x80\xAF")
+                                          << u"\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD"_s << utf8 << false;
     QTest::newRow("UTF-8 mark, surrogate and beyond U+10FFFF")
         << bytes("\xEF\xBB\xBF\xED\xA0\x80\xF4\x90\x80\x80")
         << u"\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD"_s << utf8 << false;
-    QTest::newRow("UTF-8 mark, NUL never swallowed")
-        << bytes("\xEF\xBB\xBF" "a\xE2\0b") << u"a\uFFFD"_s << utf8 << false;
-    QTest::newRow("UTF-16 LE mark") << bytes("\xFF\xFE" "a\0\xD8\0") << u"a\u00D8"_s << le
-                                    << false;
+    QTest::newRow("UTF-8 mark, NUL never swallowed") << bytes("\xEF\xBB\xBF"
+                                                              "a\xE2\0b")
+                                                     << u"a\uFFFD"_s << utf8 << false;
+    QTest::newRow("UTF-16 LE mark") << bytes("\xFF\xFE"
+                                             "a\0\xD8\0")
+                                    << u"a\u00D8"_s << le << false;
     QTest::newRow("UTF-16 BE mark") << bytes("\xFE\xFF\0a\0\xD8") << u"a\u00D8"_s << be << false;
     QTest::newRow("UTF-16 mark alone") << bytes("\xFE\xFF") << QString() << be << false;
-    QTest::newRow("UTF-16 odd last byte dropped")
-        << bytes("\xFF\xFE" "a\0b") << u"a"_s << le << false;
+    QTest::newRow("UTF-16 odd last byte dropped") << bytes("\xFF\xFE"
+                                                           "a\0b")
+                                                  << u"a"_s << le << false;
     QTest::newRow("UTF-16 surrogate pair")
         << bytes("\xFE\xFF\xD8\x34\xDD\x1E") << u"\U0001D11E"_s << be << false;
-    QTest::newRow("UTF-16 lone high surrogate at the end")
-        << bytes("\xFF\xFE" "a\0\x34\xD8") << u"a\uFFFD"_s << le << false;
-    QTest::newRow("UTF-16 lone low surrogate")
-        << bytes("\xFF\xFE\x1E\xDD" "a\0") << u"\uFFFDa"_s << le << false;
+    QTest::newRow("UTF-16 lone high surrogate at the end") << bytes("\xFF\xFE"
+                                                                    "a\0\x34\xD8")
+                                                           << u"a\uFFFD"_s << le << false;
+    QTest::newRow("UTF-16 lone low surrogate") << bytes("\xFF\xFE\x1E\xDD"
+                                                        "a\0")
+                                               << u"\uFFFDa"_s << le << false;
     QTest::newRow("UTF-16 pair in the wrong order")
         << bytes("\xFE\xFF\xDD\x1E\xD8\x34") << u"\uFFFD\uFFFD"_s << be << false;
     QTest::newRow("UTF-16 high surrogate before NUL")
         << bytes("\xFE\xFF\xD8\x34\0\0\0a") << u"\uFFFD"_s << be << false;
-    QTest::newRow("UTF-16 NUL ends the text")
-        << bytes("\xFF\xFE" "a\0\0\0b\0") << u"a"_s << le << false;
+    QTest::newRow("UTF-16 NUL ends the text") << bytes("\xFF\xFE"
+                                                       "a\0\0\0b\0")
+                                              << u"a"_s << le << false;
 }
 
 void TestDataFile::decode()
@@ -495,9 +499,13 @@ void TestDataFile::encodeWritesWellFormedText_data()
 
     // "a", a lone high surrogate, "b", a lone low surrogate, U+1D11E.
     QTest::newRow("UTF-8") << int(TextEncoding::Utf8)
-                           << bytes("\xEF\xBB\xBF" "a\xEF\xBF\xBD" "b\xEF\xBF\xBD\xF0\x9D\x84\x9E");
+                           << bytes("\xEF\xBB\xBF"
+                                    "a\xEF\xBF\xBD"
+                                    "b\xEF\xBF\xBD\xF0\x9D\x84\x9E");
     QTest::newRow("UTF-16 LE") << int(TextEncoding::Utf16LE)
-                               << bytes("\xFF\xFE" "a\0\xFD\xFF" "b\0\xFD\xFF\x34\xD8\x1E\xDD");
+                               << bytes("\xFF\xFE"
+                                        "a\0\xFD\xFF"
+                                        "b\0\xFD\xFF\x34\xD8\x1E\xDD");
     QTest::newRow("UTF-16 BE") << int(TextEncoding::Utf16BE)
                                << bytes("\xFE\xFF\0a\xFF\xFD\0b\xFF\xFD\xD8\x34\xDD\x1E");
 }

@@ -29,13 +29,11 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QStringList boxNames = {u"Tolerance"_s,     u"MaxHoleDia"_s, u"MinHoleDia"_s,
-                              u"MaxYDim"_s,       u"MinYDim"_s,    u"MaxXDim"_s,
-                              u"MinXDim"_s,       u"ActualHoleDia"_s, u"ActualYDim"_s,
-                              u"ActualXDim"_s};
+const QStringList boxNames = {u"Tolerance"_s,  u"MaxHoleDia"_s, u"MinHoleDia"_s, u"MaxYDim"_s,
+                              u"MinYDim"_s,    u"MaxXDim"_s,    u"MinXDim"_s,    u"ActualHoleDia"_s,
+                              u"ActualYDim"_s, u"ActualXDim"_s};
 
-template<std::size_t N>
-QByteArray bytes(const char (&literal)[N])
+template <std::size_t N> QByteArray bytes(const char (&literal)[N])
 {
     return QByteArray(literal, qsizetype(N - 1));
 }
@@ -150,8 +148,8 @@ void TestDataFileWindow::cleanup()
     MyAppData = m_appData;
     if (m_dir) {
         // Make everything removable again after the permission tests.
-        QFile::setPermissions(m_dir->path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                                                 | QFileDevice::ExeOwner);
+        QFile::setPermissions(m_dir->path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                 QFileDevice::ExeOwner);
         m_dir.reset();
     }
 }
@@ -190,7 +188,7 @@ void TestDataFileWindow::whenModal(const char *className, std::function<void(QWi
 void TestDataFileWindow::saveThenOpen()
 {
     // No plus/minus notation, so no box is emptied by the computation.
-    const QStringList saved = {u"0.014"_s, u"0.26"_s, u"0.25"_s, u"1.5"_s, u"1.49"_s,
+    const QStringList saved = {u"0.014"_s, u"0.26"_s, u"0.25"_s,  u"1.5"_s,    u"1.49"_s,
                                u"2.0"_s,   u"1.99"_s, u"0.256"_s, u"1.4952"_s, u"a=b"_s};
     setInputs(saved, false, true);
     const QString file = path(u"part.hvfile"_s);
@@ -265,8 +263,8 @@ void TestDataFileWindow::openLeavesTheFileUntouched_data()
         << bytes("\xFF\xFE[\0H\0o\0l\0v\0a\0n\0e\0]\0\n\0T\0o\0l\0e\0r\0a\0n\0c\0e\0=\0"
                  "1\0\n\0")
         << true << u"1"_s;
-    QTest::newRow("not a data file") << bytes("\x89PNG\r\n\x1A\n\0\0\0\rIHDR") << false
-                                     << QString();
+    QTest::newRow("not a data file")
+        << bytes("\x89PNG\r\n\x1A\n\0\0\0\rIHDR") << false << QString();
 }
 
 void TestDataFileWindow::openLeavesTheFileUntouched()
@@ -342,8 +340,8 @@ void TestDataFileWindow::saveKeepsOtherSectionsPermissionsAndLinks()
     const QString target = path(u"target.hvfile"_s);
     const QString link = path(u"link.hvfile"_s);
     QVERIFY(writeFile(target, bytes("[Other]\r\n  a = 1 \r\n[HOLVANE]\r\ntolerance=5\r\n")));
-    const auto permissions = QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                             | QFileDevice::ReadGroup;
+    const auto permissions =
+        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup;
     QVERIFY(QFile::setPermissions(target, permissions));
     QVERIFY(QFile::link(target, link));
     setInputs({u"0.014"_s}, true, false);
@@ -392,8 +390,8 @@ void TestDataFileWindow::saveFailureIsReported()
         QVERIFY(writeFile(file, before));
         QVERIFY(QFile::setPermissions(file, kind == u"read-only" ? QFileDevice::ReadOwner
                                                                  : QFileDevice::WriteOwner));
-        QVERIFY(QFile::setPermissions(path(u"sub"_s),
-                                      QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+        QVERIFY(
+            QFile::setPermissions(path(u"sub"_s), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
     }
     setInputs({u"0.014"_s}, true, false);
 
@@ -452,8 +450,8 @@ void TestDataFileWindow::startingFolder()
         qputenv("HOME", (home.startsWith(u'@') ? path(home.mid(1)) : home).toLocal8Bit());
 
     m_form->GetMyAppData();
-    const QString expected = usesHome ? qEnvironmentVariable("HOME")
-                                      : QCoreApplication::applicationDirPath() + u'/';
+    const QString expected =
+        usesHome ? qEnvironmentVariable("HOME") : QCoreApplication::applicationDirPath() + u'/';
     QCOMPARE(MyAppData, expected);
 }
 
@@ -585,8 +583,7 @@ void TestDataFileWindow::menuCommands()
     });
     QTest::keySequence(m_form.get(), shortcut);
     QTRY_COMPARE(shown, dialog);
-    QCOMPARE(QDir(m_dir->path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
-             QStringList());
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList());
     QCOMPARE(m_reports, QStringList());
 }
 
