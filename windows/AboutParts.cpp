@@ -5,8 +5,7 @@
 
 #include <cmath>
 
-TOverhangLayout::TOverhangLayout(QWidget *parent, const QRect &designRect,
-                                 const QMargins &overhang)
+TOverhangLayout::TOverhangLayout(QWidget *parent, const QRect &designRect, const QMargins &overhang)
     : QWidget(parent)
     , m_designRect(designRect)
     , m_overhang(overhang)
@@ -35,7 +34,8 @@ void TOverhangLayout::applyGeometry()
     setGeometry(m_designRect.marginsAdded(m_overhang));
 }
 
-TImageControl::TImageControl(QWidget *parent) : QWidget(parent)
+TImageControl::TImageControl(QWidget *parent)
+    : QWidget(parent)
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
 }
@@ -67,8 +67,8 @@ void TImageControl::prepareScaledPicture()
         return;
     }
     const qreal ratio = devicePixelRatioF();
-    QPixmap scaled = QPixmap::fromImage(m_picture.scaled(size() * ratio, Qt::IgnoreAspectRatio,
-                                                         Qt::SmoothTransformation));
+    QPixmap scaled = QPixmap::fromImage(
+        m_picture.scaled(size() * ratio, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
     scaled.setDevicePixelRatio(ratio);
     m_scaled = scaled;
 }

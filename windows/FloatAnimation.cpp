@@ -1,11 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "windows/FloatAnimation.h"
 
-TFloatAnimation::TFloatAnimation(QObject *target, const QByteArray &propertyName,
-                                 QObject *parent)
+TFloatAnimation::TFloatAnimation(QObject *target, const QByteArray &propertyName, QObject *parent)
     : QPropertyAnimation(target, propertyName, parent)
-{
-}
+{}
 
 void TFloatAnimation::setEnabled(bool enabled)
 {

@@ -10,6 +10,8 @@ namespace {
 using enum ItemKind;
 
 // In reading order. The texts keep the CR LF line breaks of the page's design.
+// Columns: name, kind, {x, y, width, height}, font pixels, bold, centred, text or picture.
+// clang-format off
 constexpr std::array items{
     HelpItem{"Label1", Heading, {30, 8, 417, 33}, 26, false, true, "Holvane Help"},
     HelpItem{"Label7", BodyText, {19, 45, 477, 71}, 0, false, false,
@@ -80,6 +82,7 @@ constexpr std::array items{
              "You can make the Holvane program stay on top of all other windows by going to the "
              "System menu and choosing \"Stay On Top\""},
 };
+// clang-format on
 
 } // namespace
 

@@ -10,11 +10,11 @@
 namespace holvane::help {
 
 enum class ItemKind {
-    Heading,  // one line, bold or large
-    BodyText, // word-wrapped, aligned to the top left of its box
-    Picture,  // a picture of the main window, scaled into its box
+    Heading,            // one line, bold or large
+    BodyText,           // word-wrapped, aligned to the top left of its box
+    Picture,            // a picture of the main window, scaled into its box
     PictureAtPixelSize, // a picture drawn at its own size, from the box's top-left corner
-    RedRule,  // a red horizontal line
+    RedRule,            // a red horizontal line
 };
 
 struct HelpItem
@@ -22,7 +22,7 @@ struct HelpItem
     const char *name;
     ItemKind kind;
     QRect rect;
-    int fontPixels;     // 0: the default font (11 units, regular)
+    int fontPixels; // 0: the default font (11 units, regular)
     bool bold;
     bool centred;
     // The text as the page's design stores it, line breaks as CR LF pairs (FormCreate strips

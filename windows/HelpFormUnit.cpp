@@ -25,7 +25,7 @@ constexpr QRect scrollBoxRect(9, 6, 529, 329);
 
 // The labels that FormCreate passes through strip(), in its order. Label1, Label16 and Label17
 // hold no carriage return.
-constexpr const char *strippedLabels[] = {"Label7",  "Label2",  "Label5",  "Label8", "Label9",
+constexpr const char *strippedLabels[] = {"Label7",  "Label2",  "Label5",  "Label8",  "Label9",
                                           "Label4",  "Label3",  "Label6",  "Label11", "Label12",
                                           "Label10", "Label13", "Label14", "Label15"};
 
@@ -47,8 +47,8 @@ QWidget *makeItem(const HelpItem &item, QWidget *content)
             label->setWordWrap(true);
             label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         } else {
-            label->setAlignment((item.centred ? Qt::AlignHCenter : Qt::AlignLeft)
-                                | Qt::AlignVCenter);
+            label->setAlignment((item.centred ? Qt::AlignHCenter : Qt::AlignLeft) |
+                                Qt::AlignVCenter);
         }
         widget = label;
         break;
@@ -91,7 +91,8 @@ void strip(QLabel &label)
     label.setText(text);
 }
 
-THelpForm::THelpForm(QWidget *parent) : QWidget(parent)
+THelpForm::THelpForm(QWidget *parent)
+    : QWidget(parent)
 {
     setObjectName(QStringLiteral("HelpForm"));
     setWindowTitle(QStringLiteral("Holvane Help"));

@@ -29,8 +29,7 @@ struct AboutParts
         , image(box.findChild<TImageControl *>(QStringLiteral("ImageControl1")))
         , layout2(box.findChild<TOverhangLayout *>(QStringLiteral("Layout2")))
         , closeButton(box.findChild<QPushButton *>(QStringLiteral("CloseButton")))
-    {
-    }
+    {}
 
     bool complete() const
     {
@@ -40,9 +39,9 @@ struct AboutParts
     qreal layoutY() const { return layout2->positionY(); }
     bool noneRunning() const
     {
-        return rotation->state() != QAbstractAnimation::Running
-            && blurPulse->state() != QAbstractAnimation::Running
-            && slideIn->state() != QAbstractAnimation::Running;
+        return rotation->state() != QAbstractAnimation::Running &&
+               blurPulse->state() != QAbstractAnimation::Running &&
+               slideIn->state() != QAbstractAnimation::Running;
     }
 
     TFloatAnimation *rotation;
@@ -161,8 +160,7 @@ void TestAboutBox::applicationInformation()
     QVERIFY(!box.testAttribute(Qt::WA_QuitOnClose));
     QCOMPARE(QCoreApplication::applicationVersion(), QStringLiteral("1.0.0.3"));
     QCOMPARE(box.findChild<QLabel *>(QStringLiteral("Label1"))->text(), QStringLiteral("Holvane"));
-    QCOMPARE(box.findChild<QLabel *>(QStringLiteral("Label6"))->text(),
-             holvane::makerWebAddress());
+    QCOMPARE(box.findChild<QLabel *>(QStringLiteral("Label6"))->text(), holvane::makerWebAddress());
     QVERIFY(!holvane::makerWebAddress().isEmpty());
     QCOMPARE(box.findChild<QLabel *>(QStringLiteral("Label7"))->text(), QString());
     QVERIFY(box.findChild<QObject *>(QStringLiteral("Layout1")));
@@ -214,8 +212,8 @@ void TestAboutBox::animationValuesFollowTheirTime_data()
     QTest::newRow("rotation round again at 12.5 s") << "FloatAnimation1" << 12500 << 15.0;
     // Blur: 0 -> 3 in 4 s and back in 4 s, sinusoidal: 3 * (1 - cos(2 pi t / 8 s)) / 2.
     QTest::newRow("blur half way out at 2 s") << "FloatAnimation2" << 2000 << 1.5;
-    QTest::newRow("blur eased at 1 s") << "FloatAnimation2" << 1000
-                                       << 3.0 * (1.0 - std::cos(M_PI / 4.0)) / 2.0;
+    QTest::newRow("blur eased at 1 s")
+        << "FloatAnimation2" << 1000 << 3.0 * (1.0 - std::cos(M_PI / 4.0)) / 2.0;
     QTest::newRow("blur at its most at 4 s") << "FloatAnimation2" << 4000 << 3.0;
     QTest::newRow("blur half way back at 6 s") << "FloatAnimation2" << 6000 << 1.5;
     QTest::newRow("blur back to none at 8 s") << "FloatAnimation2" << 7999 << 0.0;
@@ -294,8 +292,7 @@ void TestAboutBox::closingStopsAndSetsEndValues()
 
     QVERIFY(!box.isVisible());
     QVERIFY(parts.noneRunning());
-    QVERIFY(!parts.rotation->enabled() && !parts.blurPulse->enabled()
-            && !parts.slideIn->enabled());
+    QVERIFY(!parts.rotation->enabled() && !parts.blurPulse->enabled() && !parts.slideIn->enabled());
     QVERIFY(!parts.blur->isEnabled());
     QCOMPARE(parts.angle(), 360.0);
     QCOMPARE(parts.layoutY(), 50.0);
