@@ -213,6 +213,20 @@ bool TMainForm::eventFilter(QObject *watched, QEvent *event)
                 break;
             }
         }
+    } else if (event->type() == QEvent::FocusOut) {
+        auto *box = qobject_cast<QLineEdit *>(watched);
+        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+        if (box && m_boxes.contains(box) &&
+            (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason)) {
+            // The window is giving way to another window or a menu, and the box keeps its
+            // place as the window's focus: that is not leaving the box, so the change event
+            // does not run for it (the text changes have all been computed already). Without
+            // this, the message box of a failed run would make the run fail again as it opens.
+            m_windowLosingFocus = true;
+            static_cast<QObject *>(box)->event(event);
+            m_windowLosingFocus = false;
+            return true;
+        }
     } else if (event->type() == QEvent::Resize && watched == centralWidget()) {
         FormResize();
     }
@@ -287,6 +301,8 @@ void TMainForm::ToleranceChangeTracking(QLineEdit *)
 
 void TMainForm::ToleranceChange(QLineEdit *)
 {
+    if (m_windowLosingFocus)
+        return;
     run_calculate();
 }
 

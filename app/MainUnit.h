@@ -152,6 +152,7 @@ private:
     std::exception_ptr m_nestedFailure;
     bool m_reportQueued = false;
     bool m_placed = false;
+    bool m_windowLosingFocus = false;
     bool m_stayOnTop = false;
     quint64 m_calculateRuns = 0;
 };

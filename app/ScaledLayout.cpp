@@ -9,6 +9,33 @@
 
 namespace {
 
+// Hosts the content. Tab and Shift+Tab go round the content's focus chain: after the last
+// control comes the first again, as in any window (the plain proxy would stop at the end).
+class ContentProxy : public QGraphicsProxyWidget
+{
+public:
+    using QGraphicsProxyWidget::QGraphicsProxyWidget;
+
+protected:
+    bool focusNextPrevChild(bool next) override
+    {
+        QWidget *content = widget();
+        if (!content)
+            return QGraphicsProxyWidget::focusNextPrevChild(next);
+        QWidget *start = content->focusWidget() ? content->focusWidget() : content;
+        QWidget *w = start;
+        do {
+            w = next ? w->nextInFocusChain() : w->previousInFocusChain();
+            if (w != content && (w->focusPolicy() & Qt::TabFocus) && w->isEnabled() &&
+                w->isVisibleTo(content)) {
+                w->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+                return true;
+            }
+        } while (w != start);
+        return false;
+    }
+};
+
 // Nearest whole number, halves to the even neighbour (the default rounding mode).
 int whole(float v)
 {
@@ -41,7 +68,9 @@ TScaledLayout::TScaledLayout(QWidget *content, float originalWidth, float origin
     setScene(m_scene);
 
     m_content->setFixedSize(whole(originalWidth), whole(originalHeight));
-    m_proxy = m_scene->addWidget(m_content);
+    m_proxy = new ContentProxy;
+    m_proxy->setWidget(m_content);
+    m_scene->addItem(m_proxy);
     m_proxy->setPos(0, 0);
 
     setFocusPolicy(Qt::StrongFocus);
