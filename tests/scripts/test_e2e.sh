@@ -91,10 +91,13 @@ for _ in $(seq 50); do
     sleep 0.1
 done
 if [[ -z $dialog ]]; then
-    # The Save command is being built apart from the main window; until it is in place Ctrl+S
-    # shows nothing and there is nothing to check after this point.
-    echo "SKIP: Ctrl+S showed no save dialog within 5 s: the Save command is not in place yet"
-    exit 77
+    # While the main window still holds its Open and Save items disabled (the placeholder flag
+    # in app/MainUnit.cpp), Ctrl+S shows nothing and there is nothing to check after this point.
+    if grep -q 'DataFileCommandsReady = false' "${HOLVANE_SOURCE_DIR:-/nonexistent}/app/MainUnit.cpp" 2>/dev/null; then
+        echo "SKIP: the Save command is not wired to the main window yet (DataFileCommandsReady)"
+        exit 77
+    fi
+    fail "Ctrl+S showed no save dialog within 5 s"
 fi
 xdotool windowfocus --sync "$dialog" 2>/dev/null || true
 sleep 0.5
