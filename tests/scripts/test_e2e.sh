@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # End to end on the real program in a real X window: starts holvane on a private Xvfb display
-# with an empty home folder, types a worked example with the keyboard through the focus order,
-# ticks "Apply Maximum Material Condition" from the keyboard, saves through the save dialog
-# driven by the keyboard, checks the saved file byte for byte, quits with Ctrl+Q and checks that
-# the process has ended. Skips (77) when Xvfb or xdotool is missing.
+# with an empty home folder, checks that its window carries the application icon, types a
+# worked example with the keyboard through the focus order, ticks "Apply Maximum Material
+# Condition" from the keyboard, saves through the save dialog driven by the keyboard, checks
+# the saved file byte for byte, quits with Ctrl+Q and checks that the process has ended.
+# Skips (77) when Xvfb or xdotool is missing.
 set -euo pipefail
 build=${HOLVANE_BUILD_DIR:?HOLVANE_BUILD_DIR is not set}
 exe=$build/holvane
@@ -56,6 +57,12 @@ fail() {
 main=$(timeout 20 xdotool search --sync --onlyvisible --pid "$app_pid" --name '^Holvane$' 2>/dev/null |
     head -n 1 || true)
 [[ -n $main ]] || fail "no window titled Holvane appeared within 20 s"
+# The window carries the application icon for the task bar and the window switcher.
+if command -v xprop >/dev/null; then
+    icon=$(xprop -id "$main" _NET_WM_ICON 2>&1 || true)
+    [[ $icon == *"Icon (16 x 16)"* && $icon == *"Icon (128 x 128)"* ]] ||
+        fail "the main window has no application icon of 16 and 128 pixels: ${icon:0:80}"
+fi
 # There is no window manager: give the window the keyboard focus ourselves.
 xdotool windowfocus --sync "$main"
 sleep 0.3
