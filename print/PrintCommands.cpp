@@ -17,6 +17,10 @@
 
 #include <exception>
 
+#ifdef HOLVANE_WITH_CUPS
+#include <cups/cups.h>
+#endif
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -37,8 +41,7 @@ public:
         : m_printer(printer)
         , m_dpiX(screenSide.logicalDpiX())
         , m_dpiY(screenSide.logicalDpiY())
-    {
-    }
+    {}
     ~PrinterPage() override = default;
 
     QPaintEngine *paintEngine() const override { return m_printer.paintEngine(); }
@@ -89,6 +92,35 @@ QString printerLabel(const QPrinter &printer)
     return printer.printerName();
 }
 
+// CUPS' answer to the job just submitted, when it refused it; empty otherwise. Qt hands a job
+// for a CUPS printer to CUPS itself, on this thread, when the painter ends, but does not pass
+// the answer on; libcups keeps the status of the last request made on each thread, which is
+// that submission.
+QString refusal(const QPrinter &printer)
+{
+#ifdef HOLVANE_WITH_CUPS
+    if (printer.outputFormat() == QPrinter::NativeFormat &&
+        cupsLastError() >= IPP_STATUS_REDIRECTION_OTHER_SITE)
+        return QString::fromLocal8Bit(cupsLastErrorString());
+#else
+    Q_UNUSED(printer);
+#endif
+    return {};
+}
+
+// Draws the layout's controls, not the window's background behind them: the picture shows the
+// controls on the paper, as a picture of the layout alone would. Hidden controls stay out, and
+// the controls are drawn in their stacking order, as on screen.
+void renderControls(QWidget &content, QPainter &painter)
+{
+    for (QObject *child : content.children()) {
+        auto *control = qobject_cast<QWidget *>(child);
+        if (!control || control->isWindow() || control->isHidden())
+            continue;
+        control->render(&painter, control->pos(), QRegion(), QWidget::DrawChildren);
+    }
+}
+
 } // namespace
 
 void TMainForm::PrintButtonClick()
@@ -130,10 +162,10 @@ void TMainForm::print_to(QPrinter &printer)
     // its own, so it takes the wanted one exactly.
     const float layoutWidth = layout->property("Width").toFloat();
     const float layoutHeight = layout->property("Height").toFloat();
-    const int resolution = printer.outputFormat() == QPrinter::PdfFormat
-                               ? wantedResolution
-                               : holvane::closestResolution(printer.supportedResolutions(),
-                                                            wantedResolution);
+    const int resolution =
+        printer.outputFormat() == QPrinter::PdfFormat
+            ? wantedResolution
+            : holvane::closestResolution(printer.supportedResolutions(), wantedResolution);
     printer.setResolution(resolution);
     // The painter's origin is then the top-left corner of the printable area.
     printer.setFullPage(false);
@@ -166,10 +198,14 @@ void TMainForm::print_to(QPrinter &printer)
     // current size, so stretching the surface onto (0, 0)-(P, Q) prints the layout's picture.
     painter.scale(static_cast<qreal>(picture.width) / content->width(),
                   static_cast<qreal>(picture.height) / content->height());
-    content->render(&painter, QPoint(), QRegion(), QWidget::DrawChildren);
+    renderControls(*content, painter);
     const bool ended = painter.end();
     if (!ended || printer.printerState() == QPrinter::Error) {
         holvane::reportError(tr("Printing failed: the print job for \"%1\" could not be completed.")
                                  .arg(printerLabel(printer)));
+        return;
     }
+    if (const QString reason = refusal(printer); !reason.isEmpty())
+        holvane::reportError(tr("Printing failed: the printer \"%1\" refused the print job: %2")
+                                 .arg(printerLabel(printer), reason));
 }

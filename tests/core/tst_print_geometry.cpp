@@ -65,8 +65,8 @@ void TestPrintGeometry::pictureSize_data()
     QTest::newRow("square area") << minLayoutWidth << minLayoutHeight << 9600 << 9600 << 8000
                                  << 4681;
     // A US Letter page at 1200 dpi less quarter-inch margins: 9600 x 12600 device pixels.
-    QTest::newRow("letter at 1200 dpi") << minLayoutWidth << minLayoutHeight << 9600 << 12600
-                                        << 8000 << 4681;
+    QTest::newRow("letter at 1200 dpi")
+        << minLayoutWidth << minLayoutHeight << 9600 << 12600 << 8000 << 4681;
 
     // A resized window changes only the ratio; the width depends on the page alone.
     // 1200 x 800 window: layout 1200 x 701.9677734375 -> 1200 x 702, ratio float(0.585)
@@ -114,8 +114,8 @@ void TestPrintGeometry::pictureSize()
     QFETCH(int, width);
     QFETCH(int, height);
 
-    const PrintPictureSize size = printPictureSize(layoutWidth, layoutHeight, pageWidth,
-                                                   pageHeight);
+    const PrintPictureSize size =
+        printPictureSize(layoutWidth, layoutHeight, pageWidth, pageHeight);
     QCOMPARE(size.width, width);
     QCOMPARE(size.height, height);
 }
@@ -128,8 +128,8 @@ void TestPrintGeometry::ratioIsAFloatOfTheRoundedSizes_data()
 
     // float(330 / 564): the nearest float to 0.5851063829787234 is 0.58510637283325195.
     QTest::newRow("minimum window") << minLayoutWidth << minLayoutHeight << 0.58510637283325195;
-    QTest::newRow("design size 559 x 327") << 559.0f << 327.0f
-                                           << double(static_cast<float>(327.0 / 559.0));
+    QTest::newRow("design size 559 x 327")
+        << 559.0f << 327.0f << double(static_cast<float>(327.0 / 559.0));
     QTest::newRow("exact half") << 564.0f << 282.0f << 0.5;
 }
 
@@ -154,8 +154,8 @@ void TestPrintGeometry::emptyInputsGiveNoPicture_data()
     QTest::newRow("negative printable area") << minLayoutWidth << minLayoutHeight << -8 << -9;
     QTest::newRow("layout without width") << 0.0f << minLayoutHeight << 8000 << 10000;
     QTest::newRow("layout rounding to no height") << minLayoutWidth << 0.5f << 8000 << 10000;
-    QTest::newRow("layout of NaN") << std::numeric_limits<float>::quiet_NaN() << minLayoutHeight
-                                   << 8000 << 10000;
+    QTest::newRow("layout of NaN")
+        << std::numeric_limits<float>::quiet_NaN() << minLayoutHeight << 8000 << 10000;
 }
 
 void TestPrintGeometry::emptyInputsGiveNoPicture()
