@@ -1,7 +1,7 @@
 # SPDX-License-Identifier: MIT
 # Desktop integration and the Debian package: the .desktop entry, the application and data-file
 # icons in the hicolor theme, the shared-mime-info type application/x-holvane for *.hvfile, the
-# window icon compiled in, and CPack's DEB generator. Included from the top CMakeLists.txt when
+# AppStream metadata, the window icon compiled in, and CPack's DEB generator. Included from the top CMakeLists.txt when
 # the widgets are built.
 include(GNUInstallDirs)
 
@@ -26,6 +26,9 @@ install(FILES ${HOLVANE_LINUX_DIR}/holvane-mime.xml
         DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages RENAME holvane.xml)
 install(DIRECTORY ${HOLVANE_LINUX_DIR}/icons/hicolor
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons)
+# What software centres show about the program (AppStream).
+install(FILES ${HOLVANE_LINUX_DIR}/holvane.metainfo.xml
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 
 # A direct install into a live prefix (`make install`, `cmake --install`) refreshes the MIME,
 # desktop and icon caches there, so that file managers know *.hvfile at once. Staged installs

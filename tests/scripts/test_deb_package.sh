@@ -76,7 +76,8 @@ for path in /usr/bin/holvane /usr/share/applications/holvane.desktop \
     /usr/share/mime/packages/holvane.xml /usr/share/icons/hicolor/scalable/apps/holvane.svg \
     /usr/share/icons/hicolor/scalable/mimetypes/application-x-holvane.svg \
     /usr/share/icons/hicolor/48x48/apps/holvane.png \
-    /usr/share/icons/hicolor/48x48/mimetypes/application-x-holvane.png; do
+    /usr/share/icons/hicolor/48x48/mimetypes/application-x-holvane.png \
+    /usr/share/metainfo/holvane.metainfo.xml; do
     grep -qx "$path" "$work/files" || fail "the package lacks $path"
 done
 if grep -v '^/usr\(/\|$\)' "$work/files" | grep -v '^/$' | grep -q .; then

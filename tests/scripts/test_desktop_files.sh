@@ -4,7 +4,8 @@
 # the .desktop entry passes desktop-file-validate and names what the package provides, the
 # shared-mime-info definition is well-formed and, compiled with update-mime-database, maps
 # *.hvfile to application/x-holvane with its own icon, and every hicolor icon exists at the
-# size its folder names. Skips (77) when desktop-file-utils or shared-mime-info is missing.
+# size its folder names, and the AppStream metadata validates. Skips (77) when
+# desktop-file-utils or shared-mime-info is missing.
 set -euo pipefail
 build=${HOLVANE_BUILD_DIR:?HOLVANE_BUILD_DIR is not set}
 
@@ -108,8 +109,30 @@ else
     [[ -f $mimedir/application/x-holvane.xml ]] || fail "no compiled application/x-holvane.xml"
 fi
 
+# The AppStream metadata: valid, and about the same desktop entry, program and MIME type.
+metainfo=$share/metainfo/holvane.metainfo.xml
+if [[ ! -f $metainfo ]]; then
+    fail "share/metainfo/holvane.metainfo.xml is not installed"
+else
+    if command -v xmllint >/dev/null && ! xmllint --noout "$metainfo" 2>"$work/xml.err"; then
+        fail "holvane.metainfo.xml is not well-formed: $(cat "$work/xml.err")"
+    fi
+    # The component ID is the desktop entry's plain name, not a reverse-DNS one: allowed, and
+    # reported as a note only.
+    if command -v appstreamcli >/dev/null &&
+        ! appstreamcli validate --no-net --override=cid-desktopapp-is-not-rdns=info \
+            "$metainfo" >"$work/appstream.log" 2>&1; then
+        fail "appstreamcli validate: $(cat "$work/appstream.log")"
+    fi
+    grep -q '<launchable type="desktop-id">holvane.desktop</launchable>' "$metainfo" ||
+        fail "the metadata does not launch holvane.desktop"
+    grep -q '<binary>holvane</binary>' "$metainfo" || fail "the metadata does not provide holvane"
+    grep -q '<mediatype>application/x-holvane</mediatype>' "$metainfo" ||
+        fail "the metadata does not provide application/x-holvane"
+fi
+
 if [[ $failures -gt 0 ]]; then
     echo "$failures check(s) failed"
     exit 1
 fi
-echo "PASS: desktop entry, MIME type and icons install and validate"
+echo "PASS: desktop entry, MIME type, icons and metadata install and validate"
