@@ -33,9 +33,6 @@ QString MyAppData;
 
 namespace {
 
-// Open and Save stay disabled until the data-file commands are in place.
-constexpr bool DataFileCommandsReady = false;
-
 // The text of whatever a run threw.
 QString failure_text(const std::exception_ptr &failure)
 {
@@ -160,8 +157,6 @@ void TMainForm::build_menu()
     MenuOnTop->setChecked(false);
     // Quit works from any window of the program, the help window included.
     MenuQuit->setShortcutContext(Qt::ApplicationShortcut);
-    MenuOpen->setEnabled(DataFileCommandsReady);
-    MenuSave->setEnabled(DataFileCommandsReady);
 }
 
 void TMainForm::wire_events()
