@@ -16,8 +16,8 @@ void setup_application()
     QFont font(QStringLiteral("Liberation Sans"));
     // Should the font be missing, fall back on the closest sans rather than a wider one.
     font.setStyleHint(QFont::SansSerif);
-    font.setFamilies({QStringLiteral("Liberation Sans"), QStringLiteral("Arial"),
-                      QStringLiteral("Helvetica")});
+    font.setFamilies(
+        {QStringLiteral("Liberation Sans"), QStringLiteral("Arial"), QStringLiteral("Helvetica")});
     font.setPixelSize(ApplicationFontPixels);
     QApplication::setFont(font);
 }

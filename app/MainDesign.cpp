@@ -18,8 +18,8 @@ namespace {
 using Kind = ShapeLook::Kind;
 using LineKind = ShapeLook::LineKind;
 
-const QColor None;                    // no fill or no outline
-const QColor Grey(0xE0, 0xE0, 0xE0);  // the shapes' default fill
+const QColor None;                   // no fill or no outline
+const QColor Grey(0xE0, 0xE0, 0xE0); // the shapes' default fill
 const QColor Black(Qt::black);
 const QColor Red(0xFF, 0x00, 0x00);
 
@@ -28,7 +28,7 @@ struct ShapeRow
     const char *name;
     const char *parent; // nullptr: the design surface itself
     Kind kind;
-    QRectF rect;        // in the parent's coordinates
+    QRectF rect; // in the parent's coordinates
     QColor fill = Grey;
     QColor stroke = Black;
     qreal thickness = 1;
@@ -37,11 +37,50 @@ struct ShapeRow
     const char16_t *text = nullptr;
 };
 
+ShapeRow rectangle(const char *name, const char *parent, QRectF rect, QColor fill = Grey,
+                   QColor stroke = Black, qreal thickness = 1)
+{
+    return {.name = name,
+            .parent = parent,
+            .kind = Kind::Rectangle,
+            .rect = rect,
+            .fill = fill,
+            .stroke = stroke,
+            .thickness = thickness};
+}
+
+ShapeRow ellipse(const char *name, const char *parent, QRectF rect, QColor fill = Grey,
+                 QColor stroke = Black)
+{
+    return {.name = name,
+            .parent = parent,
+            .kind = Kind::Ellipse,
+            .rect = rect,
+            .fill = fill,
+            .stroke = stroke};
+}
+
+// Black text centred in its rectangle.
+ShapeRow text(const char *name, const char *parent, QRectF rect, const char16_t *text)
+{
+    return {.name = name,
+            .parent = parent,
+            .kind = Kind::Text,
+            .rect = rect,
+            .fill = None,
+            .text = text};
+}
+
 ShapeRow line(const char *name, const char *parent, QRectF rect, LineKind kind,
               QColor colour = Black)
 {
-    return {.name = name, .parent = parent, .kind = Kind::Line, .rect = rect, .fill = None,
-            .stroke = colour, .line = kind};
+    return {.name = name,
+            .parent = parent,
+            .kind = Kind::Line,
+            .rect = rect,
+            .fill = None,
+            .stroke = colour,
+            .line = kind};
 }
 
 // A horizontal or vertical line one unit thick through whole pixels: x, y is its first pixel.
@@ -61,8 +100,12 @@ ShapeRow arrow(const char *name, QPointF tip, qreal dx, qreal dy)
     const qreal length = std::hypot(dx, dy);
     const QPointF unit(dx / length, dy / length);
     const QPointF centre = tip - 5 * unit;
-    return {.name = name, .parent = nullptr, .kind = Kind::Arrowhead,
-            .rect = QRectF(centre.x() - 5, centre.y() - 5, 10, 10), .fill = Black, .stroke = None,
+    return {.name = name,
+            .parent = nullptr,
+            .kind = Kind::Arrowhead,
+            .rect = QRectF(centre.x() - 5, centre.y() - 5, 10, 10),
+            .fill = Black,
+            .stroke = None,
             .rotation = qRadiansToDegrees(std::atan2(dx, -dy))};
 }
 
@@ -86,12 +129,10 @@ std::vector<ShapeRow> shapeRows()
 
     return {
         // The part, outline two units thick.
-        {.name = "Rectangle1", .parent = nullptr, .kind = Kind::Rectangle,
-         .rect = {58, 22, 321, 217}, .fill = None, .thickness = 2},
+        rectangle("Rectangle1", nullptr, {58, 22, 321, 217}, None, Black, 2),
         // The hole at its basic location, and the actual hole displaced from it.
-        {.name = "Circle1", .parent = nullptr, .kind = Kind::Ellipse, .rect = {144, 66, 155, 141}},
-        {.name = "Circle2", .parent = nullptr, .kind = Kind::Ellipse, .rect = {193, 94, 95, 109},
-         .stroke = Red},
+        ellipse("Circle1", nullptr, {144, 66, 155, 141}),
+        ellipse("Circle2", nullptr, {193, 94, 95, 109}, Grey, Red),
         hline("Line5", 216, 135, 11),
         vline("Line6", 221, 130, 11),
         hline("Line9", 237, 149, 11, Red),
@@ -127,25 +168,17 @@ std::vector<ShapeRow> shapeRows()
         hline("Line17", 390, 132, 153),
 
         // Feature control frame: position symbol | diameter symbol, tolerance box, MMC symbol.
-        {.name = "Rectangle2", .parent = nullptr, .kind = Kind::Rectangle,
-         .rect = {381, 22, 162, 31}},
-        {.name = "Rectangle3", .parent = "Rectangle2", .kind = Kind::Rectangle,
-         .rect = {0, 0, 33, 31}, .fill = None},
-        {.name = "Circle3", .parent = "Rectangle3", .kind = Kind::Ellipse,
-         .rect = {6, 6, 21, 19}, .fill = None},
+        rectangle("Rectangle2", nullptr, {381, 22, 162, 31}),
+        rectangle("Rectangle3", "Rectangle2", {0, 0, 33, 31}, None),
+        ellipse("Circle3", "Rectangle3", {6, 6, 21, 19}, None),
         line("Line2", "Rectangle3", {3, 15, 27, 1}, LineKind::Top),
         line("Line15", "Rectangle3", {16, 3, 1, 25}, LineKind::Left),
-        {.name = "DiaRectangle", .parent = "Rectangle2", .kind = Kind::Rectangle,
-         .rect = {32, 0, 33, 31}, .fill = None, .stroke = None},
-        {.name = "Circle4", .parent = "DiaRectangle", .kind = Kind::Ellipse,
-         .rect = {7, 5, 19, 21}, .fill = None},
+        rectangle("DiaRectangle", "Rectangle2", {32, 0, 33, 31}, None, None),
+        ellipse("Circle4", "DiaRectangle", {7, 5, 19, 21}, None),
         line("Line16", "DiaRectangle", {6, 3, 21, 25}, LineKind::AntiDiagonal),
-        {.name = "MMCRectangle", .parent = "Rectangle2", .kind = Kind::Rectangle,
-         .rect = {131, 0, 31, 31}, .fill = None, .stroke = None},
-        {.name = "Circle5", .parent = "MMCRectangle", .kind = Kind::Ellipse,
-         .rect = {2, 3, 27, 25}, .fill = None},
-        {.name = "Text1", .parent = "MMCRectangle", .kind = Kind::Text, .rect = {2, 3, 27, 25},
-         .fill = None, .text = u"M"},
+        rectangle("MMCRectangle", "Rectangle2", {131, 0, 31, 31}, None, None),
+        ellipse("Circle5", "MMCRectangle", {2, 3, 27, 25}, None),
+        text("Text1", "MMCRectangle", {2, 3, 27, 25}, u"M"),
     };
 }
 
@@ -211,7 +244,9 @@ const ControlRow controlRows[] = {
 
     // Modes.
     {"DiaCheckbox", ControlKind::CheckBox, {412, 58, 81, 19}, u"\u00D8 Diameter"},
-    {"MMCCheckbox", ControlKind::WrapCheckBox, {412, 135, 127, 39},
+    {"MMCCheckbox",
+     ControlKind::WrapCheckBox,
+     {412, 135, 127, 39},
      u"Apply Maximum Material Condition"},
 
     // Commands.
@@ -261,9 +296,8 @@ QWidget *makeControl(const ControlRow &row, QWidget *content)
 void build_main_design(QWidget *content)
 {
     for (const ShapeRow &row : shapeRows()) {
-        QWidget *parent = row.parent
-                              ? content->findChild<QWidget *>(QLatin1StringView(row.parent))
-                              : content;
+        QWidget *parent =
+            row.parent ? content->findChild<QWidget *>(QLatin1StringView(row.parent)) : content;
         ShapeLook look;
         look.kind = row.kind;
         look.fill = row.fill;

@@ -45,8 +45,7 @@ QString failure_text(const std::exception_ptr &failure)
     }
 }
 
-template <typename T>
-T *control(QWidget *content, const char *name)
+template <typename T> T *control(QWidget *content, const char *name)
 {
     T *found = content->findChild<T *>(QLatin1StringView(name));
     Q_ASSERT_X(found, "TMainForm", name);
@@ -55,7 +54,8 @@ T *control(QWidget *content, const char *name)
 
 } // namespace
 
-TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent)
+TMainForm::TMainForm(QWidget *parent)
+    : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(QStringLiteral("Holvane"));
@@ -105,8 +105,8 @@ void TMainForm::build_controls()
     ActualHoleDia = control<QLineEdit>(Content, "ActualHoleDia");
     ActualYDim = control<QLineEdit>(Content, "ActualYDim");
     ActualXDim = control<QLineEdit>(Content, "ActualXDim");
-    m_boxes = {Tolerance,  MaxHoleDia, MinHoleDia,    MaxYDim,    MinYDim,
-               MaxXDim,    MinXDim,    ActualHoleDia, ActualYDim, ActualXDim};
+    m_boxes = {Tolerance, MaxHoleDia, MinHoleDia,    MaxYDim,    MinYDim,
+               MaxXDim,   MinXDim,    ActualHoleDia, ActualYDim, ActualXDim};
 
     DiaCheckbox = control<QCheckBox>(Content, "DiaCheckbox");
     MMCCheckbox = control<QCheckBox>(Content, "MMCCheckbox");
@@ -281,12 +281,12 @@ void TMainForm::FormResize()
 
 void TMainForm::set_tab_order()
 {
-    const QWidget *order[] = {Tolerance,     MaxHoleDia,  MinHoleDia,  MaxYDim,
-                              MinYDim,       MaxXDim,     MinXDim,     ActualHoleDia,
-                              ActualYDim,    ActualXDim,  DiaCheckbox, MMCCheckbox,
-                              PrintButton,   ClearButton, CloseButton, HelpButton};
+    QWidget *const order[] = {Tolerance,   MaxHoleDia,  MinHoleDia,  MaxYDim,
+                              MinYDim,     MaxXDim,     MinXDim,     ActualHoleDia,
+                              ActualYDim,  ActualXDim,  DiaCheckbox, MMCCheckbox,
+                              PrintButton, ClearButton, CloseButton, HelpButton};
     for (std::size_t i = 0; i + 1 < std::size(order); ++i)
-        QWidget::setTabOrder(const_cast<QWidget *>(order[i]), const_cast<QWidget *>(order[i + 1]));
+        QWidget::setTabOrder(order[i], order[i + 1]);
 }
 
 void TMainForm::ToleranceChangeTracking(QLineEdit *)

@@ -148,7 +148,7 @@ private:
 
     QList<QLineEdit *> m_boxes;
     QString m_decimalPoint; // the locale's, read once when the window is built
-    int m_runDepth = 0; // calculate() frames on the stack
+    int m_runDepth = 0;     // calculate() frames on the stack
     std::exception_ptr m_nestedFailure;
     bool m_reportQueued = false;
     bool m_placed = false;

@@ -13,9 +13,9 @@ inline constexpr int MinClientHeight = 334;
 
 struct ResizeOutcome
 {
-    int clientWidth = 0;  // the client size the window must have (at least the minimum)
+    int clientWidth = 0; // the client size the window must have (at least the minimum)
     int clientHeight = 0;
-    float width = 0;      // the scaled layout's new Width and Height
+    float width = 0; // the scaled layout's new Width and Height
     float height = 0;
 };
 

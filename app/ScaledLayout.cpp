@@ -46,8 +46,12 @@ int whole(float v)
 
 TScaledLayout::TScaledLayout(QWidget *content, float originalWidth, float originalHeight,
                              QWidget *parent)
-    : QGraphicsView(parent), m_content(content), m_width(originalWidth),
-      m_height(originalHeight), m_originalWidth(originalWidth), m_originalHeight(originalHeight)
+    : QGraphicsView(parent)
+    , m_content(content)
+    , m_width(originalWidth)
+    , m_height(originalHeight)
+    , m_originalWidth(originalWidth)
+    , m_originalHeight(originalHeight)
 {
     // No frame, no scroll bars, the scene pinned to the top-left corner and a scene rectangle
     // that never grows: otherwise the content shifts by a pixel or two when the scale changes.

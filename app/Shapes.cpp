@@ -99,7 +99,9 @@ void paint_shape(QPainter &painter, const ShapeLook &look, const QRectF &rect)
 }
 
 TShape::TShape(const ShapeLook &look, const QRectF &rect, QWidget *parent)
-    : QWidget(parent), m_look(look), m_rect(rect)
+    : QWidget(parent)
+    , m_look(look)
+    , m_rect(rect)
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_NoSystemBackground);

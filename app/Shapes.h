@@ -63,4 +63,3 @@ private:
     ShapeLook m_look;
     QRectF m_rect;
 };
-

@@ -4,7 +4,9 @@
 #include <QStyleOptionButton>
 #include <QStylePainter>
 
-TWrapCheckBox::TWrapCheckBox(const QString &text, QWidget *parent) : QCheckBox(text, parent) {}
+TWrapCheckBox::TWrapCheckBox(const QString &text, QWidget *parent)
+    : QCheckBox(text, parent)
+{}
 
 void TWrapCheckBox::paintEvent(QPaintEvent *)
 {

@@ -31,11 +31,11 @@ std::unique_ptr<TMainForm> filledForm(bool notation)
     if (!QTest::qWaitForWindowExposed(form.get()))
         std::abort();
     form->MMCCheckbox->setChecked(true);
-    const QString texts[] = {u"0.014"_qs,  u"0.2625"_qs, u"0.2475"_qs, u"1.005"_qs, u"0.995"_qs,
-                             u"2.005"_qs,  u"1.995"_qs,  u"0.2515"_qs, u"1.003"_qs, u"2.004"_qs};
-    QLineEdit *boxes[] = {form->Tolerance,     form->MaxHoleDia, form->MinHoleDia, form->MaxYDim,
-                          form->MinYDim,       form->MaxXDim,    form->MinXDim,
-                          form->ActualHoleDia, form->ActualYDim, form->ActualXDim};
+    const QString texts[] = {u"0.014"_qs, u"0.2625"_qs, u"0.2475"_qs, u"1.005"_qs, u"0.995"_qs,
+                             u"2.005"_qs, u"1.995"_qs,  u"0.2515"_qs, u"1.003"_qs, u"2.004"_qs};
+    QLineEdit *boxes[] = {form->Tolerance,  form->MaxHoleDia, form->MinHoleDia, form->MaxYDim,
+                          form->MinYDim,    form->MaxXDim,    form->MinXDim,    form->ActualHoleDia,
+                          form->ActualYDim, form->ActualXDim};
     for (int i = 0; i < 10; ++i)
         boxes[i]->setText(texts[i]);
     if (notation)

@@ -39,7 +39,11 @@ namespace {
 class RunDepth
 {
 public:
-    explicit RunDepth(int &depth) : m_depth(depth) { ++m_depth; }
+    explicit RunDepth(int &depth)
+        : m_depth(depth)
+    {
+        ++m_depth;
+    }
     ~RunDepth() { --m_depth; }
     RunDepth(const RunDepth &) = delete;
     RunDepth &operator=(const RunDepth &) = delete;

@@ -37,8 +37,8 @@ void tst_Scaling::rule_data()
     QTest::newRow("main window short and wide")
         << 559.f << 327.f << 1128 << 500 << 1128 << 500 << 854.7400512695312f << 500.f;
     // T = 327 / (559 / 1200) = 701.967...; 800 is taller, so the width is filled.
-    QTest::newRow("main window tall") << 559.f << 327.f << 1200 << 800 << 1200 << 800 << 1200.f
-                                      << 701.9677734375f;
+    QTest::newRow("main window tall")
+        << 559.f << 327.f << 1200 << 800 << 1200 << 800 << 1200.f << 701.9677734375f;
     // The help window at its design size: widened to 564 first; T = 353.66 > 351.
     QTest::newRow("help window at its design size")
         << 547.f << 343.f << 554 << 351 << 564 << 351 << 559.7579956054688f << 351.f;
@@ -68,8 +68,8 @@ void tst_Scaling::rule()
     QFETCH(float, width);
     QFETCH(float, height);
 
-    const auto out = holvane::apply_resize_rule(false, clientWidth, clientHeight, originalWidth,
-                                                originalHeight);
+    const auto out =
+        holvane::apply_resize_rule(false, clientWidth, clientHeight, originalWidth, originalHeight);
     QVERIFY(out.has_value());
     QCOMPARE(out->clientWidth, newClientWidth);
     QCOMPARE(out->clientHeight, newClientHeight);

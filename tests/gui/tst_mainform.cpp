@@ -79,9 +79,9 @@ private:
     // The ten boxes in the order of the design table.
     QList<QLineEdit *> boxes() const
     {
-        return {m_form->Tolerance,  m_form->MaxHoleDia,    m_form->MinHoleDia, m_form->MaxYDim,
-                m_form->MinYDim,    m_form->MaxXDim,       m_form->MinXDim,
-                m_form->ActualHoleDia, m_form->ActualYDim, m_form->ActualXDim};
+        return {m_form->Tolerance,  m_form->MaxHoleDia, m_form->MinHoleDia, m_form->MaxYDim,
+                m_form->MinYDim,    m_form->MaxXDim,    m_form->MinXDim,    m_form->ActualHoleDia,
+                m_form->ActualYDim, m_form->ActualXDim};
     }
     void setChecked(QCheckBox *checkBox, bool on)
     {
@@ -122,26 +122,28 @@ void tst_MainForm::everyControlFound_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("className");
-    const char *const edits[] = {"Tolerance", "MaxHoleDia", "MinHoleDia", "MaxYDim",
-                                 "MinYDim", "MaxXDim", "MinXDim", "ActualHoleDia",
+    const char *const edits[] = {"Tolerance",  "MaxHoleDia", "MinHoleDia", "MaxYDim",
+                                 "MinYDim",    "MaxXDim",    "MinXDim",    "ActualHoleDia",
                                  "ActualYDim", "ActualXDim"};
     for (const char *n : edits)
         QTest::newRow(n) << QString::fromLatin1(n) << u"QLineEdit"_qs;
     for (const char *n : {"DiaCheckbox", "MMCCheckbox"})
         QTest::newRow(n) << QString::fromLatin1(n) << u"QCheckBox"_qs;
-    for (const char *n : {"MidDiaLabel", "MidYLabel", "MidXLabel", "HolvaneLabel", "BonusLabel",
-                          "TPMMCLabel", "Label6", "Label1", "Label2", "Label3", "Label4",
-                          "Label5", "Label7", "Label8", "Label9", "Label10", "Label11",
-                          "Label12", "Label13", "Label14", "Label15", "Label16", "Label17"})
+    for (const char *n :
+         {"MidDiaLabel", "MidYLabel", "MidXLabel", "HolvaneLabel", "BonusLabel", "TPMMCLabel",
+          "Label6",      "Label1",    "Label2",    "Label3",       "Label4",     "Label5",
+          "Label7",      "Label8",    "Label9",    "Label10",      "Label11",    "Label12",
+          "Label13",     "Label14",   "Label15",   "Label16",      "Label17"})
         QTest::newRow(n) << QString::fromLatin1(n) << u"QLabel"_qs;
     for (const char *n : {"HelpButton", "ClearButton", "PrintButton", "CloseButton"})
         QTest::newRow(n) << QString::fromLatin1(n) << u"QPushButton"_qs;
-    for (const char *n : {"Image1", "Rectangle1", "Rectangle2", "Rectangle3", "DiaRectangle",
-                          "MMCRectangle", "Circle1", "Circle2", "Circle3", "Circle4", "Circle5",
-                          "Text1", "Line1", "line100", "Line2", "Line3", "Line4", "Line5",
-                          "Line6", "Line7", "Line8", "Line9", "Line10", "Line11", "Line12",
-                          "Line13", "Line14", "Line15", "Line16", "Line17", "Path1", "Path2",
-                          "Path3", "Path4", "Path5", "Path6"})
+    for (const char *n :
+         {"Image1",  "Rectangle1", "Rectangle2", "Rectangle3", "DiaRectangle", "MMCRectangle",
+          "Circle1", "Circle2",    "Circle3",    "Circle4",    "Circle5",      "Text1",
+          "Line1",   "line100",    "Line2",      "Line3",      "Line4",        "Line5",
+          "Line6",   "Line7",      "Line8",      "Line9",      "Line10",       "Line11",
+          "Line12",  "Line13",     "Line14",     "Line15",     "Line16",       "Line17",
+          "Path1",   "Path2",      "Path3",      "Path4",      "Path5",        "Path6"})
         QTest::newRow(n) << QString::fromLatin1(n) << u"TShape"_qs;
     QTest::newRow("ScaledLayout1") << u"ScaledLayout1"_qs << u"TScaledLayout"_qs;
     QTest::newRow("MenuItem1") << u"MenuItem1"_qs << u"QMenu"_qs;
@@ -243,13 +245,13 @@ void tst_MainForm::workedExample_data()
     QTest::addColumn<QStringList>("texts");
     QTest::addColumn<bool>("diameter");
     QTest::addColumn<bool>("mmc");
-    QTest::addColumn<QStringList>("mids");        // MidDia, MidY, MidX
-    QTest::addColumn<QStringList>("holvane");     // text, style
-    QTest::addColumn<QStringList>("tpmmc");       // text, style
+    QTest::addColumn<QStringList>("mids");    // MidDia, MidY, MidX
+    QTest::addColumn<QStringList>("holvane"); // text, style
+    QTest::addColumn<QStringList>("tpmmc");   // text, style
     QTest::addColumn<QString>("bonus");
     QTest::addColumn<QString>("message");
-    QTest::addColumn<QStringList>("maxStyles");   // MaxHoleDia, MaxYDim, MaxXDim
-    QTest::addColumn<QStringList>("finalTexts");  // the boxes afterwards
+    QTest::addColumn<QStringList>("maxStyles");  // MaxHoleDia, MaxYDim, MaxXDim
+    QTest::addColumn<QStringList>("finalTexts"); // the boxes afterwards
 
     const QString red = u"Label2Style1"_qs;
     const QString blue = u"MaxHoleDiaStyle1"_qs;
@@ -257,8 +259,11 @@ void tst_MainForm::workedExample_data()
     const QStringList plain{QString(), QString(), QString()};
 
     // The whole example with notation in all three max boxes: their min boxes are emptied.
-    const QStringList full{u"0.014"_qs, u"0.2525+.01-.005"_qs, {}, u"1.000+-.005"_qs, {},
-                           u"2.000 +/- .005"_qs, {}, u"0.2515"_qs, u"1.003"_qs, u"2.004"_qs};
+    const QStringList full{u"0.014"_qs, u"0.2525+.01-.005"_qs,
+                           {},          u"1.000+-.005"_qs,
+                           {},          u"2.000 +/- .005"_qs,
+                           {},          u"0.2515"_qs,
+                           u"1.003"_qs, u"2.004"_qs};
     const QStringList fullMids{u"(0.2550)"_qs, u"(1.0000)"_qs, u"(2.0000)"_qs};
     // dx = 2 - 2.004, dy = 1 - 1.003: r = 0.005, d = 0.01; bonus 0.2515 - 0.2475 = 0.004.
     QTest::newRow("full MMC example, diameter mode")
@@ -292,17 +297,16 @@ void tst_MainForm::workedExample_data()
 
     // Y from its limits (basic 1.0), X short-cut: d = 2 * hypot(0.003, 0.004) = 0.01; the
     // hole is under its minimum, so the bonus counts 0 while BonusLabel shows -0.005.
-    const QStringList mixed{u"0.014"_qs, u"0.26"_qs, u"0.25"_qs, u"1.005"_qs, u"0.995"_qs,
-                            {}, {}, u"0.2450"_qs, u"1.003"_qs, u"0.004"_qs};
+    const QStringList mixed{u"0.014"_qs, u"0.26"_qs, u"0.25"_qs,   u"1.005"_qs, u"0.995"_qs,
+                            {},          {},         u"0.2450"_qs, u"1.003"_qs, u"0.004"_qs};
     QTest::newRow("mixed axes, hole under its minimum")
-        << mixed << true << true
-        << QStringList{u"(0.2550)"_qs, u"(1.0000)"_qs, u"(0.0000)"_qs}
+        << mixed << true << true << QStringList{u"(0.2550)"_qs, u"(1.0000)"_qs, u"(0.0000)"_qs}
         << QStringList{u"0.0100"_qs, {}} << QStringList{u"0.0100"_qs, {}} << u"-0.0050"_qs
         << QString() << plain << mixed;
 
     // The minimum alone gives the bonus: 0.2515 - 0.25 = 0.0015, mmc 0.01 - 0.0015.
-    const QStringList minOnly{u"0.012"_qs, {}, u"0.25"_qs, {}, {}, {}, {}, u"0.2515"_qs,
-                              u"0.003"_qs, u"0.004"_qs};
+    const QStringList minOnly{u"0.012"_qs, {}, u"0.25"_qs,   {},          {},
+                              {},          {}, u"0.2515"_qs, u"0.003"_qs, u"0.004"_qs};
     QTest::newRow("MMC from the minimum alone")
         << minOnly << true << true << zeroMids << QStringList{u"0.0100"_qs, {}}
         << QStringList{u"0.0085"_qs, {}} << u"0.0015"_qs << QString() << plain << minOnly;
@@ -314,8 +318,8 @@ void tst_MainForm::workedExample_data()
         << u"Error: Min Dia is greater than Max Dia."_qs
         << QStringList{redBox, QString(), QString()} << reversed;
 
-    const QStringList twoReversed{{}, u"0.250"_qs, u"0.260"_qs, {}, {}, u"1.0"_qs, u"2.0"_qs,
-                                  {}, {}, {}};
+    const QStringList twoReversed{{},        u"0.250"_qs, u"0.260"_qs, {}, {},
+                                  u"1.0"_qs, u"2.0"_qs,   {},          {}, {}};
     QTest::newRow("hole-diameter and X pairs reversed: the last message stays")
         << twoReversed << true << false << zeroMids << QStringList{u"---"_qs, red}
         << QStringList{u"---"_qs, red} << u"---"_qs << u"Error: Min X is greater than Max X."_qs
@@ -482,11 +486,10 @@ void tst_MainForm::tabOrder()
     typeInto(f, f->Tolerance, u"0.01"_qs);
     typeInto(f, f->ActualXDim, u"0.2"_qs);
     click(f, f->Tolerance);
-    const QList<QWidget *> order{f->Tolerance,     f->MaxHoleDia,  f->MinHoleDia, f->MaxYDim,
-                                 f->MinYDim,       f->MaxXDim,     f->MinXDim,
-                                 f->ActualHoleDia, f->ActualYDim,  f->ActualXDim,
-                                 f->DiaCheckbox,   f->MMCCheckbox, f->PrintButton,
-                                 f->ClearButton,   f->CloseButton, f->HelpButton};
+    const QList<QWidget *> order{f->Tolerance,   f->MaxHoleDia,  f->MinHoleDia,  f->MaxYDim,
+                                 f->MinYDim,     f->MaxXDim,     f->MinXDim,     f->ActualHoleDia,
+                                 f->ActualYDim,  f->ActualXDim,  f->DiaCheckbox, f->MMCCheckbox,
+                                 f->PrintButton, f->ClearButton, f->CloseButton, f->HelpButton};
     QCOMPARE(focusedControl(f), order[0]);
     for (int i = 1; i < order.size(); ++i) {
         const quint64 before = f->calculateRuns();
@@ -561,7 +564,7 @@ void tst_MainForm::clear()
     click(f, f->MMCCheckbox);
     click(f, f->DiaCheckbox);
     if (withEntries) {
-        const QStringList texts{u"0.014"_qs, u"0.26"_qs, u"0.25"_qs, u"1.005"_qs, u"0.995"_qs,
+        const QStringList texts{u"0.014"_qs, u"0.26"_qs,  u"0.25"_qs,   u"1.005"_qs, u"0.995"_qs,
                                 u"2.005"_qs, u"1.995"_qs, u"0.2515"_qs, u"1.003"_qs, u"2.004"_qs};
         const QList<QLineEdit *> all = boxes();
         for (int i = 0; i < all.size(); ++i)
@@ -628,8 +631,8 @@ void tst_MainForm::menu()
     QStringList texts;
     for (QAction *a : f->MenuItem1->actions())
         texts << a->text();
-    QCOMPARE(texts, (QStringList{u"Open"_qs, u"Save"_qs, u"Help"_qs, u"About"_qs,
-                                 u"Stay On Top"_qs, u"Quit"_qs}));
+    QCOMPARE(texts, (QStringList{u"Open"_qs, u"Save"_qs, u"Help"_qs, u"About"_qs, u"Stay On Top"_qs,
+                                 u"Quit"_qs}));
     QCOMPARE(f->MenuOpen->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_O));
     QCOMPARE(f->MenuSave->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_S));
     QCOMPARE(f->MenuQuit->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
@@ -705,8 +708,8 @@ void tst_MainForm::scaling_data()
     QTest::addColumn<QSize>("expectedClient");
     QTest::addColumn<float>("width");
     QTest::addColumn<float>("height");
-    QTest::newRow("short and wide") << QSize(1128, 500) << QSize(1128, 500) << 854.7400512695312f
-                                    << 500.f;
+    QTest::newRow("short and wide")
+        << QSize(1128, 500) << QSize(1128, 500) << 854.7400512695312f << 500.f;
     QTest::newRow("tall") << QSize(1200, 800) << QSize(1200, 800) << 1200.f << 701.9677734375f;
     QTest::newRow("dragged below the minimum")
         << QSize(400, 200) << QSize(564, 334) << 564.f << 329.92486572265625f;
