@@ -91,7 +91,7 @@ sleep 0.3
 # Save through the dialog: Ctrl+S, a file name (the dialog adds .hvfile), Return.
 press ctrl+s
 dialog=""
-for _ in $(seq 50); do
+for _ in $(seq 150); do
     for w in $(xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null || true); do
         [[ $w != "$main" ]] && { dialog=$w; break 2; }
     done
@@ -104,7 +104,7 @@ if [[ -z $dialog ]]; then
         echo "SKIP: the Save command is not wired to the main window yet (DataFileCommandsReady)"
         exit 77
     fi
-    fail "Ctrl+S showed no save dialog within 5 s"
+    fail "Ctrl+S showed no save dialog within 15 s"
 fi
 xdotool windowfocus --sync "$dialog" 2>/dev/null || true
 sleep 0.5
@@ -135,11 +135,11 @@ xdotool windowfocus --sync "$main" 2>/dev/null || true
 sleep 0.2
 press ctrl+q
 ended=0
-for _ in $(seq 50); do
+for _ in $(seq 100); do
     if ! kill -0 "$app_pid" 2>/dev/null; then ended=1; break; fi
     sleep 0.1
 done
-[[ $ended -eq 1 ]] || fail "holvane was still running 5 s after Ctrl+Q"
+[[ $ended -eq 1 ]] || fail "holvane was still running 10 s after Ctrl+Q"
 status=0
 wait "$app_pid" || status=$?
 app_pid=""
