@@ -97,15 +97,7 @@ for _ in $(seq 150); do
     done
     sleep 0.1
 done
-if [[ -z $dialog ]]; then
-    # While the main window still holds its Open and Save items disabled (the placeholder flag
-    # in app/MainUnit.cpp), Ctrl+S shows nothing and there is nothing to check after this point.
-    if grep -q 'DataFileCommandsReady = false' "${HOLVANE_SOURCE_DIR:-/nonexistent}/app/MainUnit.cpp" 2>/dev/null; then
-        echo "SKIP: the Save command is not wired to the main window yet (DataFileCommandsReady)"
-        exit 77
-    fi
-    fail "Ctrl+S showed no save dialog within 15 s"
-fi
+[[ -n $dialog ]] || fail "Ctrl+S showed no save dialog within 15 s"
 xdotool windowfocus --sync "$dialog" 2>/dev/null || true
 sleep 0.5
 type_text "worked-example"
