@@ -12,6 +12,7 @@
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <QRect>
 #include <QWidget>
 
@@ -84,6 +85,14 @@ private:
     int m_dpiX;
     int m_dpiY;
 };
+
+// The resolutions the selected printer offers. QPrinter::supportedResolutions() answers 72 for
+// every CUPS printer; the printer's description (its PPD) knows the real list.
+QList<int> supportedResolutions(const QPrinter &printer)
+{
+    const QList<int> described = QPrinterInfo(printer).supportedResolutions();
+    return described.isEmpty() ? printer.supportedResolutions() : described;
+}
 
 QString printerLabel(const QPrinter &printer)
 {
@@ -165,7 +174,7 @@ void TMainForm::print_to(QPrinter &printer)
     const int resolution =
         printer.outputFormat() == QPrinter::PdfFormat
             ? wantedResolution
-            : holvane::closestResolution(printer.supportedResolutions(), wantedResolution);
+            : holvane::closestResolution(supportedResolutions(printer), wantedResolution);
     printer.setResolution(resolution);
     // The painter's origin is then the top-left corner of the printable area.
     printer.setFullPage(false);

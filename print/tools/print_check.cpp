@@ -71,8 +71,9 @@ int printMode(const QString &printerName, const QString &title, const QString &o
     // from the page's or a centred placement.
     printer.setPageMargins(QMarginsF(20, 30, 10, 15), QPageLayout::Millimeter);
     const QPageLayout pageLayout = printer.pageLayout();
-    // A printer offering 1200 dpi prints at 1200 dpi.
-    const int resolution = holvane::closestResolution(printer.supportedResolutions(), 1200);
+    // The queue's PPD offers 150 to 1200 dpi: the picture is sized for 1200.
+    const int resolution =
+        holvane::closestResolution(QPrinterInfo(printer).supportedResolutions(), 1200);
     form.print_to(printer);
 
     if (!reports.isEmpty()) {
