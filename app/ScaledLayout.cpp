@@ -28,6 +28,8 @@ protected:
             w = next ? w->nextInFocusChain() : w->previousInFocusChain();
             if (w != content && (w->focusPolicy() & Qt::TabFocus) && w->isEnabled() &&
                 w->isVisibleTo(content)) {
+                // Moved by the keyboard: the styles show where the focus went.
+                content->setAttribute(Qt::WA_KeyboardFocusChange);
                 w->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
                 return true;
             }

@@ -50,6 +50,7 @@ private slots:
     void notationEmptiesMinBoxForGood();
     void symbolsFollowCheckBoxes();
     void resultFontsAndColours();
+    void mmcTextWrapsOntoTwoLines();
 
     void tabOrder();
     void focusAndEnterRecompute();
@@ -476,6 +477,35 @@ void tst_MainForm::resultFontsAndColours()
     QVERIFY(label1->font().bold());
     QCOMPARE(QApplication::font().family(), u"Liberation Sans"_qs);
     QCOMPARE(f->findChild<QLabel *>(u"Label4"_qs)->font().pixelSize(), 11);
+}
+
+// A plain check box would paint its text on one line and lose the end of it; this one keeps
+// the text whole and paints it as two lines of ink inside its 127 x 39.
+void tst_MainForm::mmcTextWrapsOntoTwoLines()
+{
+    QCheckBox *mmc = m_form->MMCCheckbox;
+    QCOMPARE(mmc->size(), QSize(127, 39));
+    QVERIFY(mmc->fontMetrics().horizontalAdvance(mmc->text()) > mmc->width());
+    const QImage image = mmc->grab().toImage();
+    const int textLeft = 20; // right of the indicator
+    // Rows holding dark text pixels, grouped into bands separated by blank rows.
+    int bands = 0;
+    bool inBand = false;
+    int rightmostInk = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        bool ink = false;
+        for (int x = textLeft; x < image.width(); ++x) {
+            if (qGray(image.pixel(x, y)) < 100) {
+                ink = true;
+                rightmostInk = std::max(rightmostInk, x);
+            }
+        }
+        if (ink && !inBand)
+            ++bands;
+        inBand = ink;
+    }
+    QCOMPARE(bands, 2);
+    QVERIFY(rightmostInk < image.width() - 2); // nothing runs into the edge
 }
 
 // Tab from Tolerance visits the sixteen places in order; entering a box recomputes without
