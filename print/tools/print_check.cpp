@@ -3,10 +3,11 @@
 // print test drives it against a real print service.
 //
 //   holvane-print-check print --printer NAME --title TITLE --out DIR
-//       Builds the window with a red result typed in, checks that the printer is listed (the
-//       print dialog lists the same printers), prints it with print_to() and writes into DIR
-//       what the page must show (expect.ini, reference.png). Exit 0 when printed, 3 when the
-//       printer is not listed, 4 when the command reported an error (its text on stderr).
+//       Builds the window with a red result typed in, clicks Print, picks the printer NAME in
+//       the print dialog and confirms, and writes into DIR what the page must show
+//       (expect.ini, reference.png). Exit 0 when printed, 3 when the print service or the
+//       dialog does not list the printer, 4 when the command reported an error (its text on
+//       stderr).
 //   holvane-print-check check --pdf FILE --out DIR
 //       Compares the page of FILE with what DIR says. Exit 0 when it matches, 1 when not.
 
@@ -17,13 +18,16 @@
 #include "print/tools/PrintedPageCheck.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QCommandLineParser>
 #include <QMarginsF>
 #include <QPageLayout>
+#include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QSettings>
 #include <QTest>
+#include <QTimer>
 
 #include <cstdio>
 
@@ -42,6 +46,43 @@ void complain(const QString &text)
 {
     std::fprintf(stderr, "%s\n", qPrintable(text));
     std::fflush(stderr);
+}
+
+struct DialogAnswer
+{
+    bool listed = false;
+    QStringList offered;
+    QPageLayout layout;
+};
+
+// Answers the print dialog once it shows: picks the printer by name from the dialog's list,
+// gives the job its title and margins of different sizes (so the picture's corner tells the
+// printable area's corner from the page's or a centred placement) and confirms.
+void answerPrintDialog(const QString &printerName, const QString &title, DialogAnswer *answer)
+{
+    auto *dialog = qobject_cast<QPrintDialog *>(QApplication::activeModalWidget());
+    if (!dialog) {
+        QTimer::singleShot(20, [=] { answerPrintDialog(printerName, title, answer); });
+        return;
+    }
+    for (QComboBox *list : dialog->findChildren<QComboBox *>()) {
+        const int index = list->findText(printerName);
+        if (index < 0) {
+            for (int i = 0; i < list->count(); ++i)
+                answer->offered << list->itemText(i);
+            continue;
+        }
+        answer->listed = true;
+        list->setCurrentIndex(index);
+        QPrinter *printer = dialog->printer();
+        printer->setPrinterName(printerName);
+        printer->setDocName(title);
+        printer->setPageMargins(QMarginsF(20, 30, 10, 15), QPageLayout::Millimeter);
+        answer->layout = printer->pageLayout();
+        dialog->accept();
+        return;
+    }
+    dialog->reject();
 }
 
 int printMode(const QString &printerName, const QString &title, const QString &outDir)
@@ -64,17 +105,26 @@ int printMode(const QString &printerName, const QString &title, const QString &o
     }
     check::typeResult(form, true);
 
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setPrinterName(printerName);
-    printer.setDocName(title);
-    // Margins of different sizes, so the picture's corner tells the printable area's corner
-    // from the page's or a centred placement.
-    printer.setPageMargins(QMarginsF(20, 30, 10, 15), QPageLayout::Millimeter);
-    const QPageLayout pageLayout = printer.pageLayout();
+    // Print as a user does: the Print button, the printer picked in the dialog by its name.
+    DialogAnswer answer;
+    QTimer::singleShot(0, &form, [&] { answerPrintDialog(printerName, title, &answer); });
+    form.PrintButtonClick();
+    if (!answer.listed) {
+        complain(u"the print dialog does not list %1; it lists: %2"_s.arg(
+            printerName, answer.offered.join(u", "_s)));
+        return 3;
+    }
+    const auto *dialog = form.findChild<QPrintDialog *>(u"PrintDialog1"_s);
+    const QPrinter &printer = *dialog->printer();
+    if (printer.outputFormat() != QPrinter::NativeFormat || printer.printerName() != printerName) {
+        complain(u"the dialog left the printer at %1 instead of %2"_s.arg(printer.printerName(),
+                                                                          printerName));
+        return 1;
+    }
     // The queue's PPD offers 150 to 1200 dpi: the picture is sized for 1200.
     const int resolution =
         holvane::closestResolution(QPrinterInfo(printer).supportedResolutions(), 1200);
-    form.print_to(printer);
+    const QPageLayout pageLayout = answer.layout;
 
     if (!reports.isEmpty()) {
         for (const QString &report : reports)

@@ -25,7 +25,7 @@ for program in cupsd lpadmin lpstat cupsreject pdfinfo pdftoppm; do
     command -v "$program" >/dev/null ||
         skip "$program is missing (scripts/install-deps installs cups, cups-client, poppler-utils)"
 done
-[[ -x /usr/lib/cups/backend/cups-pdf ]] ||
+[[ -e /usr/lib/cups/backend/cups-pdf ]] ||
     skip "the cups-pdf backend is missing (scripts/install-deps installs printer-driver-cups-pdf)"
 [[ $(id -u) -eq 0 ]] ||
     skip "the cups-pdf backend runs only under a scheduler started as root; this runs as $(id -un)"
@@ -136,7 +136,7 @@ done
 if ! kill -0 "$cupsd_pid" 2>/dev/null; then
     wait "$cupsd_pid" 2>/dev/null
     cupsd_pid=""
-    skip "cupsd could not start: $(tail -n 5 "$work/log/cupsd.out" "$work/log/error_log" 2>/dev/null)"
+    skip "cupsd could not start: $(tail -q -n 5 "$work/log/cupsd.out" "$work/log/error_log" 2>/dev/null)"
 fi
 lpstat -r 2>/dev/null | grep -q "is running" || fail "cupsd (pid $cupsd_pid) does not answer on $socket"
 echo "private scheduler running, pid $cupsd_pid, socket $socket"
@@ -175,13 +175,14 @@ for dir in "$out_dir" "$anon_dir"; do
     [[ -d $dir ]] || created_dirs+=("$dir")
 done
 
-# Print, with the real QPrinter selected by the queue's name.
-"$tool" print --printer "$queue" --title "$title" --out "$work/expect"
+# Print as a user does: the Print button, the queue picked by its name in the print dialog.
+timeout 180 "$tool" print --printer "$queue" --title "$title" --out "$work/expect"
 status=$?
 case $status in
 0) ;;
 3) fail "the print service does not list the queue $queue to the program" ;;
 4) fail "the Print command reported an error" ;;
+124) fail "printing did not finish within 3 minutes" ;;
 *) fail "printing failed (exit $status)" ;;
 esac
 
@@ -204,11 +205,11 @@ fi
 produced+=("$pdf")
 echo "cups-pdf wrote $pdf"
 
-"$tool" check --pdf "$pdf" --out "$work/expect" || fail "the printed page is not the window's picture"
+timeout 180 "$tool" check --pdf "$pdf" --out "$work/expect" || fail "the printed page is not the window's picture"
 
 # A queue that refuses jobs: the command must tell the user, not drop the job silently.
 cupsreject -r "holvane test refuses" "$queue" || fail "cupsreject failed"
-refused=$("$tool" print --printer "$queue" --title "${title}r" --out "$work/expect" 2>&1)
+refused=$(timeout 180 "$tool" print --printer "$queue" --title "${title}r" --out "$work/expect" 2>&1)
 status=$?
 [[ $status -eq 4 ]] || fail "printing to a queue that refuses jobs gave exit $status: $refused"
 grep -q "refused" <<<"$refused" || fail "the report does not say the job was refused: $refused"
