@@ -10,8 +10,6 @@
 #include "print/PrintGeometry.h"
 
 #include <QByteArray>
-#include <QDir>
-#include <QFileInfo>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
