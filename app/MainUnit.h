@@ -64,7 +64,8 @@ public:
     void FormResize();
     // All ten input boxes: text changed (typed or set by the program).
     void ToleranceChangeTracking(QLineEdit *sender);
-    // All ten input boxes: Enter pressed, or the box left after an edit.
+    // All ten input boxes: Enter pressed, or the box left after an edit (not the whole window
+    // giving way to another window or a menu: the box keeps its place then).
     void ToleranceChange(QLineEdit *sender);
     // All ten input boxes: the box takes the focus by click, Tab or the program.
     void ToleranceCanFocus(QLineEdit *sender);
