@@ -47,7 +47,7 @@ depends=$(field Depends)
 echo "Depends: $depends"
 # The package names alone, one a line (versions and alternatives split off).
 depends_names=$(tr ',|' '\n\n' <<<"$depends" | sed 's/(.*)//; s/[[:space:]]//g' | sort -u)
-for lib in libqt6core6 libqt6gui6 libqt6widgets6 libc6 libstdc++6; do
+for lib in libqt6core6 libqt6gui6 libqt6widgets6 libc6 libstdc++6 fonts-liberation2; do
     grep -qxF "$lib" <<<"$depends_names" || fail "Depends does not name $lib"
 done
 # Every library the program links to directly comes from a package that Depends names.
