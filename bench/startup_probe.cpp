@@ -18,7 +18,8 @@
 //
 // After the first paint the program runs on for --settle seconds (default 1), so that work it
 // does right after showing its window counts toward its peak memory; then it gets SIGTERM
-// (SIGKILL after 3 s) and its peak resident set comes from wait4's rusage.
+// (SIGKILL after 3 s); once it has been waited for, its peak resident set comes from
+// getrusage(RUSAGE_CHILDREN).
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
@@ -28,8 +29,8 @@
 #include <sys/wait.h>
 
 #include <cerrno>
-#include <cstdint>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -66,8 +67,8 @@ bool isUniform(XImage *image)
         const auto *row0 = reinterpret_cast<const uint32_t *>(image->data);
         const uint32_t first = row0[0] & 0xFFFFFFu;
         for (int y = 0; y < image->height; ++y) {
-            const auto *row
-                = reinterpret_cast<const uint32_t *>(image->data + y * image->bytes_per_line);
+            const auto *row =
+                reinterpret_cast<const uint32_t *>(image->data + y * image->bytes_per_line);
             for (int x = 0; x < image->width; ++x) {
                 if ((row[x] & 0xFFFFFFu) != first)
                     return false;
@@ -109,8 +110,9 @@ double cpuMs(pid_t pid)
 
 int usage()
 {
-    std::fprintf(stderr,
-                 "usage: startup-probe [--settle SECONDS] [--timeout SECONDS] -- PROGRAM [ARG ...]\n");
+    std::fprintf(
+        stderr,
+        "usage: startup-probe [--settle SECONDS] [--timeout SECONDS] -- PROGRAM [ARG ...]\n");
     return 2;
 }
 
@@ -168,7 +170,8 @@ int main(int argc, char *argv[])
     if (pid == 0) {
         close(ConnectionNumber(display));
         execvp(program[0], program);
-        std::fprintf(stderr, "startup-probe: cannot run %s: %s\n", program[0], std::strerror(errno));
+        std::fprintf(stderr, "startup-probe: cannot run %s: %s\n", program[0],
+                     std::strerror(errno));
         _exit(127);
     }
 
@@ -192,8 +195,8 @@ int main(int argc, char *argv[])
         while (XPending(display) > 0) {
             XEvent event;
             XNextEvent(display, &event);
-            if (event.type == MapNotify && event.xmap.event == root
-                && !event.xmap.override_redirect) {
+            if (event.type == MapNotify && event.xmap.event == root &&
+                !event.xmap.override_redirect) {
                 candidates.push_back({event.xmap.window});
             }
         }
@@ -201,8 +204,8 @@ int main(int argc, char *argv[])
             XWindowAttributes attributes;
             if (!XGetWindowAttributes(display, candidate.window, &attributes))
                 continue;
-            if (attributes.map_state != IsViewable || attributes.c_class != InputOutput
-                || attributes.width < 100 || attributes.height < 50)
+            if (attributes.map_state != IsViewable || attributes.c_class != InputOutput ||
+                attributes.width < 100 || attributes.height < 50)
                 continue;
             XImage *image = XGetImage(display, candidate.window, 0, 0, attributes.width,
                                       attributes.height, AllPlanes, ZPixmap);
