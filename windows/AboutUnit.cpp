@@ -94,7 +94,8 @@ void TAboutBox::buildControls()
     m_imageControl1 = new TImageControl(m_layout1);
     m_imageControl1->setObjectName(QStringLiteral("ImageControl1"));
     m_imageControl1->setGeometry(-85, -100, 480, 480);
-    m_imageControl1->setPicture(holvane::starRingPicture());
+    // The ring's picture is drawn on the first showing (showEvent): the box is built at
+    // start-up, but most runs never open it.
 
     m_floatAnimation1 = new TFloatAnimation(m_imageControl1, "rotationAngle", m_imageControl1);
     m_floatAnimation1->setObjectName(QStringLiteral("FloatAnimation1"));
@@ -213,6 +214,7 @@ void TAboutBox::showEvent(QShowEvent *event)
     QDialog::showEvent(event);
     if (!m_shownBefore) {
         m_shownBefore = true;
+        m_imageControl1->setPicture(holvane::starRingPicture());
         // Start ticking only now, at the phase the rotation would have reached had it run
         // since construction.
         m_floatAnimation1->resume(static_cast<int>(m_sinceCreation.elapsed() % rotationMs));

@@ -16,6 +16,7 @@ namespace {
 
 using holvane::help::HelpItem;
 using holvane::help::ItemKind;
+using PendingPicture = THelpForm::PendingPicture;
 
 constexpr QSize designClientSize(554, 351);
 constexpr QPoint scaledLayoutPos(0, 0);
@@ -29,7 +30,7 @@ constexpr const char *strippedLabels[] = {"Label7",  "Label2",  "Label5",  "Labe
                                           "Label4",  "Label3",  "Label6",  "Label11", "Label12",
                                           "Label10", "Label13", "Label14", "Label15"};
 
-QWidget *makeItem(const HelpItem &item, QWidget *content)
+QWidget *makeItem(const HelpItem &item, QWidget *content, std::vector<PendingPicture> &pictures)
 {
     QWidget *widget = nullptr;
     switch (item.kind) {
@@ -56,7 +57,9 @@ QWidget *makeItem(const HelpItem &item, QWidget *content)
     case ItemKind::Picture:
     case ItemKind::PictureAtPixelSize: {
         auto *picture = new QLabel(content);
-        picture->setPixmap(QPixmap(QString::fromUtf8(item.content)));
+        // Decoded on the first showing (loadPictures): the window is built at start-up, but
+        // its pictures are only needed once it is seen.
+        pictures.push_back({picture, item.content});
         // A picture of the main window is scaled into its box; the small corner picture is
         // drawn at its own pixel size.
         picture->setScaledContents(item.kind == ItemKind::Picture);
@@ -126,7 +129,7 @@ void THelpForm::buildControls()
     content->setObjectName(QStringLiteral("HelpContent"));
     content->setFixedSize(holvane::help::contentWidth, holvane::help::contentHeight);
     for (const HelpItem &item : holvane::help::helpItems())
-        makeItem(item, content);
+        makeItem(item, content, m_pendingPictures);
     FramedVertScrollBox1->setWidget(content);
 
     ScaledLayout1 = new TScaledLayout(Content, scaledLayoutWidth, scaledLayoutHeight, this);
@@ -161,6 +164,19 @@ void THelpForm::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     FormResize(this);
+}
+
+void THelpForm::loadPictures()
+{
+    for (const PendingPicture &pending : m_pendingPictures)
+        pending.label->setPixmap(QPixmap(QString::fromUtf8(pending.path)));
+    m_pendingPictures.clear();
+}
+
+void THelpForm::showEvent(QShowEvent *event)
+{
+    loadPictures();
+    QWidget::showEvent(event);
 }
 
 void THelpForm::showHelp()

@@ -3,6 +3,8 @@
 
 #include <QWidget>
 
+#include <vector>
+
 class QLabel;
 class QScrollArea;
 class TScaledLayout;
@@ -32,11 +34,23 @@ public:
     QWidget *Content = nullptr; // the 547 x 343 design surface inside ScaledLayout1
     QScrollArea *FramedVertScrollBox1 = nullptr;
 
+    // A picture of the page still to be decoded, and the resource it comes from.
+    struct PendingPicture
+    {
+        QLabel *label;
+        const char *path;
+    };
+
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     void buildControls();
+    // Sets the pictures that are still undecoded; nothing once they are all set.
+    void loadPictures();
+
+    std::vector<PendingPicture> m_pendingPictures;
 };
 
 extern THelpForm *HelpForm;

@@ -188,7 +188,8 @@ void TestHelpForm::pageHoldsItsItemsAndPictures()
     }
 
     // The pictures of the main window: two scaled into their boxes, the corner one drawn at
-    // its own pixel size.
+    // its own pixel size. They are decoded on the first showing.
+    form.show();
     const struct
     {
         const char *name;
