@@ -18,9 +18,7 @@
 
 #include <exception>
 
-#ifdef HOLVANE_WITH_CUPS
-#include <cups/cups.h>
-#endif
+#include <dlfcn.h>
 
 using namespace Qt::StringLiterals;
 
@@ -104,17 +102,30 @@ QString printerLabel(const QPrinter &printer)
 // CUPS' answer to the job just submitted, when it refused it; empty otherwise. Qt hands a job
 // for a CUPS printer to CUPS itself, on this thread, when the painter ends, but does not pass
 // the answer on; libcups keeps the status of the last request made on each thread, which is
-// that submission.
+// that submission. libcups is looked up here, not linked: linking it would load it and its
+// twenty-odd dependencies at every start-up for the sake of this one question after a print.
+// Only a libcups that is already loaded (by Qt's CUPS print support) can have submitted a job,
+// so an unloaded one means there is nothing to report.
 QString refusal(const QPrinter &printer)
 {
-#ifdef HOLVANE_WITH_CUPS
-    if (printer.outputFormat() == QPrinter::NativeFormat &&
-        cupsLastError() >= IPP_STATUS_REDIRECTION_OTHER_SITE)
-        return QString::fromLocal8Bit(cupsLastErrorString());
-#else
-    Q_UNUSED(printer);
-#endif
-    return {};
+    if (printer.outputFormat() != QPrinter::NativeFormat)
+        return {};
+    void *cups = dlopen("libcups.so.2", RTLD_LAZY | RTLD_NOLOAD);
+    if (!cups)
+        return {};
+    // cupsLastError() answers an ipp_status_t; IPP_STATUS_REDIRECTION_OTHER_SITE (0x0200) and
+    // above are the refusals and errors.
+    constexpr int firstRefusal = 0x0200;
+    using LastError = int (*)();
+    using LastErrorString = const char *(*)();
+    const auto lastError = reinterpret_cast<LastError>(dlsym(cups, "cupsLastError"));
+    const auto lastErrorString =
+        reinterpret_cast<LastErrorString>(dlsym(cups, "cupsLastErrorString"));
+    QString answer;
+    if (lastError && lastErrorString && lastError() >= firstRefusal)
+        answer = QString::fromLocal8Bit(lastErrorString());
+    dlclose(cups); // drops only the reference taken above; Qt's own stays
+    return answer;
 }
 
 // Draws the layout's controls, not the window's background behind them: the picture shows the
