@@ -36,6 +36,19 @@ const QString fileSuffix = QStringLiteral("hvfile");
 const QStringList fileFilters = {QStringLiteral("HV Files (*.hvfile)"),
                                  QStringLiteral("All Files (*)")};
 
+// What both dialogs share: their design name, the suffix, the filters and the starting folder.
+void prepareDialog(QFileDialog &dialog, const QString &name, QFileDialog::AcceptMode mode,
+                   QFileDialog::FileMode fileMode)
+{
+    dialog.setObjectName(name);
+    dialog.setAcceptMode(mode);
+    dialog.setFileMode(fileMode);
+    dialog.setDefaultSuffix(fileSuffix);
+    dialog.setDirectory(MyAppData);
+    dialog.setNameFilters(fileFilters);
+    dialog.selectNameFilter(fileFilters.first());
+}
+
 QLineEdit *editOf(const TMainForm &form, const DataFileEntry &entry)
 {
     return form.findChild<QLineEdit *>(entry.control.toString());
@@ -106,14 +119,9 @@ void TMainForm::GetMyAppData()
 void TMainForm::save_file()
 {
     QFileDialog dialog(this);
-    dialog.setObjectName(QStringLiteral("SaveDialog1"));
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setDefaultSuffix(fileSuffix);
-    dialog.setDirectory(MyAppData);
+    prepareDialog(dialog, QStringLiteral("SaveDialog1"), QFileDialog::AcceptSave,
+                  QFileDialog::AnyFile);
     dialog.setOption(QFileDialog::DontConfirmOverwrite, false); // ask before replacing a file
-    dialog.setNameFilters(fileFilters);
-    dialog.selectNameFilter(fileFilters.first());
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
     save_to(dialog.selectedFiles().constFirst());
@@ -122,13 +130,8 @@ void TMainForm::save_file()
 void TMainForm::load_file()
 {
     QFileDialog dialog(this);
-    dialog.setObjectName(QStringLiteral("OpenDialog1"));
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setDefaultSuffix(fileSuffix);
-    dialog.setDirectory(MyAppData);
-    dialog.setNameFilters(fileFilters);
-    dialog.selectNameFilter(fileFilters.first());
+    prepareDialog(dialog, QStringLiteral("OpenDialog1"), QFileDialog::AcceptOpen,
+                  QFileDialog::ExistingFile);
     // The previous Open's choice, offered again by name in the starting folder.
     const QString previous = property(openFileNameProperty).toString();
     if (!previous.isEmpty())
