@@ -91,6 +91,18 @@ private:
         QCOMPARE(checkBox->isChecked(), on);
     }
     static QString style(const QObject *o) { return o->property("styleName").toString(); }
+    // The labels as a run over empty boxes leaves them (not the design's "---").
+    void verifyEmptyBoxResults()
+    {
+        QCOMPARE(m_form->MidDiaLabel->text(), u"(0.0000)"_qs);
+        QCOMPARE(m_form->MidYLabel->text(), u"(0.0000)"_qs);
+        QCOMPARE(m_form->MidXLabel->text(), u"(0.0000)"_qs);
+        QCOMPARE(m_form->HolvaneLabel->text(), u"0.0000"_qs);
+        QCOMPARE(style(m_form->HolvaneLabel), QString());
+        QCOMPARE(m_form->TPMMCLabel->text(), u"---"_qs);
+        QCOMPARE(m_form->BonusLabel->text(), u"---"_qs);
+        QCOMPARE(m_form->Label6->text(), QString());
+    }
 
     std::unique_ptr<TMainForm> m_form;
     QStringList m_reports;
@@ -216,14 +228,7 @@ void tst_MainForm::startState()
     QCOMPARE(m_form->centralWidget()->size(), QSize(564, 334));
     QCOMPARE(m_form->ScaledLayout1->pos(), QPoint(2, 2));
 
-    QCOMPARE(m_form->MidDiaLabel->text(), u"(0.0000)"_qs);
-    QCOMPARE(m_form->MidYLabel->text(), u"(0.0000)"_qs);
-    QCOMPARE(m_form->MidXLabel->text(), u"(0.0000)"_qs);
-    QCOMPARE(m_form->HolvaneLabel->text(), u"0.0000"_qs);
-    QCOMPARE(style(m_form->HolvaneLabel), QString());
-    QCOMPARE(m_form->TPMMCLabel->text(), u"---"_qs);
-    QCOMPARE(m_form->BonusLabel->text(), u"---"_qs);
-    QCOMPARE(m_form->Label6->text(), QString());
+    verifyEmptyBoxResults();
     QCOMPARE(style(m_form->Label6), u"Label6Style1"_qs);
     QCOMPARE(style(m_form->ActualXDim), u"ActualXDimStyle1"_qs);
     for (QLineEdit *b : boxes())
@@ -608,14 +613,7 @@ void tst_MainForm::clear()
 
     for (QLineEdit *b : boxes())
         QVERIFY(b->text().isEmpty());
-    QCOMPARE(f->MidDiaLabel->text(), u"(0.0000)"_qs);
-    QCOMPARE(f->MidYLabel->text(), u"(0.0000)"_qs);
-    QCOMPARE(f->MidXLabel->text(), u"(0.0000)"_qs);
-    QCOMPARE(f->HolvaneLabel->text(), u"0.0000"_qs);
-    QCOMPARE(style(f->HolvaneLabel), QString());
-    QCOMPARE(f->TPMMCLabel->text(), u"---"_qs);
-    QCOMPARE(f->BonusLabel->text(), u"---"_qs);
-    QCOMPARE(f->Label6->text(), QString());
+    verifyEmptyBoxResults();
     QCOMPARE(style(f->MaxHoleDia), QString());
     QVERIFY(f->MMCCheckbox->isChecked());
     QVERIFY(!f->DiaCheckbox->isChecked());
