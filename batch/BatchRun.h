@@ -1,0 +1,55 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "pattern/BestFit.h"
+
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+// holvane-batch's work: CSV rows in, the rows with their results out, and the summary of each
+// pattern. Everything but opening files and the command line, so that tests and the fuzzer run
+// it in memory.
+namespace holvane::batch {
+
+struct BatchOptions
+{
+    pattern::FitMode fit = pattern::FitMode::None;
+    std::optional<double> maxShift;  // --max-shift
+    int jobs = 0;                    // threads; 0: one per core
+    bool summary = false;            // produce the per-pattern summary
+    std::string summaryPath;         // --summary FILE
+    std::optional<char> delimiter;   // --delimiter; else found from the header
+    bool decimalComma = false;       // --decimal-comma
+    int decimals = 4;                // --decimals
+    std::string input;               // FILE; empty or "-" for standard input
+    std::size_t blockSize = 1 << 19; // bytes read at a time (and so the size of a piece)
+};
+
+// Exit statuses.
+inline constexpr int AllPassed = 0;
+inline constexpr int NotAllPassed = 1;
+inline constexpr int CannotProcess = 2;
+
+struct BatchStreams
+{
+    // Reads up to size bytes; 0 at the end, -1 on an error (then errorText says why).
+    std::function<long(char *buffer, std::size_t size)> read;
+    std::function<std::string()> readErrorText;
+    // Writes all of data; false when it cannot.
+    std::function<bool(std::string_view data)> write;
+};
+
+struct BatchOutcome
+{
+    int status = AllPassed;
+    std::string error;   // with status 2: what went wrong, "line N: ..." when a line is to blame
+    std::string summary; // the summary's text, when asked for and status is not 2
+};
+
+// Reads the CSV from streams.read, writes the output through streams.write.
+BatchOutcome run_batch(const BatchOptions &options, const BatchStreams &streams);
+
+} // namespace holvane::batch

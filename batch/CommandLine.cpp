@@ -1,0 +1,154 @@
+// SPDX-License-Identifier: MIT
+#include "batch/CommandLine.h"
+
+#include "pattern/CellNumber.h"
+
+#include <charconv>
+#include <cmath>
+#include <optional>
+
+namespace holvane::batch {
+
+namespace {
+
+std::optional<int> wholeNumber(const std::string &text, int least, int most)
+{
+    int value = 0;
+    const char *last = text.data() + text.size();
+    const auto result = std::from_chars(text.data(), last, value);
+    if (text.empty() || result.ec != std::errc() || result.ptr != last || value < least ||
+        value > most)
+        return std::nullopt;
+    return value;
+}
+
+} // namespace
+
+std::string usage_text()
+{
+    return "Usage: holvane-batch [OPTIONS] [FILE]\n"
+           "Checks the true position of every feature (hole or pin) in a CSV table, one row\n"
+           "a feature, and appends the results to each row. Reads FILE, or standard input\n"
+           "when FILE is absent or -, and writes to standard output.\n"
+           "\n"
+           "Columns, found by name in any order and letter case: pattern, id, feature\n"
+           "(hole|pin), modifier (RFS|MMC|LMC), tolerance, size_max, size_min, size, x, y,\n"
+           "mx, my, fit_tolerance, max_shift. Required: tolerance, x, y, mx, my.\n"
+           "\n"
+           "Options:\n"
+           "  --fit none|translate|rotate  best fit of each pattern (default none)\n"
+           "  --max-shift S      the most a fitted pattern may move (default unlimited)\n"
+           "  --jobs N           threads (default: one per core)\n"
+           "  --summary FILE     write one summary row per pattern to FILE\n"
+           "  --delimiter D      , or ; or tab (default: found from the header)\n"
+           "  --decimal-comma    numbers read and written with a decimal comma\n"
+           "  --decimals N       decimals of the numbers written, 0 to 12 (default 4)\n"
+           "  --help             show this text\n"
+           "  --version          show the version\n"
+           "\n"
+           "Exit status: 0 when every feature passes, 1 when one does not, 2 when the input\n"
+           "cannot be processed.\n";
+}
+
+CommandLine parse_command_line(const std::vector<std::string> &arguments)
+{
+    CommandLine line;
+    BatchOptions &options = line.options;
+    bool haveInput = false;
+    const auto error = [&](std::string text) {
+        line.action = CommandLineAction::Error;
+        line.error = std::move(text);
+        return line;
+    };
+    bool optionsEnded = false;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        std::string argument = arguments[i];
+        if (optionsEnded || argument == "-" || !argument.starts_with("-")) {
+            if (haveInput)
+                return error("more than one input file: " + argument);
+            options.input = argument;
+            haveInput = true;
+            continue;
+        }
+        if (argument == "--") {
+            optionsEnded = true;
+            continue;
+        }
+        std::optional<std::string> value;
+        if (const auto equals = argument.find('='); equals != std::string::npos) {
+            value = argument.substr(equals + 1);
+            argument.resize(equals);
+        }
+        const auto takeValue = [&]() -> bool {
+            if (value)
+                return true;
+            if (i + 1 >= arguments.size())
+                return false;
+            value = arguments[++i];
+            return true;
+        };
+        const bool flag =
+            argument == "--help" || argument == "--version" || argument == "--decimal-comma";
+        if (flag && value)
+            return error("option " + argument + " takes no value");
+        if (argument == "--help") {
+            line.action = CommandLineAction::Help;
+            return line;
+        }
+        if (argument == "--version") {
+            line.action = CommandLineAction::Version;
+            return line;
+        }
+        if (argument == "--decimal-comma") {
+            options.decimalComma = true;
+            continue;
+        }
+        if (argument != "--fit" && argument != "--max-shift" && argument != "--jobs" &&
+            argument != "--summary" && argument != "--delimiter" && argument != "--decimals")
+            return error("unknown option " + argument);
+        if (!takeValue())
+            return error("option " + argument + " needs a value");
+        if (argument == "--fit") {
+            if (*value == "none")
+                options.fit = pattern::FitMode::None;
+            else if (*value == "translate")
+                options.fit = pattern::FitMode::Translate;
+            else if (*value == "rotate")
+                options.fit = pattern::FitMode::Rotate;
+            else
+                return error("--fit takes none, translate or rotate, not " + *value);
+        } else if (argument == "--max-shift") {
+            const pattern::CellNumber shift = pattern::read_number(*value, false);
+            if (!shift.ok() || shift.value < 0)
+                return error("--max-shift takes a number not below 0, not " + *value);
+            options.maxShift = shift.value;
+        } else if (argument == "--jobs") {
+            const auto jobs = wholeNumber(*value, 1, 1024);
+            if (!jobs)
+                return error("--jobs takes a whole number from 1 to 1024, not " + *value);
+            options.jobs = *jobs;
+        } else if (argument == "--summary") {
+            if (value->empty())
+                return error("--summary needs a file name");
+            options.summary = true;
+            options.summaryPath = *value;
+        } else if (argument == "--delimiter") {
+            if (*value == "," || *value == "comma")
+                options.delimiter = ',';
+            else if (*value == ";" || *value == "semicolon")
+                options.delimiter = ';';
+            else if (*value == "\t" || *value == "tab" || *value == "\\t")
+                options.delimiter = '\t';
+            else
+                return error("--delimiter takes , or ; or tab, not " + *value);
+        } else if (argument == "--decimals") {
+            const auto decimals = wholeNumber(*value, 0, 12);
+            if (!decimals)
+                return error("--decimals takes a whole number from 0 to 12, not " + *value);
+            options.decimals = *decimals;
+        }
+    }
+    return line;
+}
+
+} // namespace holvane::batch

@@ -1,0 +1,80 @@
+// SPDX-License-Identifier: MIT
+#include "pattern/Columns.h"
+
+#include <algorithm>
+
+namespace holvane::pattern {
+
+namespace {
+
+constexpr std::array<std::string_view, ColumnCount> ColumnNames = {
+    "pattern", "id", "feature", "modifier", "tolerance", "size_max",      "size_min",
+    "size",    "x",  "y",       "mx",       "my",        "fit_tolerance", "max_shift",
+};
+
+constexpr std::array<std::string_view, ResultColumnCount> ResultColumnNames = {
+    "dx",      "dy",     "position", "bonus",        "allowed",     "used",     "verdict",
+    "message", "fit_dx", "fit_dy",   "fit_position", "fit_allowed", "fit_used", "fit_verdict",
+};
+
+char lower(char c)
+{
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool blank(char c)
+{
+    return c == ' ' || c == '\t';
+}
+
+// The header cell without surrounding blanks, compared in lower case.
+bool sameName(std::string_view header, std::string_view name)
+{
+    while (!header.empty() && blank(header.front()))
+        header.remove_prefix(1);
+    while (!header.empty() && blank(header.back()))
+        header.remove_suffix(1);
+    return header.size() == name.size() && std::equal(header.begin(), header.end(), name.begin(),
+                                                      [](char a, char b) { return lower(a) == b; });
+}
+
+} // namespace
+
+const std::array<std::string_view, 14> SummaryHeader = {
+    "pattern",    "features", "pass",  "fail",  "size",         "error",          "worst_id",
+    "worst_used", "verdict",  "fit_x", "fit_y", "fit_rotation", "fit_worst_used", "fit_verdict",
+};
+
+std::string_view column_name(Column column)
+{
+    return ColumnNames[static_cast<std::size_t>(column)];
+}
+
+std::string_view result_column_name(ResultColumn column)
+{
+    return ResultColumnNames[static_cast<std::size_t>(column)];
+}
+
+bool column_required(Column column)
+{
+    return column == Column::Tolerance || column == Column::X || column == Column::Y ||
+           column == Column::Mx || column == Column::My;
+}
+
+std::optional<Column> column_from_header(std::string_view header)
+{
+    for (std::size_t i = 0; i < ColumnCount; ++i)
+        if (sameName(header, ColumnNames[i]))
+            return static_cast<Column>(i);
+    return std::nullopt;
+}
+
+std::optional<ResultColumn> result_column_from_header(std::string_view header)
+{
+    for (std::size_t i = 0; i < ResultColumnCount; ++i)
+        if (sameName(header, ResultColumnNames[i]))
+            return static_cast<ResultColumn>(i);
+    return std::nullopt;
+}
+
+} // namespace holvane::pattern

@@ -1,0 +1,66 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <optional>
+#include <string_view>
+
+// The columns of a pattern table: the input columns a row is read from, in the order in which
+// their rules are checked (a row's message names the first bad one in this order), and the
+// result columns the computation adds.
+namespace holvane::pattern {
+
+enum class Column {
+    Pattern,
+    Id,
+    Feature,
+    Modifier,
+    Tolerance,
+    SizeMax,
+    SizeMin,
+    Size,
+    X,
+    Y,
+    Mx,
+    My,
+    FitTolerance,
+    MaxShift,
+};
+inline constexpr std::size_t ColumnCount = 14;
+
+enum class ResultColumn {
+    Dx,
+    Dy,
+    Position,
+    Bonus,
+    Allowed,
+    Used,
+    Verdict,
+    Message,
+    FitDx,
+    FitDy,
+    FitPosition,
+    FitAllowed,
+    FitUsed,
+    FitVerdict,
+};
+inline constexpr std::size_t ResultColumnCount = 14;
+// The result columns written without a fit: the first eight.
+inline constexpr std::size_t PlainResultColumnCount = 8;
+
+// The header name of a column, in lower case ("size_max").
+std::string_view column_name(Column column);
+std::string_view result_column_name(ResultColumn column);
+
+// Whether a column must be present in the header and filled in on every row.
+bool column_required(Column column);
+
+// The column a header cell names: letter case and blanks around the name do not count.
+std::optional<Column> column_from_header(std::string_view header);
+std::optional<ResultColumn> result_column_from_header(std::string_view header);
+
+// The header of the per-pattern summary, in order.
+extern const std::array<std::string_view, 14> SummaryHeader;
+
+} // namespace holvane::pattern

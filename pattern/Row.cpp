@@ -1,0 +1,251 @@
+// SPDX-License-Identifier: MIT
+#include "pattern/Row.h"
+
+#include "pattern/CellNumber.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace holvane::pattern {
+
+namespace {
+
+bool blank(char c)
+{
+    return c == ' ' || c == '\t';
+}
+
+std::string_view trimmed(std::string_view text)
+{
+    while (!text.empty() && blank(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && blank(text.back()))
+        text.remove_suffix(1);
+    return text;
+}
+
+// text equals word (lower case) in any letter case.
+bool is(std::string_view text, std::string_view word)
+{
+    return text.size() == word.size() &&
+           std::equal(text.begin(), text.end(), word.begin(), [](char a, char b) {
+               return (a >= 'A' && a <= 'Z' ? static_cast<char>(a - 'A' + 'a') : a) == b;
+           });
+}
+
+std::string_view modifierText(Modifier modifier)
+{
+    return modifier == Modifier::Mmc ? "MMC" : "LMC";
+}
+
+// Reads the row column by column in the table's order; the first bad column ends the reading.
+class RowReader
+{
+public:
+    RowReader(const RowCells &cells, const RowOptions &options, RowResult &row)
+        : m_cells(cells)
+        , m_options(options)
+        , m_row(row)
+    {}
+
+    bool fail(Column column, std::string_view why)
+    {
+        m_row.verdict = Verdict::Error;
+        m_row.errorColumn = column;
+        m_row.message.assign(column_name(column));
+        m_row.message.append(": ");
+        m_row.message.append(why);
+        return false;
+    }
+
+    // A numeric cell: Ok, or Empty when allowEmpty; anything else fails the row.
+    bool number(Column column, bool allowEmpty, CellNumber &out)
+    {
+        out = read_number(m_cells[column], m_options.decimalComma);
+        return check(column, allowEmpty, out);
+    }
+
+    bool check(Column column, bool allowEmpty, const CellNumber &reading)
+    {
+        if (reading.empty() && !allowEmpty)
+            return fail(column, "empty, but a value is required");
+        if (!reading.ok() && !reading.empty())
+            return fail(column, number_status_text(reading.status));
+        return true;
+    }
+
+    bool read()
+    {
+        const std::string_view feature = trimmed(m_cells[Column::Feature]);
+        if (feature.empty() || is(feature, "hole"))
+            m_row.feature = Feature::Hole;
+        else if (is(feature, "pin"))
+            m_row.feature = Feature::Pin;
+        else
+            return fail(Column::Feature, "not hole or pin");
+
+        const std::string_view modifier = trimmed(m_cells[Column::Modifier]);
+        if (modifier.empty() || is(modifier, "rfs") || is(modifier, "s"))
+            m_row.modifier = Modifier::Rfs;
+        else if (is(modifier, "mmc") || is(modifier, "m"))
+            m_row.modifier = Modifier::Mmc;
+        else if (is(modifier, "lmc") || is(modifier, "l"))
+            m_row.modifier = Modifier::Lmc;
+        else
+            return fail(Column::Modifier, "not RFS, MMC or LMC");
+        const bool needsSize = m_row.modifier != Modifier::Rfs;
+
+        CellNumber value;
+        if (!number(Column::Tolerance, false, value))
+            return false;
+        if (value.value < 0)
+            return fail(Column::Tolerance, "negative");
+        m_row.tolerance = value.value;
+
+        const SizeMaxReading sizeMax =
+            read_size_max(m_cells[Column::SizeMax], m_options.decimalComma);
+        if (!check(Column::SizeMax, true, sizeMax.max))
+            return false;
+        if (sizeMax.max.empty() && needsSize)
+            return fail(Column::SizeMax, needed());
+        if (sizeMax.max.ok())
+            m_row.sizeMax = sizeMax.max.value;
+
+        if (sizeMax.notationMin) {
+            if (!read_number(m_cells[Column::SizeMin], m_options.decimalComma).empty())
+                return fail(Column::SizeMin,
+                            "must be empty when size_max holds the plus/minus notation");
+            m_row.sizeMin = sizeMax.notationMin;
+        } else {
+            if (!number(Column::SizeMin, true, value))
+                return false;
+            if (value.empty() && needsSize)
+                return fail(Column::SizeMin, needed());
+            if (value.ok())
+                m_row.sizeMin = value.value;
+        }
+        if (m_row.sizeMin && m_row.sizeMax && *m_row.sizeMin > *m_row.sizeMax)
+            return fail(Column::SizeMin, "above size_max");
+
+        if (!number(Column::Size, true, value))
+            return false;
+        if (value.empty() && needsSize)
+            return fail(Column::Size, needed());
+        if (value.ok())
+            m_row.size = value.value;
+
+        if (!number(Column::X, false, value))
+            return false;
+        m_row.x = value.value;
+        if (!number(Column::Y, false, value))
+            return false;
+        m_row.y = value.value;
+        if (!number(Column::Mx, false, value))
+            return false;
+        m_row.mx = value.value;
+        if (!number(Column::My, false, value))
+            return false;
+        m_row.my = value.value;
+
+        if (!number(Column::FitTolerance, true, value))
+            return false;
+        if (value.ok() && value.value < 0)
+            return fail(Column::FitTolerance, "negative");
+        m_row.ownFitTolerance = value.ok();
+        m_row.fitTolerance = value.ok() ? value.value : m_row.tolerance;
+
+        if (!number(Column::MaxShift, true, value))
+            return false;
+        if (value.ok() && value.value < 0)
+            return fail(Column::MaxShift, "negative");
+        if (value.ok())
+            m_row.maxShift = value.value;
+        return true;
+    }
+
+private:
+    std::string needed() const { return "needed for " + std::string(modifierText(m_row.modifier)); }
+
+    const RowCells &m_cells;
+    const RowOptions &m_options;
+    RowResult &m_row;
+};
+
+double bonusOf(const RowResult &row)
+{
+    if (row.modifier == Modifier::Rfs)
+        return 0;
+    const double max = *row.sizeMax, min = *row.sizeMin, size = *row.size;
+    const bool mmc = row.modifier == Modifier::Mmc;
+    const bool hole = row.feature == Feature::Hole;
+    // MMC: a hole's size above its minimum, a pin's below its maximum; LMC the other way.
+    const double departure = mmc == hole ? size - min : max - size;
+    return std::clamp(departure, 0.0, max - min);
+}
+
+} // namespace
+
+std::string_view verdict_text(Verdict verdict)
+{
+    switch (verdict) {
+    case Verdict::Pass:
+        return "PASS";
+    case Verdict::Fail:
+        return "FAIL";
+    case Verdict::Size:
+        return "SIZE";
+    case Verdict::Error:
+        return "ERROR";
+    }
+    return {};
+}
+
+RowResult evaluate_row(const RowCells &cells, const RowOptions &options)
+{
+    RowResult row;
+    RowReader reader(cells, options, row);
+    if (!reader.read()) {
+        // A pattern's maximum shift is its first max_shift value, whatever else is wrong with
+        // the row that holds it.
+        if (row.errorColumn != Column::MaxShift) {
+            const CellNumber shift = read_number(cells[Column::MaxShift], options.decimalComma);
+            if (shift.ok() && shift.value >= 0)
+                row.maxShift = shift.value;
+        }
+        return row;
+    }
+
+    // Values near the ends of the double range can overflow on the way; such a row is an
+    // error rather than an infinite result.
+    row.dx = row.mx - row.x;
+    row.dy = row.my - row.y;
+    row.position = 2 * std::sqrt(row.dx * row.dx + row.dy * row.dy);
+    if (!std::isfinite(row.position)) {
+        reader.fail(Column::Mx, "deviation beyond the range of numbers");
+        return row;
+    }
+    row.bonus = bonusOf(row);
+    row.allowed = row.tolerance + row.bonus;
+    if (!std::isfinite(row.bonus) || !std::isfinite(row.allowed) ||
+        !std::isfinite(row.fitAllowed())) {
+        reader.fail(Column::Size, "bonus beyond the range of numbers");
+        return row;
+    }
+    if (row.allowed > 0) {
+        const double used = 100 * row.position / row.allowed;
+        if (std::isfinite(used))
+            row.used = used;
+    }
+
+    if (row.size && row.sizeMin && row.sizeMax)
+        row.sizeOut = *row.size < *row.sizeMin - Slack || *row.size > *row.sizeMax + Slack;
+    if (row.sizeOut)
+        row.verdict = Verdict::Size;
+    else if (row.position > row.allowed + Slack)
+        row.verdict = Verdict::Fail;
+    else
+        row.verdict = Verdict::Pass;
+    return row;
+}
+
+} // namespace holvane::pattern

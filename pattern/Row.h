@@ -1,0 +1,84 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "pattern/Columns.h"
+
+#include <array>
+#include <optional>
+#include <string>
+#include <string_view>
+
+// One feature of a pattern: the rules that turn one row's cell texts into its position, bonus,
+// allowed tolerance and verdict. Widget-free; the batch tool and the Pattern window's table
+// model both evaluate rows through evaluate_row().
+namespace holvane::pattern {
+
+enum class Feature { Hole, Pin };
+enum class Modifier { Rfs, Mmc, Lmc };
+
+// In order from best to worst: worst() of two verdicts is the larger.
+enum class Verdict { Pass, Fail, Size, Error };
+
+inline Verdict worst(Verdict a, Verdict b)
+{
+    return a > b ? a : b;
+}
+
+// "PASS", "FAIL", "SIZE", "ERROR".
+std::string_view verdict_text(Verdict verdict);
+
+// A position equal to its tolerance passes whatever the binary rounding: the comparisons
+// allow this much.
+inline constexpr double Slack = 1e-9;
+
+// A row's cell texts (UTF-8) by column; an absent column is an empty text.
+struct RowCells
+{
+    std::array<std::string_view, ColumnCount> text{};
+
+    std::string_view &operator[](Column column) { return text[static_cast<std::size_t>(column)]; }
+    std::string_view operator[](Column column) const
+    {
+        return text[static_cast<std::size_t>(column)];
+    }
+};
+
+struct RowOptions
+{
+    bool decimalComma = false; // every comma in a numeric cell reads as a decimal point
+};
+
+// The evaluated numbers of one row. When verdict is Error, only verdict, errorColumn and message
+// are meaningful, except that the values of the cells read before the bad one are kept.
+struct RowResult
+{
+    Verdict verdict = Verdict::Error;
+    Column errorColumn = Column::Pattern;
+    std::string message; // "<column>: <why>" on an Error row, else empty
+
+    // The row as read.
+    Feature feature = Feature::Hole;
+    Modifier modifier = Modifier::Rfs;
+    double tolerance = 0;
+    std::optional<double> sizeMax, sizeMin, size;
+    double x = 0, y = 0, mx = 0, my = 0;
+    double fitTolerance = 0;      // the fit_tolerance cell, else tolerance
+    bool ownFitTolerance = false; // the row has its own fit_tolerance (a composite frame)
+    std::optional<double> maxShift;
+
+    // Results.
+    double dx = 0, dy = 0;
+    double position = 0;        // 2 sqrt(dx^2 + dy^2)
+    double bonus = 0;           // clamped to [0, sizeMax - sizeMin]
+    double allowed = 0;         // tolerance + bonus
+    std::optional<double> used; // 100 position / allowed; none when allowed is 0
+    bool sizeOut = false;       // the size is outside its limits
+
+    bool error() const { return verdict == Verdict::Error; }
+    // The zone of the fit: fitTolerance + bonus.
+    double fitAllowed() const { return fitTolerance + bonus; }
+};
+
+RowResult evaluate_row(const RowCells &cells, const RowOptions &options = {});
+
+} // namespace holvane::pattern

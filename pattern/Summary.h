@@ -1,0 +1,40 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "pattern/PatternFit.h"
+#include "pattern/Row.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+// The summary of one pattern, built row by row in input order.
+namespace holvane::pattern {
+
+struct PatternSummary
+{
+    std::string pattern;
+    std::int64_t features = 0;
+    std::int64_t pass = 0, fail = 0, size = 0, error = 0; // verdicts before the fit
+    std::string worstId;                                  // the first row with the largest used
+    std::optional<double> worstUsed;
+    Verdict verdict = Verdict::Pass; // the worst verdict before the fit
+
+    // With a fit.
+    bool fitted = false;
+    double fitX = 0, fitY = 0;          // t
+    double fitRotation = 0;             // theta in degrees
+    std::optional<double> fitWorstUsed; // the largest fit_used
+    Verdict fitVerdict = Verdict::Pass; // the worst final result
+
+    // A row before the fit; id is its id cell, or its row number when that is empty.
+    void add(Verdict rowVerdict, std::optional<double> used, std::string_view id);
+    void add(const RowResult &row, std::string_view id) { add(row.verdict, row.used, id); }
+
+    void set_fit(const PatternFit &fit);
+    // A row after the fit, with its final result.
+    void add_fitted(const FittedRow &fitted, Verdict finalVerdict);
+};
+
+} // namespace holvane::pattern
