@@ -34,10 +34,7 @@ void appendField(std::string &out, std::string_view field, char delimiter)
 {
     bool quote = false;
     for (char c : field)
-        if (c == delimiter || c == '"' || c == '\n' || c == '\r') {
-            quote = true;
-            break;
-        }
+        quote |= (c == delimiter) | (c == '"') | (c == '\n') | (c == '\r');
     if (!quote) {
         out.append(field);
         return;
@@ -132,7 +129,7 @@ private:
 
     void process(Piece &piece) const;
     bool handle(const CsvRecord &record, Piece &piece) const;
-    void writePrefix(std::string &out, std::span<const std::string_view> fields) const;
+    void writePrefix(std::string &out, const CsvRecord &record) const;
     void writeResults(std::string &out, const RowResult &row, const FittedRow *fitted) const;
     void writeNumber(std::string &out, double value, int decimals) const;
     Stored store(Piece &piece, std::string_view text) const;
@@ -150,7 +147,8 @@ private:
     // The header.
     char m_delimiter = ',';
     std::size_t m_columns = 0;
-    std::vector<bool> m_dropped;            // input columns named as a result column
+    std::vector<bool> m_dropped; // input columns named as a result column
+    bool m_dropsColumns = false;
     std::array<int, ColumnCount> m_index{}; // the input column of each of ours, or -1
 
     std::string m_pending; // read, not yet handed on; starts at a record boundary
@@ -284,6 +282,7 @@ bool Run::readHeader(std::string_view header, long line, std::string &out)
             index = static_cast<int>(i);
         } else if (result_column_from_header(names[i])) {
             m_dropped[i] = true; // replaced by the result column at the end
+            m_dropsColumns = true;
         }
     }
     for (std::size_t c = 0; c < ColumnCount; ++c) {
@@ -318,8 +317,14 @@ Stored Run::store(Piece &piece, std::string_view text) const
     return {begin, piece.strings.size()};
 }
 
-void Run::writePrefix(std::string &out, std::span<const std::string_view> fields) const
+void Run::writePrefix(std::string &out, const CsvRecord &record) const
 {
+    // A line without quotes holds no field that needs them: it goes out as it came.
+    if (!record.raw.empty() && record.fields.size() == m_columns && !m_dropsColumns) {
+        out.append(record.raw);
+        return;
+    }
+    const std::span<const std::string_view> fields = record.fields;
     bool first = true;
     for (std::size_t i = 0; i < m_columns; ++i) {
         if (m_dropped[i])
@@ -406,7 +411,7 @@ bool Run::handle(const CsvRecord &record, Piece &piece) const
     if (fitting()) {
         FitRow kept;
         kept.prefix.begin = piece.out.size();
-        writePrefix(piece.out, record.fields);
+        writePrefix(piece.out, record);
         kept.prefix.end = piece.out.size();
         kept.key = store(piece, cells[Column::Pattern]);
         kept.id = store(piece, id);
@@ -415,7 +420,7 @@ bool Run::handle(const CsvRecord &record, Piece &piece) const
         piece.fitRows.push_back(std::move(kept));
         return !m_stop;
     }
-    writePrefix(piece.out, record.fields);
+    writePrefix(piece.out, record);
     writeResults(piece.out, row, nullptr);
     piece.out.push_back('\n');
     piece.allPass = piece.allPass && row.verdict == Verdict::Pass;

@@ -85,7 +85,11 @@ void CsvRecords::onRecord(int, void *self)
         records->m_fields.clear();
         for (const auto &[offset, size] : records->m_spans)
             records->m_fields.emplace_back(records->m_row.data() + offset, size);
-        const CsvRecord record{records->m_fields, records->m_recordLine};
+        // A line without quotes and carriage returns ends records only at its line feed, so a
+        // record that started on it is the whole line.
+        const bool whole = records->m_plainSegment && records->m_recordLine == records->m_line;
+        const CsvRecord record{records->m_fields, records->m_recordLine,
+                               whole ? records->m_segment : std::string_view()};
         if (!(*records->m_handler)(record))
             records->m_stopped = true;
     }
@@ -116,6 +120,11 @@ bool CsvRecords::parse(std::string_view text, long firstLine, bool last, const H
                 ? static_cast<std::size_t>(static_cast<const char *>(feed) - text.data()) + 1
                 : text.size();
         const std::size_t size = end - pos;
+        m_segment = text.substr(pos, feed != nullptr ? size - 1 : size);
+        bool plain = true;
+        for (char c : m_segment)
+            plain &= (c != '"') & (c != '\r');
+        m_plainSegment = plain;
         if (csv_parse(m_parser, text.data() + pos, size, onField, onRecord, this) != size) {
             const int error = csv_error(m_parser);
             csv_fini(m_parser, nullptr, nullptr, nullptr);
@@ -128,6 +137,7 @@ bool CsvRecords::parse(std::string_view text, long firstLine, bool last, const H
         if (feed != nullptr)
             ++m_line;
     }
+    m_plainSegment = false;
     if (m_stopped) {
         csv_fini(m_parser, nullptr, nullptr, nullptr);
         return false;

@@ -25,11 +25,14 @@ struct csv_parser;
 // independently (RecordBoundaries).
 namespace holvane::batch {
 
-// One record: its fields (valid until the handler returns) and the line it starts on.
+// One record: its fields (valid until the handler returns) and the line it starts on. When the
+// record is a whole line without quotes or carriage returns, raw is that line without its line
+// feed, so that it can be copied out as it came; otherwise raw is empty.
 struct CsvRecord
 {
     std::span<const std::string_view> fields;
     long line = 0;
+    std::string_view raw;
 };
 
 class CsvRecords
@@ -62,9 +65,11 @@ private:
     std::string m_row;                                        // the current record's field bytes
     std::vector<std::pair<std::size_t, std::size_t>> m_spans; // each field in m_row
     std::vector<std::string_view> m_fields;
-    long m_line = 0;        // the line being fed to the parser
-    long m_recordLine = 0;  // the line the current record starts on
-    bool m_stopped = false; // the handler said stop
+    long m_line = 0;             // the line being fed to the parser
+    long m_recordLine = 0;       // the line the current record starts on
+    std::string_view m_segment;  // the line being fed, without its line feed
+    bool m_plainSegment = false; // it holds no quote and no carriage return
+    bool m_stopped = false;      // the handler said stop
     long m_errorLine = 0;
     std::string m_errorText;
 };

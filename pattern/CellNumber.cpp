@@ -143,6 +143,23 @@ CellNumber readExpression(std::string_view text)
     return {NumberStatus::Ok, value};
 }
 
+// The common case in one pass: a cell that from_chars reads whole and that begins as a plain
+// number does (a digit, a point, or a minus before one), so "inf", "nan" and a plus sign are
+// left to the full rules. Blanks and commas stop from_chars, so such cells go the long way.
+bool quickNumber(std::string_view cell, double &value)
+{
+    if (cell.empty())
+        return false;
+    const char c = cell.front();
+    const bool start = isDigit(c) || c == '.' ||
+                       (c == '-' && cell.size() > 1 && (isDigit(cell[1]) || cell[1] == '.'));
+    if (!start)
+        return false;
+    const char *last = cell.data() + cell.size();
+    const auto result = std::from_chars(cell.data(), last, value);
+    return result.ec == std::errc() && result.ptr == last;
+}
+
 CellNumber readCleaned(std::string_view text)
 {
     if (text.empty())
@@ -181,12 +198,18 @@ std::string_view number_status_text(NumberStatus status)
 
 CellNumber read_number(std::string_view cell, bool decimalComma)
 {
+    double value = 0;
+    if (quickNumber(cell, value))
+        return {NumberStatus::Ok, value + 0.0};
     std::string storage;
     return readCleaned(cleaned(cell, decimalComma, storage));
 }
 
 SizeMaxReading read_size_max(std::string_view cell, bool decimalComma)
 {
+    double value = 0;
+    if (quickNumber(cell, value))
+        return {{NumberStatus::Ok, value + 0.0}, std::nullopt};
     std::string storage;
     const std::string_view text = cleaned(cell, decimalComma, storage);
     long order = 0;
