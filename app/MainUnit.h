@@ -46,7 +46,7 @@ public:
     // Gives the sixteen focusable controls their Tab order, Tolerance first, HelpButton last.
     void set_tab_order();
 
-    // ---- Data file (datafile/window/DataFileCommands.cpp) ----
+    // ---- Data file (app/MainFileCommands.cpp; the file itself: datafile/) ----
     void GetMyAppData();
     void save_file();
     void load_file();
@@ -55,7 +55,7 @@ public:
     void MenuOpenClick();
     void MenuSaveClick();
 
-    // ---- Printing (print/PrintCommands.cpp) ----
+    // ---- Printing (app/MainPrintCommands.cpp; the page itself: print/) ----
     void PrintButtonClick();
     void print_to(QPrinter &printer);
 

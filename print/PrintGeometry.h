@@ -2,8 +2,8 @@
 #pragma once
 
 // Size of the printed picture of the main window's layout: plain arithmetic, no Qt, so the
-// widget-free tests (and the sanitizer build, which has no widget code) exercise it directly.
-// It is kept in this header, inline, for that reason: the sanitizer build compiles no print/*.cpp.
+// widget-free tests exercise it directly. It is kept in this header, inline, for that reason:
+// the widget-free build (HOLVANE_CORE_ONLY) has no print library.
 
 #include <cmath>
 #include <cstdlib>
