@@ -4,6 +4,8 @@
 // computed in the reductions, so reading and evaluating are one pass over the text.
 #include "evaluator/MCPARSER.h"
 
+#include "numeric/Rounding.h"
+
 #include <array>
 #include <cfloat>
 #include <charconv>
@@ -514,19 +516,6 @@ double wholeNumber(double value)
     return value + 0.0;
 }
 
-// Rounds to the nearest whole number, a half to the even neighbour. |v| <= 1e9, so the
-// fraction v - floor(v) is exact.
-double roundHalfEven(double v)
-{
-    const double below = std::floor(v);
-    const double fraction = v - below;
-    if (fraction > 0.5)
-        return below + 1;
-    if (fraction < 0.5)
-        return below;
-    return std::fmod(below, 2.0) == 0 ? below : below + 1;
-}
-
 // Function calls (rule 16). Returns false on a calculation error, leaving result untouched.
 bool applyFunction(std::string_view name, double v, double &result)
 {
@@ -559,7 +548,7 @@ bool applyFunction(std::string_view name, double v, double &result)
     case Function::Round:
         if (v < -1e9 || v > 1e9)
             return false;
-        result = wholeNumber(roundHalfEven(v));
+        result = wholeNumber(holvane::round_half_even(v));
         return true;
     case Function::Sin:
         result = toDouble(std::sin(x / DegreeFactor));

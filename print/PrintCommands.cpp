@@ -2,9 +2,9 @@
 // The Print command: one page with the picture of the window's scaled layout at the top-left
 // of the printable area, five sixths of the shorter printable side wide.
 
-#include "app/ErrorReport.h"
 #include "app/MainUnit.h"
 #include "print/PrintGeometry.h"
+#include "widgets/ErrorReport.h"
 
 #include <QDir>
 #include <QPageLayout>

@@ -2,9 +2,9 @@
 // The Open and Save commands of the main window and the folder their dialogs start in. The file
 // format itself is datafile/DataFile.h; this file only moves the twelve values between the
 // controls and a file, and shows the dialogs.
-#include "app/ErrorReport.h"
 #include "app/MainUnit.h"
 #include "datafile/DataFile.h"
+#include "widgets/ErrorReport.h"
 
 #include <QAction>
 #include <QCheckBox>
