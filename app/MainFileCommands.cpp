@@ -3,9 +3,9 @@
 // file itself is the data-file library's business (datafile/DataFile.h); this file shows the
 // dialogs, moves the twelve values between the controls and the library, and reports what the
 // library could not do.
-#include "app/ErrorReport.h"
 #include "app/MainUnit.h"
 #include "datafile/DataFile.h"
+#include "widgets/ErrorReport.h"
 
 #include <QAction>
 #include <QCheckBox>

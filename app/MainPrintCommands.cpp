@@ -2,9 +2,9 @@
 // The Print command of the main window: the print dialog, and the picture of the window's
 // scaled layout handed to the print library (print/PrintContent.h), whose errors are reported
 // here.
-#include "app/ErrorReport.h"
 #include "app/MainUnit.h"
 #include "print/PrintContent.h"
+#include "widgets/ErrorReport.h"
 
 #include <QPrintDialog>
 #include <QPrinter>

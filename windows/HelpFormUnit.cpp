@@ -3,8 +3,8 @@
 
 #include "windows/HelpContent.h"
 
-#include "app/ResizeRule.h"
-#include "app/ScaledLayout.h"
+#include "geometry/ResizeRule.h"
+#include "widgets/ScaledLayout.h"
 
 #include <QLabel>
 #include <QPixmap>

@@ -2,10 +2,10 @@
 // Open and Save on the real main window: the twelve values between the controls and a file,
 // the recomputation while a file is opened, what happens to the file, the starting folder and
 // the dialogs, and how failures reach the user.
-#include "app/ErrorReport.h"
 #include "app/MainUnit.h"
 #include "compute/NumberFormat.h"
 #include "support/TmpfsMount.h"
+#include "widgets/ErrorReport.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "app/AppSetup.h"
-#include "app/ScaledLayout.h"
+#include "widgets/ScaledLayout.h"
 #include "windows/HelpFormUnit.h"
 
 #include <QApplication>

@@ -3,11 +3,11 @@
 // poppler's tools, and how it reports what goes wrong.
 
 #include "app/AppSetup.h"
-#include "app/ErrorReport.h"
 #include "app/MainUnit.h"
 #include "print/PrintGeometry.h"
 #include "print/tools/PrintedPageCheck.h"
 #include "support/TmpfsMount.h"
+#include "widgets/ErrorReport.h"
 
 #include <QApplication>
 #include <QCheckBox>
