@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "print/PrintContent.h"
 
-#include "print/PrintGeometry.h"
+#include "geometry/PrintGeometry.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -17,7 +17,7 @@ struct PrintResult
 };
 
 // Prints one page: the picture of a scaled layout at the top-left of the printable area, five
-// sixths of the shorter printable side wide (see PrintGeometry.h). content is the layout's
+// sixths of the shorter printable side wide (see geometry/PrintGeometry.h). content is the layout's
 // design surface, whose visible child controls are drawn as vectors in their stacking order;
 // layoutSize is the layout's current size, which gives the picture's ratio. The printer is set
 // to the resolution closest to 1200 dpi it offers (a PDF file takes 1200 exactly) and to print

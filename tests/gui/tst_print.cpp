@@ -4,9 +4,9 @@
 
 #include "app/AppSetup.h"
 #include "app/MainUnit.h"
-#include "print/PrintGeometry.h"
-#include "print/tools/PrintedPageCheck.h"
+#include "geometry/PrintGeometry.h"
 #include "support/TmpfsMount.h"
+#include "tools/PrintedPageCheck.h"
 #include "widgets/ErrorReport.h"
 
 #include <QApplication>
