@@ -16,7 +16,10 @@ install(FILES ${HOLVANE_LINUX_DIR}/holvane-mime.xml
 install(DIRECTORY ${HOLVANE_LINUX_DIR}/icons/hicolor
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons)
 # What software centres show about the program (AppStream).
-install(FILES ${HOLVANE_LINUX_DIR}/holvane.metainfo.xml
+# Its release number is the project's version.
+configure_file(${HOLVANE_LINUX_DIR}/holvane.metainfo.xml.in
+               ${PROJECT_BINARY_DIR}/generated/holvane.metainfo.xml @ONLY)
+install(FILES ${PROJECT_BINARY_DIR}/generated/holvane.metainfo.xml
         DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 
 # A direct install into a live prefix (`make install`, `cmake --install`) refreshes the MIME,
