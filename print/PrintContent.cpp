@@ -288,6 +288,9 @@ QString printPdfFile(QWidget &content, QSizeF layoutSize, QPrinter &printer)
     const bool exists = ::stat(QFile::encodeName(target).constData(), &old) == 0;
     if (exists && !S_ISREG(old.st_mode))
         return cannotWrite(tr("it is not a regular file"));
+    // The rename would replace even a file that may not be written; such a file stays.
+    if (exists && ::access(QFile::encodeName(target).constData(), W_OK) != 0)
+        return cannotWrite(systemMessage(errno));
 
     FileBeside printed(target);
     if (printed.path().isEmpty())

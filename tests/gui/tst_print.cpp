@@ -20,6 +20,7 @@
 #include <QPrinterInfo>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -272,10 +273,11 @@ bool writeFile(const QString &path, const QByteArray &data)
     return file.open(QIODevice::WriteOnly) && file.write(data) == data.size();
 }
 
-QStringList entries(const QString &folder)
+QStringList entries(const QString &folder, const QStringList &nameFilter = {})
 {
     return QDir(folder).entryList(
-        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+        nameFilter, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+        QDir::Name);
 }
 
 const QByteArray oldPdf = "%PDF-1.4\n% the previous print\n%%EOF\n";
@@ -288,6 +290,7 @@ void TestPrint::failedPdfKeepsTheOldFile_data()
     QTest::newRow("/dev/full") << u"/dev/full"_s;
     QTest::newRow("full file system") << u"full"_s;
     QTest::newRow("read-only folder") << u"read-only"_s;
+    QTest::newRow("read-only file") << u"read-only file"_s;
 }
 
 // A PDF that cannot be written whole is reported, and whatever the chosen name held before
@@ -302,6 +305,13 @@ void TestPrint::failedPdfKeepsTheOldFile()
     if (kind == u"/dev/full") {
         folder = u"/dev"_s;
         path = u"/dev/full"_s;
+    } else if (kind == u"read-only file") {
+        if (::geteuid() == 0)
+            QSKIP("permissions do not stop root from replacing a file");
+        folder = m_dir->path();
+        path = pdfPath(u"page"_s);
+        QVERIFY(writeFile(path, oldPdf));
+        QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner));
     } else if (kind == u"full" || ::geteuid() == 0) {
         // Root writes into any folder whatever its permissions: only a read-only mount stops it.
         disk = std::make_unique<testsupport::TmpfsMount>();
@@ -318,7 +328,15 @@ void TestPrint::failedPdfKeepsTheOldFile()
         QVERIFY(writeFile(path, oldPdf));
         QVERIFY(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
     }
-    const QStringList entriesBefore = entries(folder);
+    // Unlocked again, whatever the test's outcome, so that the temporary folder can go.
+    const auto unlock = qScopeGuard([&] {
+        if (folder.startsWith(m_dir->path()))
+            QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                              QFileDevice::ExeOwner);
+    });
+    // In /dev only the names a print beside /dev/full could have made.
+    const QStringList nameFilter = kind == u"/dev/full" ? QStringList{u"full*"_s} : QStringList();
+    const QStringList entriesBefore = entries(folder, nameFilter);
     struct stat before = {};
     QCOMPARE(::stat(QFile::encodeName(path).constData(), &before), 0);
     check::typeResult(*m_form, true);
@@ -327,12 +345,10 @@ void TestPrint::failedPdfKeepsTheOldFile()
     printToPdf(
         printer, path,
         QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(10, 10, 10, 10)));
-    QFile::setPermissions(folder,
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     QCOMPARE(m_reports.size(), 1);
     QVERIFY2(m_reports.first().contains(QDir::toNativeSeparators(path)),
              qPrintable(m_reports.first()));
-    QCOMPARE(entries(folder), entriesBefore);
+    QCOMPARE(entries(folder, nameFilter), entriesBefore);
     struct stat after = {};
     QCOMPARE(::stat(QFile::encodeName(path).constData(), &after), 0);
     QCOMPARE(after.st_mode, before.st_mode);
