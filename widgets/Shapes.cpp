@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "app/Shapes.h"
+#include "widgets/Shapes.h"
 
 #include <QPainter>
 #include <QPainterPath>
