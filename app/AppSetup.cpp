@@ -2,6 +2,8 @@
 #include "app/AppSetup.h"
 
 #include "app/MainUnit.h"
+#include "compute/CalculateRun.h"
+#include "patternwin/PatternUnit.h"
 #include "windows/AboutUnit.h"
 #include "windows/HelpFormUnit.h"
 
@@ -26,7 +28,7 @@ void setup_application()
     QApplication::setFont(font);
 }
 
-void connect_windows(TMainForm &main, THelpForm &help, TAboutBox &about)
+void connect_windows(TMainForm &main, THelpForm &help, TAboutBox &about, TPatternForm *pattern)
 {
     QObject::connect(&main, &TMainForm::helpRequested, &help, [&help] {
         help.show();
@@ -34,6 +36,15 @@ void connect_windows(TMainForm &main, THelpForm &help, TAboutBox &about)
         help.activateWindow();
     });
     QObject::connect(&main, &TMainForm::aboutRequested, &about, [&about] { about.exec(); });
+    if (!pattern)
+        return;
+    QObject::connect(&main, &TMainForm::patternRequested, pattern, [pattern] {
+        pattern->show();
+        pattern->raise();
+        pattern->activateWindow();
+    });
+    pattern->setMainWindowSource([&main] { return main.current_inputs(); });
+    main.setCloseQuery([pattern] { return pattern->maySaveOrDiscard(); });
 }
 
 } // namespace holvane

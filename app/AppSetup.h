@@ -8,14 +8,18 @@
 class TAboutBox;
 class THelpForm;
 class TMainForm;
+class TPatternForm;
 
 namespace holvane {
 
 void setup_application();
 
 // The main window's Help shows the help window without blocking; its About shows the About box
-// modally. main() wires its three windows so; tests wire the ones they build.
-void connect_windows(TMainForm &main, THelpForm &help, TAboutBox &about);
+// modally; its Pattern... shows the Pattern window without blocking, which reads the main
+// window for its "From main window", and whose unsaved rows the main window asks about before
+// it closes. main() wires its windows so; tests wire the ones they build.
+void connect_windows(TMainForm &main, THelpForm &help, TAboutBox &about,
+                     TPatternForm *pattern = nullptr);
 
 // The application font's pixel size.
 inline constexpr int ApplicationFontPixels = 11;

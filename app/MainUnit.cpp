@@ -163,6 +163,8 @@ void TMainForm::build_menu()
     };
     item(MenuOpen, "MenuOpen", QStringLiteral("Open"), QKeySequence(Qt::CTRL | Qt::Key_O));
     item(MenuSave, "MenuSave", QStringLiteral("Save"), QKeySequence(Qt::CTRL | Qt::Key_S));
+    item(MenuPattern, "MenuPattern", QStringLiteral("Pattern..."),
+         QKeySequence(Qt::CTRL | Qt::Key_T));
     item(MenuHelp, "MenuHelp", QStringLiteral("Help"), {});
     item(MenuAbout, "MenuAbout", QStringLiteral("About"), {});
     item(MenuOnTop, "MenuOnTop", QStringLiteral("Stay On Top"), {});
@@ -204,6 +206,7 @@ void TMainForm::wire_events()
 
     connect(MenuOpen, &QAction::triggered, this, &TMainForm::MenuOpenClick);
     connect(MenuSave, &QAction::triggered, this, &TMainForm::MenuSaveClick);
+    connect(MenuPattern, &QAction::triggered, this, &TMainForm::MenuPatternClick);
     connect(MenuHelp, &QAction::triggered, this, &TMainForm::MenuHelpClick);
     connect(MenuAbout, &QAction::triggered, this, &TMainForm::MenuAboutClick);
     connect(MenuOnTop, &QAction::triggered, this, &TMainForm::MenuOnTopClick);
@@ -274,7 +277,12 @@ void TMainForm::showEvent(QShowEvent *event)
 
 void TMainForm::closeEvent(QCloseEvent *event)
 {
-    // No close query: closing always goes ahead and ends the program.
+    // Closing ends the program; it asks nothing, except what the close query asks (the Pattern
+    // window's unsaved rows).
+    if (m_closeQuery && !m_closeQuery()) {
+        event->ignore();
+        return;
+    }
     event->accept();
     emit closed();
 }
@@ -364,6 +372,11 @@ void TMainForm::ClearButtonClick()
 void TMainForm::CloseButtonClick()
 {
     close();
+}
+
+void TMainForm::MenuPatternClick()
+{
+    emit patternRequested();
 }
 
 void TMainForm::MenuHelpClick()

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <exception>
+#include <functional>
 
 class QAction;
 class QCheckBox;
@@ -81,6 +82,7 @@ public:
     void HelpButtonClick();
     void ClearButtonClick();
     void CloseButtonClick();
+    void MenuPatternClick();
     void MenuHelpClick();
     void MenuAboutClick();
     void MenuOnTopClick();
@@ -88,6 +90,10 @@ public:
 
     // The window's top-most state, mirrored by MenuOnTop's check mark.
     bool stayOnTop() const { return m_stayOnTop; }
+    // Asked before the window closes (Quit, Ctrl+Q, Close, the title bar): false keeps it open.
+    // The application asks the Pattern window whether its unsaved rows may go.
+    void setCloseQuery(std::function<bool()> query) { m_closeQuery = std::move(query); }
+
     // How many runs of calculate() have started since the window was built (nested ones too).
     quint64 calculateRuns() const { return m_calculateRuns; }
 
@@ -128,6 +134,7 @@ public:
     QMenu *MenuItem1 = nullptr;
     QAction *MenuOpen = nullptr;
     QAction *MenuSave = nullptr;
+    QAction *MenuPattern = nullptr;
     QAction *MenuHelp = nullptr;
     QAction *MenuAbout = nullptr;
     QAction *MenuOnTop = nullptr;
@@ -139,6 +146,8 @@ signals:
     // Help (the "?" button or the menu) and About: the application shows its windows for them.
     void helpRequested();
     void aboutRequested();
+    // "Pattern...": the application shows the Pattern window.
+    void patternRequested();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -168,6 +177,7 @@ private:
     bool m_windowLosingFocus = false;
     bool m_stayOnTop = false;
     quint64 m_calculateRuns = 0;
+    std::function<bool()> m_closeQuery;
 };
 
 // The main window, built first by main().

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "app/AppSetup.h"
 #include "app/MainUnit.h"
+#include "patternwin/PatternUnit.h"
 #include "windows/AboutUnit.h"
 #include "windows/HelpFormUnit.h"
 
@@ -19,20 +20,24 @@ int main(int argc, char *argv[])
     QApplication::setWindowIcon(icon);
     QGuiApplication::setDesktopFileName(QStringLiteral("holvane"));
 
-    // The three windows, in this order; each lives until the program ends. The main window's
+    // The windows, in this order; each lives until the program ends. The main window's
     // construction runs its FormCreate, which computes the results for the empty boxes.
     MainForm = new TMainForm;
     HelpForm = new THelpForm;
     AboutBox = new TAboutBox;
+    auto *patternForm = new TPatternForm;
 
-    // Closing the main window ends the program at once, also while the help window is open.
+    // Closing the main window ends the program at once, also while the help window is open
+    // (once the Pattern window's unsaved rows are saved or given up).
     HelpForm->setAttribute(Qt::WA_QuitOnClose, false);
     AboutBox->setAttribute(Qt::WA_QuitOnClose, false);
+    patternForm->setAttribute(Qt::WA_QuitOnClose, false);
     QObject::connect(MainForm, &TMainForm::closed, &app, [] { QCoreApplication::exit(0); });
-    holvane::connect_windows(*MainForm, *HelpForm, *AboutBox);
+    holvane::connect_windows(*MainForm, *HelpForm, *AboutBox, patternForm);
 
     MainForm->show();
     const int code = app.exec();
+    delete patternForm;
     delete AboutBox;
     delete HelpForm;
     delete MainForm;

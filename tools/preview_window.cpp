@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
-// Shows the help window or the About box on its own, for looking at them in a real window:
-//   preview-window about | help [scroll position]
+// Shows the help window, the About box or the Pattern window on its own, for looking at them in
+// a real window:
+//   preview-window about | help [scroll position] | pattern [FILE.csv [none|translate|rotate]]
 #include "app/AppSetup.h"
+#include "patternwin/PatternUnit.h"
 #include "windows/AboutUnit.h"
 #include "windows/HelpFormUnit.h"
 
@@ -31,6 +33,20 @@ int main(int argc, char *argv[])
             help.FramedVertScrollBox1->verticalScrollBar()->setValue(std::atoi(argv[2]));
         return app.exec();
     }
-    QTextStream(stderr) << "usage: preview-window about | help [scroll position]\n";
+    if (which == u"pattern") {
+        TPatternForm pattern;
+        if (argc > 2 && !pattern.openFile(QString::fromLocal8Bit(argv[2])))
+            return 1;
+        if (argc > 3) {
+            const QString fit = QString::fromLocal8Bit(argv[3]);
+            pattern.setFitMode(fit == u"rotate"      ? holvane::pattern::FitMode::Rotate
+                               : fit == u"translate" ? holvane::pattern::FitMode::Translate
+                                                     : holvane::pattern::FitMode::None);
+        }
+        pattern.show();
+        return app.exec();
+    }
+    QTextStream(stderr)
+        << "usage: preview-window about | help [scroll position] | pattern [FILE [fit]]\n";
     return 2;
 }

@@ -1,0 +1,178 @@
+// SPDX-License-Identifier: MIT
+#include "patternwin/BoltCircle.h"
+
+#include "pattern/CellNumber.h"
+#include "pattern/Columns.h"
+
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+#include <charconv>
+#include <cmath>
+#include <numbers>
+
+namespace holvane {
+
+using pattern::Column;
+
+namespace {
+
+// A coordinate as a short text: rounded to 1e-10, so that 25.000000000000004 reads 25.
+QString coordinate(double value)
+{
+    value = std::round(value * 1e10) / 1e10;
+    if (value == 0)
+        value = 0;
+    char buffer[64];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return QString::fromLatin1(buffer, qsizetype(result.ptr - buffer));
+}
+
+} // namespace
+
+QList<SheetRow> bolt_circle_rows(const BoltCircle &circle, int columns, int firstId)
+{
+    QList<SheetRow> rows;
+    for (int i = 0; i < circle.count; ++i) {
+        SheetRow row;
+        row.cells.resize(columns);
+        const auto set = [&row](Column column, const QString &text) {
+            row.cells[static_cast<int>(column)] = text;
+        };
+        const double angle =
+            (circle.startAngle + 360.0 * i / circle.count) * std::numbers::pi / 180;
+        set(Column::Pattern, circle.pattern);
+        set(Column::Id, QString::number(firstId + i));
+        set(Column::Feature, circle.feature);
+        set(Column::Modifier, circle.modifier);
+        set(Column::Tolerance, circle.tolerance);
+        set(Column::SizeMax, circle.sizeMax);
+        set(Column::SizeMin, circle.sizeMin);
+        set(Column::Size, circle.size);
+        set(Column::X, coordinate(circle.centreX + circle.diameter / 2 * std::cos(angle)));
+        set(Column::Y, coordinate(circle.centreY + circle.diameter / 2 * std::sin(angle)));
+        rows.append(std::move(row));
+    }
+    return rows;
+}
+
+} // namespace holvane
+
+namespace {
+
+std::optional<double> numberIn(const QLineEdit *box)
+{
+    const holvane::pattern::CellNumber n =
+        holvane::pattern::read_number(box->text().toStdString(), true);
+    return n.ok() ? std::optional<double>(n.value) : std::nullopt;
+}
+
+} // namespace
+
+TBoltCircleDialog::TBoltCircleDialog(QWidget *parent)
+    : QDialog(parent)
+{
+    setObjectName(QStringLiteral("BoltCircleDialog"));
+    setWindowTitle(QStringLiteral("Bolt Circle"));
+    const auto box = [this](QLineEdit *&edit, const char *name, const QString &text) {
+        edit = new QLineEdit(text, this);
+        edit->setObjectName(QLatin1StringView(name));
+        connect(edit, &QLineEdit::textChanged, this, &TBoltCircleDialog::check);
+    };
+    Count = new QSpinBox(this);
+    Count->setObjectName(QStringLiteral("BoltCount"));
+    Count->setRange(1, 10000);
+    Count->setValue(6);
+    box(Diameter, "BoltDiameter", QString());
+    box(StartAngle, "BoltStartAngle", QStringLiteral("0"));
+    box(CentreX, "BoltCentreX", QStringLiteral("0"));
+    box(CentreY, "BoltCentreY", QStringLiteral("0"));
+    box(Pattern, "BoltPattern", QString());
+    box(Tolerance, "BoltTolerance", QString());
+    box(SizeMax, "BoltSizeMax", QString());
+    box(SizeMin, "BoltSizeMin", QString());
+    box(Size, "BoltSize", QString());
+    Feature = new QComboBox(this);
+    Feature->setObjectName(QStringLiteral("BoltFeature"));
+    Feature->addItems({QStringLiteral("hole"), QStringLiteral("pin")});
+    Modifier = new QComboBox(this);
+    Modifier->setObjectName(QStringLiteral("BoltModifier"));
+    Modifier->addItems({QStringLiteral("RFS"), QStringLiteral("MMC"), QStringLiteral("LMC")});
+    SizeMax->setPlaceholderText(QStringLiteral("e.g. 10+.02-.01"));
+    Pattern->setPlaceholderText(QStringLiteral("optional"));
+
+    auto *form = new QFormLayout;
+    form->addRow(QStringLiteral("Number of features:"), Count);
+    form->addRow(QStringLiteral("Circle diameter:"), Diameter);
+    form->addRow(QStringLiteral("Start angle (°, from +X):"), StartAngle);
+    form->addRow(QStringLiteral("Centre X:"), CentreX);
+    form->addRow(QStringLiteral("Centre Y:"), CentreY);
+    form->addRow(QStringLiteral("Pattern:"), Pattern);
+    form->addRow(QStringLiteral("Feature:"), Feature);
+    form->addRow(QStringLiteral("Modifier:"), Modifier);
+    form->addRow(QStringLiteral("Tolerance (Ø):"), Tolerance);
+    form->addRow(QStringLiteral("Size max:"), SizeMax);
+    form->addRow(QStringLiteral("Size min:"), SizeMin);
+    form->addRow(QStringLiteral("Size:"), Size);
+
+    m_problem = new QLabel(this);
+    m_problem->setObjectName(QStringLiteral("BoltProblem"));
+    QPalette red = m_problem->palette();
+    red.setColor(QPalette::WindowText, QColor(0xc0, 0x10, 0x10));
+    m_problem->setPalette(red);
+    m_buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    connect(m_buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(m_buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(new QLabel(QStringLiteral("Adds one row per feature, its basic X and Y on "
+                                                "the circle; type the measured X and Y."),
+                                 this));
+    layout->addLayout(form);
+    layout->addWidget(m_problem);
+    layout->addWidget(m_buttons);
+    check();
+}
+
+bool TBoltCircleDialog::valid() const
+{
+    const auto diameter = numberIn(Diameter);
+    return diameter && *diameter > 0 && numberIn(StartAngle) && numberIn(CentreX) &&
+           numberIn(CentreY);
+}
+
+void TBoltCircleDialog::check()
+{
+    QString problem;
+    const auto diameter = numberIn(Diameter);
+    if (!diameter || *diameter <= 0)
+        problem = QStringLiteral("The circle diameter must be a number above 0.");
+    else if (!numberIn(StartAngle) || !numberIn(CentreX) || !numberIn(CentreY))
+        problem = QStringLiteral("The start angle and the centre must be numbers.");
+    m_problem->setText(problem);
+    m_buttons->button(QDialogButtonBox::Ok)->setEnabled(problem.isEmpty());
+}
+
+holvane::BoltCircle TBoltCircleDialog::circle() const
+{
+    holvane::BoltCircle c;
+    c.count = Count->value();
+    c.diameter = numberIn(Diameter).value_or(0);
+    c.startAngle = numberIn(StartAngle).value_or(0);
+    c.centreX = numberIn(CentreX).value_or(0);
+    c.centreY = numberIn(CentreY).value_or(0);
+    c.pattern = Pattern->text();
+    c.feature = Feature->currentText();
+    c.modifier = Modifier->currentText();
+    c.tolerance = Tolerance->text();
+    c.sizeMax = SizeMax->text();
+    c.sizeMin = SizeMin->text();
+    c.size = Size->text();
+    return c;
+}

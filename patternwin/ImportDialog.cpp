@@ -1,0 +1,188 @@
+// SPDX-License-Identifier: MIT
+#include "patternwin/ImportDialog.h"
+
+#include "pattern/Columns.h"
+
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+using holvane::ImportColumns;
+using holvane::pattern::Column;
+
+namespace {
+
+constexpr int PreviewRows = 8;
+
+} // namespace
+
+TImportDialog::TImportDialog(const QString &fileName, holvane::ImportTable table,
+                             const QStringList &titles, QWidget *parent)
+    : QDialog(parent)
+    , m_table(std::move(table))
+    , m_titles(titles)
+{
+    setObjectName(QStringLiteral("ImportDialog"));
+    setWindowTitle(QStringLiteral("Import %1").arg(QFileInfo(fileName).fileName()));
+    resize(820, 560);
+
+    HeaderRow = new QSpinBox(this);
+    HeaderRow->setObjectName(QStringLiteral("ImportHeaderRow"));
+    HeaderRow->setRange(1, std::max<int>(1, int(m_table.records.size())));
+    Preview = new QTableWidget(this);
+    Preview->setObjectName(QStringLiteral("ImportPreview"));
+    Preview->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    Preview->verticalHeader()->setVisible(false);
+
+    auto *grid = new QGridLayout;
+    for (int c = 0; c < ImportColumns; ++c) {
+        auto *combo = new QComboBox(this);
+        const std::string_view name = holvane::pattern::column_name(static_cast<Column>(c));
+        combo->setObjectName(QStringLiteral("Map_") +
+                             QString::fromLatin1(name.data(), qsizetype(name.size())));
+        connect(combo, &QComboBox::currentIndexChanged, this, &TImportDialog::check);
+        Map[std::size_t(c)] = combo;
+        auto *label = new QLabel(titles.value(c) + u':', this);
+        label->setBuddy(combo);
+        const int row = c % 7, column = (c / 7) * 2;
+        grid->addWidget(label, row, column);
+        grid->addWidget(combo, row, column + 1);
+    }
+    grid->setColumnStretch(1, 1);
+    grid->setColumnStretch(3, 1);
+
+    auto *top = new QHBoxLayout;
+    top->addWidget(new QLabel(QStringLiteral("The column names are in row"), this));
+    top->addWidget(HeaderRow);
+    top->addWidget(new QLabel(QStringLiteral("of the file."), this));
+    top->addStretch(1);
+
+    m_problem = new QLabel(this);
+    m_problem->setObjectName(QStringLiteral("ImportProblem"));
+    m_problem->setWordWrap(true);
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    m_ok = buttons->button(QDialogButtonBox::Ok);
+    m_ok->setText(QStringLiteral("Import"));
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addWidget(Preview, 1);
+    auto *mapTitle = new QLabel(
+        QStringLiteral("Take each column of the sheet from this column of the file:"), this);
+    layout->addWidget(mapTitle);
+    layout->addLayout(grid);
+    layout->addWidget(m_problem);
+    layout->addWidget(buttons);
+
+    HeaderRow->setValue(holvane::guess_header_record(m_table.records) + 1);
+    connect(HeaderRow, &QSpinBox::valueChanged, this, &TImportDialog::rebuild);
+    rebuild();
+}
+
+void TImportDialog::setHeaderRecord(int record)
+{
+    HeaderRow->setValue(record + 1);
+}
+
+int TImportDialog::headerRecord() const
+{
+    return HeaderRow->value() - 1;
+}
+
+void TImportDialog::rebuild()
+{
+    const int header = headerRecord();
+    const QStringList names = m_table.records.value(header);
+    QList<QStringList> samples = m_table.records.mid(header + 1, PreviewRows);
+    int width = int(names.size());
+    for (const QStringList &record : std::as_const(samples))
+        width = std::max(width, int(record.size()));
+
+    QStringList labels;
+    for (int i = 0; i < width; ++i) {
+        const QString name = names.value(i).trimmed();
+        labels << (name.isEmpty() ? QStringLiteral("%1").arg(i + 1)
+                                  : QStringLiteral("%1: %2").arg(i + 1).arg(name));
+    }
+    Preview->clear();
+    Preview->setColumnCount(width);
+    Preview->setRowCount(int(samples.size()));
+    Preview->setHorizontalHeaderLabels(labels);
+    for (int r = 0; r < samples.size(); ++r)
+        for (int c = 0; c < samples[r].size(); ++c)
+            Preview->setItem(r, c, new QTableWidgetItem(samples[r][c]));
+    Preview->resizeColumnsToContents();
+
+    const auto guess = holvane::guess_import_columns(names, m_table.records.mid(header + 1, 50));
+    for (int c = 0; c < ImportColumns; ++c) {
+        QComboBox *combo = Map[std::size_t(c)];
+        const QSignalBlocker quiet(combo);
+        combo->clear();
+        combo->addItem(QStringLiteral("(none)"));
+        combo->addItems(labels);
+        combo->setCurrentIndex(guess[std::size_t(c)] + 1);
+    }
+    check();
+}
+
+std::array<int, ImportColumns> TImportDialog::mapping() const
+{
+    std::array<int, ImportColumns> m;
+    for (int c = 0; c < ImportColumns; ++c)
+        m[std::size_t(c)] = Map[std::size_t(c)]->currentIndex() - 1;
+    return m;
+}
+
+void TImportDialog::setMapping(int inputColumn, int fileColumn)
+{
+    Map[std::size_t(inputColumn)]->setCurrentIndex(fileColumn + 1);
+}
+
+void TImportDialog::check()
+{
+    const auto m = mapping();
+    QStringList missing;
+    for (const Column c : {Column::Tolerance, Column::X, Column::Y, Column::Mx, Column::My})
+        if (m[std::size_t(c)] < 0)
+            missing << m_titles.value(int(c));
+    const int rows = std::max(0, int(m_table.records.size()) - headerRecord() - 1);
+    QString text = QStringLiteral("%1 rows will be added to the sheet.").arg(rows);
+    if (!missing.isEmpty())
+        text += QStringLiteral(" No column is chosen for %1: those cells stay empty.")
+                    .arg(missing.join(QStringLiteral(", ")));
+    m_problem->setText(text);
+    m_ok->setEnabled(std::any_of(m.begin(), m.end(), [](int v) { return v >= 0; }));
+}
+
+QList<holvane::SheetRow> TImportDialog::rows(int columns) const
+{
+    const auto m = mapping();
+    QList<holvane::SheetRow> out;
+    for (qsizetype r = headerRecord() + 1; r < m_table.records.size(); ++r) {
+        const QStringList &record = m_table.records[r];
+        holvane::SheetRow row;
+        row.cells.resize(columns);
+        bool any = false;
+        for (int c = 0; c < ImportColumns; ++c) {
+            const int from = m[std::size_t(c)];
+            if (from >= 0 && from < record.size()) {
+                row.cells[c] = record[from].trimmed();
+                any = any || !row.cells[c].isEmpty();
+            }
+        }
+        if (any)
+            out.append(std::move(row));
+    }
+    return out;
+}

@@ -1,0 +1,209 @@
+// SPDX-License-Identifier: MIT
+#include "patternwin/ImportGuess.h"
+
+#include "batch/CsvReader.h"
+#include "pattern/Columns.h"
+
+#include <algorithm>
+
+#include <string_view>
+
+namespace holvane {
+
+using pattern::Column;
+
+namespace {
+
+// "MeasX" -> "meas x", "X_NOM" -> "x nom", "Actual X [mm]" -> "actual x mm".
+QStringList words(const QString &name)
+{
+    QString spaced;
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const QChar c = name[i];
+        if (i > 0 && c.isUpper()) {
+            const QChar before = name[i - 1];
+            const bool nextLower = i + 1 < name.size() && name[i + 1].isLower();
+            if (before.isLower() || (before.isUpper() && nextLower))
+                spaced += u' ';
+        }
+        spaced += c.isLetterOrNumber() ? c.toLower() : QChar(u' ');
+    }
+    return spaced.split(u' ', Qt::SkipEmptyParts);
+}
+
+bool anyOf(const QStringList &tokens, std::initializer_list<const char16_t *> list)
+{
+    for (const char16_t *word : list)
+        if (tokens.contains(QString::fromUtf16(word)))
+            return true;
+    return false;
+}
+
+bool holePinValues(const QList<QStringList> &samples, int column)
+{
+    bool any = false;
+    for (const QStringList &record : samples) {
+        if (column >= record.size() || record[column].trimmed().isEmpty())
+            continue;
+        const QString v = record[column].trimmed().toLower();
+        if (v != u"hole" && v != u"pin")
+            return false;
+        any = true;
+    }
+    return any;
+}
+
+struct Guess
+{
+    int column = -1; // the input column
+    int score = 0;   // higher is surer
+};
+
+Guess guessOne(const QString &name, const QList<QStringList> &samples, int index)
+{
+    // The sheet's own names first.
+    const QByteArray utf8 = name.toUtf8();
+    if (const auto column =
+            pattern::column_from_header(std::string_view(utf8.data(), std::size_t(utf8.size())));
+        column && *column != Column::MaxShift)
+        return {int(*column), 5};
+
+    const QStringList t = words(name);
+    if (t.isEmpty())
+        return {};
+    const bool nominal = anyOf(t, {u"nom", u"nominal", u"basic", u"theo", u"theoretical", u"target",
+                                   u"ref", u"reference", u"design", u"cad", u"soll"});
+    const bool actual =
+        anyOf(t, {u"act", u"actual", u"meas", u"measured", u"measure", u"real", u"ist", u"found"});
+    const bool deviation = anyOf(t, {u"dev", u"deviation", u"err", u"error", u"diff", u"delta"});
+    const bool upper = anyOf(t, {u"max", u"maximum", u"upper", u"usl", u"hi", u"high", u"ul"});
+    const bool lower = anyOf(t, {u"min", u"minimum", u"lower", u"lsl", u"lo", u"low", u"ll"});
+    const bool tolerance = anyOf(t, {u"tol", u"tolerance", u"tols"});
+    const bool size = anyOf(t, {u"dia", u"diam", u"diameter", u"size", u"d", u"bore"});
+    const bool x = t.contains(QStringLiteral("x"));
+    const bool y = t.contains(QStringLiteral("y"));
+
+    if (deviation)
+        return {};
+    if (x != y) { // one axis
+        if (actual)
+            return {int(x ? Column::Mx : Column::My), 4};
+        if (nominal)
+            return {int(x ? Column::X : Column::Y), 4};
+        if (t.size() == 1 || anyOf(t, {u"loc", u"location", u"coord", u"pos", u"position"}))
+            return {int(x ? Column::X : Column::Y), 2};
+        return {};
+    }
+    if (tolerance && !upper && !lower && !size) {
+        if (anyOf(t, {u"fit", u"composite", u"segment", u"frtol", u"lower"}))
+            return {int(Column::FitTolerance), 3};
+        return {int(Column::Tolerance), 3};
+    }
+    if (size && !tolerance) {
+        if (upper)
+            return {int(Column::SizeMax), 3};
+        if (lower)
+            return {int(Column::SizeMin), 3};
+        if (actual)
+            return {int(Column::Size), 3};
+        if (!nominal)
+            return {int(Column::Size), 2};
+        return {};
+    }
+    if (anyOf(t, {u"modifier", u"mod", u"material"}))
+        return {int(Column::Modifier), 3};
+    if (anyOf(t, {u"pattern", u"group"}))
+        return {int(Column::Pattern), 3};
+    if (anyOf(t, {u"feature", u"type", u"kind"})) {
+        if (holePinValues(samples, index))
+            return {int(Column::Feature), 3};
+        if (t.size() == 1 && t.first() == u"type")
+            return {};
+        return {int(Column::Id), 2};
+    }
+    if (anyOf(t, {u"id", u"name", u"label", u"ident", u"identifier", u"point", u"no", u"number",
+                  u"hole", u"element"}))
+        return {int(Column::Id), t.size() == 1 && t.first() == u"id" ? 3 : 2};
+    return {};
+}
+
+} // namespace
+
+ImportTable read_import_table(QByteArrayView bytes)
+{
+    ImportTable table;
+    std::string_view text(bytes.data(), std::size_t(bytes.size()));
+    if (text.starts_with("\xEF\xBB\xBF"))
+        text.remove_prefix(3);
+    // The first lines decide the delimiter.
+    std::size_t end = 0;
+    for (int line = 0; line < 20 && end < text.size(); ++line) {
+        const std::size_t feed = text.find('\n', end);
+        end = feed == std::string_view::npos ? text.size() : feed + 1;
+    }
+    std::size_t tabs = 0, semicolons = 0, commas = 0;
+    bool quoted = false;
+    for (const char c : text.substr(0, end)) {
+        if (c == '"')
+            quoted = !quoted;
+        else if (!quoted && c == '\t')
+            ++tabs;
+        else if (!quoted && c == ';')
+            ++semicolons;
+        else if (!quoted && c == ',')
+            ++commas;
+    }
+    table.delimiter = tabs > semicolons && tabs > commas ? '\t' : semicolons > commas ? ';' : ',';
+
+    batch::CsvRecords records(table.delimiter);
+    const bool ok = records.parse(text, 1, true, [&](const batch::CsvRecord &record) {
+        QStringList fields;
+        for (const std::string_view field : record.fields)
+            fields.append(QString::fromUtf8(field.data(), qsizetype(field.size())));
+        table.records.append(std::move(fields));
+        return true;
+    });
+    if (!ok) {
+        table.error = QStringLiteral("line %1: %2")
+                          .arg(records.errorLine())
+                          .arg(QString::fromStdString(records.errorText()));
+        table.records.clear();
+    }
+    return table;
+}
+
+std::array<int, ImportColumns> guess_import_columns(const QStringList &header,
+                                                    const QList<QStringList> &samples)
+{
+    std::array<int, ImportColumns> mapping;
+    mapping.fill(-1);
+    std::array<int, ImportColumns> scores{};
+    for (int i = 0; i < header.size(); ++i) {
+        const Guess guess = guessOne(header[i], samples, i);
+        if (guess.column < 0 || guess.column >= ImportColumns)
+            continue;
+        // The surest cell wins; on a tie, the first.
+        if (guess.score > scores[std::size_t(guess.column)]) {
+            scores[std::size_t(guess.column)] = guess.score;
+            mapping[std::size_t(guess.column)] = i;
+        }
+    }
+    return mapping;
+}
+
+int guess_header_record(const QList<QStringList> &records)
+{
+    int best = 0, bestCount = 0;
+    for (int r = 0; r < records.size() && r < 30; ++r) {
+        const auto mapping = guess_import_columns(records[r]);
+        const int count =
+            int(std::count_if(mapping.begin(), mapping.end(), [](int m) { return m >= 0; }));
+        if (count > bestCount) {
+            best = r;
+            bestCount = count;
+        }
+    }
+    return best;
+}
+
+} // namespace holvane

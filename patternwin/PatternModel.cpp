@@ -1,0 +1,788 @@
+// SPDX-License-Identifier: MIT
+#include "patternwin/PatternModel.h"
+
+#include "compute/NumberFormat.h"
+#include "pattern/CellNumber.h"
+#include "pattern/FixedFormat.h"
+
+#include <QBrush>
+#include <QColor>
+#include <QHash>
+#include <QLocale>
+#include <QUndoCommand>
+#include <QUndoStack>
+
+#include <algorithm>
+#include <array>
+#include <string>
+
+namespace holvane {
+
+using pattern::Column;
+using pattern::Verdict;
+
+namespace {
+
+constexpr std::array<const char *, TPatternModel::FixedInputColumns> InputTitles = {
+    "Pattern", "ID", "Feature", "Modifier",   "Tolerance",  "Size max",      "Size min",
+    "Size",    "X",  "Y",       "Measured X", "Measured Y", "Fit tolerance",
+};
+
+constexpr std::array<const char *, TPatternModel::FixedInputColumns> InputHints = {
+    "Rows with the same text form one pattern (empty: one pattern)",
+    "The feature's name (empty: the row's number)",
+    "hole or pin",
+    "RFS, MMC or LMC",
+    "The position tolerance, a diameter",
+    "The largest size; or the size with plus/minus, such as 10+.02-.01",
+    "The smallest size",
+    "The actual size: the actual mating size for MMC, the minimum material size for LMC",
+    "The basic X location",
+    "The basic Y location",
+    "The measured X location",
+    "The measured Y location",
+    "A composite frame's lower-segment tolerance, used by the fit (empty: Tolerance)",
+};
+
+constexpr std::array<const char *, 13> ResultTitles = {
+    "dX",     "dY",     "Position",     "Bonus",       "Allowed",    "Used %",      "Verdict",
+    "Fit dX", "Fit dY", "Fit position", "Fit allowed", "Fit used %", "Fit verdict",
+};
+
+constexpr std::array<const char *, 13> ResultHints = {
+    "Measured X minus basic X",
+    "Measured Y minus basic Y",
+    "The true position: twice the distance from the basic location",
+    "The bonus tolerance of MMC or LMC",
+    "Tolerance plus bonus: the zone's diameter",
+    "Position as a percentage of Allowed",
+    "PASS, FAIL, SIZE (size outside its limits) or ERROR",
+    "dX after the fit",
+    "dY after the fit",
+    "Position after the fit",
+    "Fit tolerance plus bonus",
+    "Fit position as a percentage of Fit allowed",
+    "The verdict after the fit",
+};
+
+const QColor FailColour(0xc0, 0x10, 0x10);
+const QColor ResultBackground(0xf2, 0xf2, 0xf2);
+const QColor ErrorCellBackground(0xfb, 0xdf, 0xdf);
+
+// Lower case without blanks and underscores: "Measured X" and "measured_x" compare equal.
+QString squeezed(QStringView name)
+{
+    QString out;
+    out.reserve(name.size());
+    for (const QChar c : name)
+        if (c != u' ' && c != u'_' && c != u'\t')
+            out.append(c.toLower());
+    return out;
+}
+
+bool numericColumn(Column column)
+{
+    return column >= Column::Tolerance; // Tolerance to FitTolerance, and MaxShift
+}
+
+SheetRow blankRow(int columns)
+{
+    SheetRow row;
+    for (int i = 0; i < columns; ++i)
+        row.cells.append(QString());
+    return row;
+}
+
+// "12", "-1.5", "1,5", ".5": a cell whose text is a plain number, which needs no tooltip.
+bool plainNumberText(QString text)
+{
+    text.replace(u',', u'.');
+    bool ok = false;
+    text.trimmed().toDouble(&ok);
+    return ok;
+}
+
+} // namespace
+
+// ---- The steps of the history ----
+
+class EditCellsCommand : public QUndoCommand
+{
+public:
+    EditCellsCommand(TPatternModel *model, QList<CellEdit> edits, int addRows, const QString &text)
+        : QUndoCommand(text)
+        , m_model(model)
+        , m_new(std::move(edits))
+        , m_firstAdded(model->sheetRowCount())
+        , m_addRows(addRows)
+    {
+        for (const CellEdit &edit : std::as_const(m_new)) {
+            const bool exists = edit.row < model->sheetRowCount();
+            m_old.append({edit.row, edit.column,
+                          exists ? model->cellText(edit.row, edit.column) : QString()});
+            m_oldNotes.append(exists ? model->sheetRow(edit.row).note : QString());
+            m_newNotes.append(QString());
+        }
+    }
+
+    void redo() override
+    {
+        if (m_addRows > 0) {
+            QList<SheetRow> rows;
+            for (int i = 0; i < m_addRows; ++i)
+                rows.append(blankRow(m_model->inputColumnCount()));
+            m_model->applyInsert(m_firstAdded, rows);
+        }
+        m_model->applyCells(m_new, &m_newNotes);
+        m_model->recompute();
+    }
+
+    void undo() override
+    {
+        m_model->applyCells(m_old, &m_oldNotes);
+        if (m_addRows > 0)
+            m_model->applyRemove(m_firstAdded, m_addRows);
+        m_model->recompute();
+    }
+
+private:
+    TPatternModel *m_model;
+    QList<CellEdit> m_new, m_old;
+    QList<QString> m_newNotes, m_oldNotes;
+    int m_firstAdded;
+    int m_addRows;
+};
+
+class InsertRowsCommand : public QUndoCommand
+{
+public:
+    InsertRowsCommand(TPatternModel *model, int position, QList<SheetRow> rows, const QString &text)
+        : QUndoCommand(text)
+        , m_model(model)
+        , m_position(position)
+        , m_rows(std::move(rows))
+    {}
+
+    void redo() override
+    {
+        m_model->applyInsert(m_position, m_rows);
+        m_model->recompute();
+    }
+
+    void undo() override
+    {
+        m_model->applyRemove(m_position, int(m_rows.size()));
+        m_model->recompute();
+    }
+
+private:
+    TPatternModel *m_model;
+    int m_position;
+    QList<SheetRow> m_rows;
+};
+
+class RemoveRowsCommand : public QUndoCommand
+{
+public:
+    // rows: sorted, without repeats.
+    RemoveRowsCommand(TPatternModel *model, QList<int> rows, const QString &text)
+        : QUndoCommand(text)
+        , m_model(model)
+        , m_indexes(std::move(rows))
+    {
+        for (int row : std::as_const(m_indexes))
+            m_rows.append(model->sheetRow(row));
+    }
+
+    void redo() override
+    {
+        // From the bottom up, a run of neighbouring rows at a time.
+        int i = int(m_indexes.size()) - 1;
+        while (i >= 0) {
+            int first = i;
+            while (first > 0 && m_indexes[first - 1] == m_indexes[first] - 1)
+                --first;
+            m_model->applyRemove(m_indexes[first], i - first + 1);
+            i = first - 1;
+        }
+        m_addedBlank = m_model->sheetRowCount() == 0;
+        if (m_addedBlank)
+            m_model->applyInsert(0, {blankRow(m_model->inputColumnCount())});
+        m_model->recompute();
+    }
+
+    void undo() override
+    {
+        if (m_addedBlank)
+            m_model->applyRemove(0, 1);
+        for (int i = 0; i < m_indexes.size(); ++i)
+            m_model->applyInsert(m_indexes[i], {m_rows[i]});
+        m_model->recompute();
+    }
+
+private:
+    TPatternModel *m_model;
+    QList<int> m_indexes;
+    QList<SheetRow> m_rows;
+    bool m_addedBlank = false;
+};
+
+// ---- The model ----
+
+TPatternModel::TPatternModel(QObject *parent)
+    : QAbstractTableModel(parent)
+    , m_decimalPoint(QLocale().decimalPoint())
+    , m_undo(new QUndoStack(this))
+{
+    m_rows.push_back(blankRow(FixedInputColumns));
+    m_states.emplace_back();
+    recompute();
+}
+
+TPatternModel::~TPatternModel() = default;
+
+std::optional<Column> TPatternModel::libraryColumn(int column) const
+{
+    if (column >= 0 && column < FixedInputColumns)
+        return static_cast<Column>(column);
+    if (column >= 0 && column == m_maxShiftColumn)
+        return Column::MaxShift;
+    return std::nullopt;
+}
+
+int TPatternModel::columnOf(Column column) const
+{
+    if (column == Column::MaxShift)
+        return m_maxShiftColumn;
+    return static_cast<int>(column);
+}
+
+int TPatternModel::columnOf(ResultField field) const
+{
+    const int index = static_cast<int>(field);
+    if (index >= PlainResultColumns && m_fitMode == pattern::FitMode::None)
+        return -1;
+    return inputColumnCount() + index;
+}
+
+std::optional<ResultField> TPatternModel::resultField(int column) const
+{
+    const int index = column - inputColumnCount();
+    if (index < 0 || index >= columnCount() - inputColumnCount())
+        return std::nullopt;
+    return static_cast<ResultField>(index);
+}
+
+QString TPatternModel::columnTitle(int column) const
+{
+    if (column >= 0 && column < FixedInputColumns)
+        return QString::fromLatin1(InputTitles[std::size_t(column)]);
+    if (column == m_maxShiftColumn)
+        return QStringLiteral("Max shift");
+    if (isInputColumn(column))
+        return m_extraNames[column - FixedInputColumns];
+    if (const auto field = resultField(column))
+        return QString::fromLatin1(ResultTitles[std::size_t(*field)]);
+    return {};
+}
+
+QString TPatternModel::fileName(int column) const
+{
+    if (column >= 0 && column < FixedInputColumns) {
+        const std::string_view name = pattern::column_name(static_cast<Column>(column));
+        return QString::fromLatin1(name.data(), qsizetype(name.size()));
+    }
+    if (isInputColumn(column))
+        return m_extraNames[column - FixedInputColumns];
+    return {};
+}
+
+int TPatternModel::inputColumnNamed(QStringView name) const
+{
+    const QString wanted = squeezed(name);
+    if (wanted.isEmpty())
+        return -1;
+    for (int c = 0; c < inputColumnCount(); ++c)
+        if (squeezed(columnTitle(c)) == wanted || squeezed(fileName(c)) == wanted)
+            return c;
+    return -1;
+}
+
+QString TPatternModel::cellText(int row, int column) const
+{
+    const QStringList &cells = m_rows[std::size_t(row)].cells;
+    return column < cells.size() ? cells[column] : QString();
+}
+
+bool TPatternModel::isBlank(int row) const
+{
+    return m_states[std::size_t(row)].blank;
+}
+
+void TPatternModel::editCells(const QList<CellEdit> &edits, const QString &what)
+{
+    QList<CellEdit> changing;
+    int lastRow = sheetRowCount() - 1;
+    for (const CellEdit &edit : edits) {
+        if (!isInputColumn(edit.column) || edit.row < 0)
+            continue;
+        const QString old =
+            edit.row < sheetRowCount() ? cellText(edit.row, edit.column) : QString();
+        if (old == edit.text && edit.row < sheetRowCount())
+            continue;
+        changing.append(edit);
+        lastRow = std::max(lastRow, edit.row);
+    }
+    const int addRows = lastRow + 1 - sheetRowCount();
+    if (changing.isEmpty() && addRows <= 0)
+        return;
+    m_undo->push(new EditCellsCommand(this, std::move(changing), addRows, what));
+}
+
+void TPatternModel::insertSheetRows(int position, const QList<SheetRow> &rows, const QString &what)
+{
+    if (rows.isEmpty())
+        return;
+    QList<SheetRow> fitted = rows;
+    for (SheetRow &row : fitted) {
+        while (row.cells.size() < inputColumnCount())
+            row.cells.append(QString());
+        row.cells.resize(inputColumnCount());
+    }
+    position = std::clamp(position, 0, sheetRowCount());
+    m_undo->push(new InsertRowsCommand(this, position, std::move(fitted), what));
+}
+
+void TPatternModel::removeSheetRows(QList<int> rows, const QString &what)
+{
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    rows.removeIf([this](int row) { return row < 0 || row >= sheetRowCount(); });
+    if (rows.isEmpty())
+        return;
+    m_undo->push(new RemoveRowsCommand(this, std::move(rows), what));
+}
+
+void TPatternModel::setSheet(const QStringList &extraNames, const QList<SheetRow> &rows)
+{
+    beginResetModel();
+    m_extraNames = extraNames;
+    m_maxShiftColumn = -1;
+    for (int i = 0; i < m_extraNames.size(); ++i) {
+        const QByteArray name = m_extraNames[i].toUtf8();
+        if (pattern::column_from_header(std::string_view(name.data(), std::size_t(name.size()))) ==
+            Column::MaxShift) {
+            m_maxShiftColumn = FixedInputColumns + i;
+            break;
+        }
+    }
+    m_rows.clear();
+    for (const SheetRow &row : rows) {
+        SheetRow kept = row;
+        kept.cells.resize(inputColumnCount());
+        m_rows.push_back(std::move(kept));
+    }
+    if (m_rows.empty())
+        m_rows.push_back(blankRow(inputColumnCount()));
+    m_states.assign(m_rows.size(), RowState{});
+    m_patterns.clear();
+    endResetModel();
+    m_undo->clear();
+    recompute();
+}
+
+void TPatternModel::setFit(pattern::FitMode mode, std::optional<double> maxShift)
+{
+    if (mode == m_fitMode && maxShift == m_maxShift)
+        return;
+    const bool hadFit = m_fitMode != pattern::FitMode::None;
+    const bool hasFit = mode != pattern::FitMode::None;
+    const int first = inputColumnCount() + PlainResultColumns;
+    if (hadFit && !hasFit) {
+        beginRemoveColumns({}, first, first + FitResultColumns - 1);
+        m_fitMode = mode;
+        endRemoveColumns();
+    } else if (!hadFit && hasFit) {
+        beginInsertColumns({}, first, first + FitResultColumns - 1);
+        m_fitMode = mode;
+        endInsertColumns();
+    }
+    m_fitMode = mode;
+    m_maxShift = maxShift;
+    m_fitChanged = true;
+    recompute();
+}
+
+const pattern::RowResult *TPatternModel::result(int row) const
+{
+    const RowState &state = m_states[std::size_t(row)];
+    return state.blank ? nullptr : &state.result;
+}
+
+const pattern::FittedRow *TPatternModel::fitted(int row) const
+{
+    const RowState &state = m_states[std::size_t(row)];
+    return state.blank || m_fitMode == pattern::FitMode::None ? nullptr : &state.fitted;
+}
+
+Verdict TPatternModel::finalVerdict(int row) const
+{
+    return m_states[std::size_t(row)].final;
+}
+
+QString TPatternModel::rowId(int row) const
+{
+    const QString id = cellText(row, int(Column::Id));
+    if (!id.isEmpty())
+        return id;
+    const RowState &state = m_states[std::size_t(row)];
+    return state.blank ? QString() : QString::number(state.number);
+}
+
+int TPatternModel::patternOf(int row) const
+{
+    return row >= 0 && row < sheetRowCount() ? m_states[std::size_t(row)].pattern : -1;
+}
+
+// ---- The primitive changes ----
+
+void TPatternModel::applyCells(const QList<CellEdit> &edits, const QList<QString> *notes)
+{
+    for (int i = 0; i < edits.size(); ++i) {
+        const CellEdit &edit = edits[i];
+        SheetRow &row = m_rows[std::size_t(edit.row)];
+        row.cells[edit.column] = edit.text;
+        if (notes)
+            row.note = (*notes)[i];
+        m_states[std::size_t(edit.row)].dirty = true;
+    }
+}
+
+void TPatternModel::applyInsert(int position, const QList<SheetRow> &rows)
+{
+    beginInsertRows({}, position, position + int(rows.size()) - 1);
+    m_rows.insert(m_rows.begin() + position, rows.begin(), rows.end());
+    m_states.insert(m_states.begin() + position, std::size_t(rows.size()), RowState{});
+    endInsertRows();
+}
+
+void TPatternModel::applyRemove(int position, int count)
+{
+    beginRemoveRows({}, position, position + count - 1);
+    m_rows.erase(m_rows.begin() + position, m_rows.begin() + position + count);
+    m_states.erase(m_states.begin() + position, m_states.begin() + position + count);
+    endRemoveRows();
+}
+
+// Evaluates the rows that changed, groups the rows into patterns, fits the patterns whose rows
+// or settings changed, and rebuilds every summary (a pass over the rows, cheap beside a fit).
+void TPatternModel::recompute()
+{
+    const pattern::RowOptions options{.decimalComma = true};
+    std::vector<char> changed(m_rows.size(), 0);
+    std::array<std::string, pattern::ColumnCount> texts;
+    int number = 0;
+    for (std::size_t i = 0; i < m_rows.size(); ++i) {
+        RowState &state = m_states[i];
+        if (state.dirty) {
+            const QStringList &cells = m_rows[i].cells;
+            state.blank = std::all_of(cells.begin(), cells.end(),
+                                      [](const QString &t) { return t.trimmed().isEmpty(); });
+            if (!state.blank) {
+                pattern::RowCells rowCells;
+                for (int c = 0; c < cells.size(); ++c) {
+                    const auto column = libraryColumn(c);
+                    if (!column)
+                        continue;
+                    std::string &text = texts[std::size_t(*column)];
+                    text = cells[c].toStdString();
+                    rowCells[*column] = text;
+                }
+                state.result = pattern::evaluate_row(rowCells, options);
+            }
+            state.dirty = false;
+            changed[i] = 1;
+        }
+        state.number = state.blank ? 0 : ++number;
+        state.pattern = -1;
+    }
+
+    std::vector<Pattern> next;
+    QHash<QString, int> byKey;
+    for (std::size_t i = 0; i < m_rows.size(); ++i) {
+        if (m_states[i].blank)
+            continue;
+        const QString &key = m_rows[i].cells[int(Column::Pattern)];
+        auto found = byKey.find(key);
+        if (found == byKey.end()) {
+            found = byKey.insert(key, int(next.size()));
+            next.emplace_back();
+            next.back().key = key;
+        }
+        next[std::size_t(*found)].rows.push_back(int(i));
+        m_states[i].pattern = *found;
+    }
+
+    QHash<QString, const Pattern *> previous;
+    for (const Pattern &old : m_patterns)
+        previous.insert(old.key, &old);
+    m_lastRefits = 0;
+    const bool fitting = m_fitMode != pattern::FitMode::None;
+    for (Pattern &p : next) {
+        const Pattern *old = previous.value(p.key, nullptr);
+        bool reuse = !m_fitChanged && old && old->rows == p.rows;
+        for (std::size_t k = 0; reuse && k < p.rows.size(); ++k)
+            reuse = !changed[std::size_t(p.rows[k])];
+        if (reuse) {
+            p.fit = old->fit;
+        } else {
+            std::vector<const pattern::RowResult *> members;
+            members.reserve(p.rows.size());
+            for (int row : p.rows)
+                members.push_back(&m_states[std::size_t(row)].result);
+            p.fit = pattern::fit_pattern(members, m_fitMode, m_maxShift);
+            if (fitting)
+                ++m_lastRefits;
+        }
+
+        p.summary.pattern = p.key.toStdString();
+        if (fitting)
+            p.summary.set_fit(p.fit);
+        for (int row : p.rows) {
+            RowState &state = m_states[std::size_t(row)];
+            if (!reuse || changed[std::size_t(row)]) {
+                if (fitting)
+                    state.fitted = pattern::fitted_row(state.result, p.fit);
+                state.final =
+                    pattern::final_verdict(state.result, fitting ? &state.fitted : nullptr);
+            }
+            p.summary.add(state.result, rowId(row).toStdString());
+            if (fitting)
+                p.summary.add_fitted(state.fitted, state.final);
+        }
+    }
+    m_patterns = std::move(next);
+    m_fitChanged = false;
+
+    if (!m_rows.empty())
+        emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
+    emit recomputed();
+}
+
+// ---- What the view shows ----
+
+int TPatternModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : sheetRowCount();
+}
+
+int TPatternModel::columnCount(const QModelIndex &parent) const
+{
+    if (parent.isValid())
+        return 0;
+    return inputColumnCount() + PlainResultColumns +
+           (m_fitMode == pattern::FitMode::None ? 0 : FitResultColumns);
+}
+
+QString TPatternModel::displayName(std::string_view libraryName) const
+{
+    const auto column = pattern::column_from_header(libraryName);
+    if (!column)
+        return QString::fromUtf8(libraryName.data(), qsizetype(libraryName.size()));
+    return columnTitle(columnOf(*column));
+}
+
+// A row's message with the column named as the sheet names it: "Measured X: empty, but a value
+// is required".
+QString TPatternModel::messageText(std::string_view message) const
+{
+    const std::size_t colon = message.find(':');
+    if (colon == std::string_view::npos)
+        return QString::fromUtf8(message.data(), qsizetype(message.size()));
+    const std::string_view rest = message.substr(colon);
+    return displayName(message.substr(0, colon)) +
+           QString::fromUtf8(rest.data(), qsizetype(rest.size()));
+}
+
+QVariant TPatternModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= sheetRowCount())
+        return {};
+    if (isInputColumn(index.column()))
+        return inputData(index.row(), index.column(), role);
+    if (const auto field = resultField(index.column()))
+        return resultData(index.row(), *field, role);
+    return {};
+}
+
+QVariant TPatternModel::inputData(int row, int column, int role) const
+{
+    const QString &text = m_rows[std::size_t(row)].cells[column];
+    const auto library = libraryColumn(column);
+    const bool numeric = library && numericColumn(*library);
+    const RowState &state = m_states[std::size_t(row)];
+    const bool errorCell =
+        !state.blank && state.result.error() && library && state.result.errorColumn == *library;
+    switch (role) {
+    case Qt::EditRole:
+        return text;
+    case Qt::DisplayRole: {
+        if (!numeric || text.isEmpty())
+            return text;
+        const QByteArray utf8 = text.toUtf8();
+        const std::string_view cell(utf8.constData(), std::size_t(utf8.size()));
+        pattern::CellNumber number;
+        if (*library == Column::SizeMax) {
+            const pattern::SizeMaxReading reading = pattern::read_size_max(cell, true);
+            if (reading.notationMin)
+                return text; // the plus/minus notation is shown as typed
+            number = reading.max;
+        } else {
+            number = pattern::read_number(cell, true);
+        }
+        return number.ok() ? strnum(number.value, m_decimalPoint) : text;
+    }
+    case Qt::TextAlignmentRole:
+        return numeric ? QVariant(Qt::AlignRight | Qt::AlignVCenter)
+                       : QVariant(Qt::AlignLeft | Qt::AlignVCenter);
+    case Qt::BackgroundRole:
+        return errorCell ? QVariant(QBrush(ErrorCellBackground)) : QVariant();
+    case Qt::ToolTipRole:
+        if (errorCell)
+            return messageText(state.result.message);
+        if (numeric && !text.isEmpty() && !plainNumberText(text))
+            return text; // an expression or the notation: the text behind the shown value
+        return {};
+    default:
+        return {};
+    }
+}
+
+QVariant TPatternModel::resultData(int row, ResultField field, int role) const
+{
+    const RowState &state = m_states[std::size_t(row)];
+    const bool fittedField = field >= ResultField::FitDx;
+    if (role == Qt::BackgroundRole)
+        return QBrush(ResultBackground);
+    if (state.blank)
+        return {};
+    const pattern::RowResult &r = state.result;
+    const pattern::FittedRow &f = state.fitted;
+    const Verdict verdict = fittedField ? f.verdict : r.verdict;
+    switch (role) {
+    case Qt::ForegroundRole:
+        return verdict == Verdict::Pass ? QVariant() : QVariant(QBrush(FailColour));
+    case Qt::TextAlignmentRole:
+        return field == ResultField::Verdict || field == ResultField::FitVerdict
+                   ? QVariant(Qt::AlignCenter)
+                   : QVariant(Qt::AlignRight | Qt::AlignVCenter);
+    case Qt::ToolTipRole: {
+        QStringList lines;
+        if (field == ResultField::Verdict) {
+            if (r.error())
+                lines << messageText(r.message);
+            if (!m_rows[std::size_t(row)].note.isEmpty())
+                lines << m_rows[std::size_t(row)].note;
+        } else if (field == ResultField::FitVerdict) {
+            if (r.error())
+                lines << messageText(r.message);
+            else if (!f.message.empty())
+                lines << QString::fromUtf8(f.message.data(), qsizetype(f.message.size()));
+            if (state.final != f.verdict)
+                lines << QStringLiteral("Final result %1: the row has its own fit tolerance, so "
+                                        "it must pass both segments.")
+                             .arg(QString::fromLatin1(pattern::verdict_text(state.final)));
+        }
+        return lines.isEmpty() ? QVariant() : QVariant(lines.join(u'\n'));
+    }
+    case Qt::DisplayRole:
+    case Qt::EditRole:
+        break;
+    default:
+        return {};
+    }
+
+    if (field == ResultField::Verdict)
+        return QString::fromLatin1(pattern::verdict_text(r.verdict));
+    if (field == ResultField::FitVerdict)
+        return QString::fromLatin1(pattern::verdict_text(f.verdict));
+    if (fittedField ? !f.valid : r.error())
+        return QString();
+    const auto used = [this](std::optional<double> value) -> QVariant {
+        if (!value)
+            return QString();
+        std::string out;
+        pattern::append_fixed(out, *value, 1, false);
+        return QString::fromLatin1(out.data(), qsizetype(out.size())).replace(u'.', m_decimalPoint);
+    };
+    switch (field) {
+    case ResultField::Dx:
+        return strnum(r.dx, m_decimalPoint);
+    case ResultField::Dy:
+        return strnum(r.dy, m_decimalPoint);
+    case ResultField::Position:
+        return strnum(r.position, m_decimalPoint);
+    case ResultField::Bonus:
+        return strnum(r.bonus, m_decimalPoint);
+    case ResultField::Allowed:
+        return strnum(r.allowed, m_decimalPoint);
+    case ResultField::Used:
+        return used(r.used);
+    case ResultField::FitDx:
+        return strnum(f.dx, m_decimalPoint);
+    case ResultField::FitDy:
+        return strnum(f.dy, m_decimalPoint);
+    case ResultField::FitPosition:
+        return strnum(f.position, m_decimalPoint);
+    case ResultField::FitAllowed:
+        return strnum(f.allowed, m_decimalPoint);
+    case ResultField::FitUsed:
+        return used(f.used);
+    default:
+        return {};
+    }
+}
+
+bool TPatternModel::setData(const QModelIndex &index, const QVariant &value, int role)
+{
+    if (!index.isValid() || role != Qt::EditRole || !isInputColumn(index.column()))
+        return false;
+    editCells({{index.row(), index.column(), value.toString()}},
+              QStringLiteral("Edit %1").arg(columnTitle(index.column())));
+    return true;
+}
+
+Qt::ItemFlags TPatternModel::flags(const QModelIndex &index) const
+{
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    Qt::ItemFlags f = Qt::ItemIsSelectable | Qt::ItemIsEnabled;
+    if (isInputColumn(index.column()))
+        f |= Qt::ItemIsEditable;
+    return f;
+}
+
+QVariant TPatternModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation == Qt::Vertical)
+        return role == Qt::DisplayRole ? QVariant(section + 1) : QVariant();
+    switch (role) {
+    case Qt::DisplayRole:
+        return columnTitle(section);
+    case Qt::ToolTipRole:
+        if (section >= 0 && section < FixedInputColumns)
+            return QStringLiteral("%1 (%2 in a file)")
+                .arg(QString::fromLatin1(InputHints[std::size_t(section)]), fileName(section));
+        if (section == m_maxShiftColumn)
+            return QStringLiteral("The most the pattern may move in a fit (max_shift in a file)");
+        if (isInputColumn(section))
+            return QStringLiteral("A column of the file, kept as it is");
+        if (const auto field = resultField(section))
+            return QString::fromLatin1(ResultHints[std::size_t(*field)]);
+        return {};
+    default:
+        return {};
+    }
+}
+
+} // namespace holvane

@@ -1,0 +1,199 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "pattern/Columns.h"
+#include "pattern/PatternFit.h"
+#include "pattern/Row.h"
+#include "pattern/Summary.h"
+
+#include <QAbstractTableModel>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <vector>
+
+class QUndoStack;
+
+// The Pattern window's sheet: the cell texts of every row as typed, evaluated through the
+// pattern library (pattern/Row.h, pattern/PatternFit.h) whenever they change. The rules live
+// there alone; this model keeps the texts, the undo history and the results of the last
+// evaluation, and shows them.
+//
+// Columns, left to right: the thirteen input columns of the batch tool (Pattern ... Fit
+// tolerance), then the other columns of an opened file (its max_shift, and columns the sheet
+// does not know, kept so that a save loses nothing), then the results (dX ... Verdict), and
+// with a fit the fitted results (Fit dX ... Fit verdict).
+//
+// A row whose cells are all empty is blank: it has no results, belongs to no pattern and is not
+// saved, as the batch tool skips blank lines. A row's default ID is its number among the rows
+// that are not blank, as the batch tool numbers data rows.
+namespace holvane {
+
+// One row's texts, one per input column, and a note about where the row came from (shown in
+// its Verdict cell's tooltip; dropped when the row is edited).
+struct SheetRow
+{
+    QStringList cells;
+    QString note;
+};
+
+struct CellEdit
+{
+    int row = 0;
+    int column = 0;
+    QString text;
+};
+
+enum class ResultField {
+    Dx,
+    Dy,
+    Position,
+    Bonus,
+    Allowed,
+    Used,
+    Verdict,
+    FitDx,
+    FitDy,
+    FitPosition,
+    FitAllowed,
+    FitUsed,
+    FitVerdict,
+};
+
+class TPatternModel : public QAbstractTableModel
+{
+    Q_OBJECT
+
+public:
+    // The batch tool's input columns shown in every sheet: pattern::Column::Pattern to
+    // pattern::Column::FitTolerance.
+    static constexpr int FixedInputColumns = 13;
+    static constexpr int PlainResultColumns = 7;
+    static constexpr int FitResultColumns = 6;
+
+    explicit TPatternModel(QObject *parent = nullptr);
+    ~TPatternModel() override;
+
+    // ---- Columns ----
+    int inputColumnCount() const { return FixedInputColumns + int(m_extraNames.size()); }
+    bool isInputColumn(int column) const { return column >= 0 && column < inputColumnCount(); }
+    // The library's column an input column is read as; none for an unknown extra column.
+    std::optional<pattern::Column> libraryColumn(int column) const;
+    // The input column read as the library's column, or -1 (max_shift without such a column).
+    int columnOf(pattern::Column column) const;
+    int columnOf(ResultField field) const; // -1 for a fitted field without a fit
+    std::optional<ResultField> resultField(int column) const;
+    // The header names of the extra columns, as the file had them.
+    const QStringList &extraNames() const { return m_extraNames; }
+    // The name a column is shown under ("Measured X"), and the name of an input column in a
+    // file ("mx"; an extra column's own name).
+    QString columnTitle(int column) const;
+    QString fileName(int column) const;
+    // The input column a name stands for: a title or a file name in any letter case, blanks
+    // and underscores not counting ("Measured X", "measured_x", "MX"); -1 if none.
+    int inputColumnNamed(QStringView name) const;
+
+    // ---- Rows ----
+    int sheetRowCount() const { return int(m_rows.size()); }
+    const SheetRow &sheetRow(int row) const { return m_rows[std::size_t(row)]; }
+    QString cellText(int row, int column) const;
+    bool isBlank(int row) const;
+
+    // ---- Editing: each call is one step of the undo history ----
+    // Sets cells; rows beyond the last are added as needed. Edits that change nothing are
+    // dropped; when nothing changes no step is made.
+    void editCells(const QList<CellEdit> &edits, const QString &what);
+    // Inserts rows at position (cells padded or cut to the input columns).
+    void insertSheetRows(int position, const QList<SheetRow> &rows, const QString &what);
+    // Removes the given rows; removing every row leaves one blank row.
+    void removeSheetRows(QList<int> rows, const QString &what);
+    QUndoStack *undoStack() const { return m_undo; }
+
+    // Replaces the whole sheet (a file opened): not a step of the history, which is cleared.
+    void setSheet(const QStringList &extraNames, const QList<SheetRow> &rows);
+
+    // ---- The fit ----
+    void setFit(pattern::FitMode mode, std::optional<double> maxShift);
+    pattern::FitMode fitMode() const { return m_fitMode; }
+    std::optional<double> maxShift() const { return m_maxShift; }
+
+    // ---- Results of the last evaluation ----
+    // nullptr for a blank row.
+    const pattern::RowResult *result(int row) const;
+    // nullptr for a blank row and without a fit.
+    const pattern::FittedRow *fitted(int row) const;
+    // The row's final result (pattern::final_verdict).
+    pattern::Verdict finalVerdict(int row) const;
+    // The ID cell, or the row's number among the rows that are not blank.
+    QString rowId(int row) const;
+
+    struct Pattern
+    {
+        QString key;           // the Pattern cell's text
+        std::vector<int> rows; // in sheet order
+        pattern::PatternFit fit;
+        pattern::PatternSummary summary;
+    };
+    const std::vector<Pattern> &patterns() const { return m_patterns; }
+    // The index in patterns() of a row's pattern, or -1 for a blank row.
+    int patternOf(int row) const;
+    // How many patterns were fitted by the last evaluation (the others kept their fit).
+    int lastRefits() const { return m_lastRefits; }
+
+    // The locale's decimal separator numbers are shown with.
+    QString decimalPoint() const { return m_decimalPoint; }
+
+    // ---- QAbstractTableModel ----
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    bool setData(const QModelIndex &index, const QVariant &value, int role) override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+signals:
+    // The results have been brought up to date after a change.
+    void recomputed();
+
+private:
+    friend class EditCellsCommand;
+    friend class InsertRowsCommand;
+    friend class RemoveRowsCommand;
+
+    struct RowState
+    {
+        bool dirty = true;
+        bool blank = true;
+        pattern::RowResult result;
+        pattern::FittedRow fitted;
+        pattern::Verdict final = pattern::Verdict::Error;
+        int pattern = -1;
+        int number = 0; // among the rows that are not blank, from 1
+    };
+
+    // The primitive changes the history's steps are made of; each recomputes.
+    void applyCells(const QList<CellEdit> &edits, const QList<QString> *notes = nullptr);
+    void applyInsert(int position, const QList<SheetRow> &rows);
+    void applyRemove(int position, int count);
+    void recompute();
+    QVariant inputData(int row, int column, int role) const;
+    QVariant resultData(int row, ResultField field, int role) const;
+    QString displayName(std::string_view libraryName) const;
+    QString messageText(std::string_view message) const;
+
+    std::vector<SheetRow> m_rows;
+    std::vector<RowState> m_states;
+    QStringList m_extraNames;
+    int m_maxShiftColumn = -1;
+    pattern::FitMode m_fitMode = pattern::FitMode::None;
+    std::optional<double> m_maxShift;
+    bool m_fitChanged = true;
+    std::vector<Pattern> m_patterns;
+    int m_lastRefits = 0;
+    QString m_decimalPoint;
+    QUndoStack *m_undo = nullptr;
+};
+
+} // namespace holvane

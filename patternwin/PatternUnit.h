@@ -1,0 +1,134 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "compute/CalculateRun.h"
+#include "pattern/BestFit.h"
+#include "patternwin/PatternModel.h"
+
+#include <QMainWindow>
+
+#include <functional>
+#include <optional>
+
+class QAction;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class TPatternPlot;
+class TPatternSheetView;
+
+namespace holvane {
+struct BoltCircle;
+}
+
+// The Pattern window: a sheet of features evaluated by the pattern library as they are typed,
+// the summary of the current row's pattern, its fit and the moves that centre it, and the
+// digital paper gauge. One instance lives as long as the program; closing it only hides it, so
+// its rows stay until the program ends (which asks first when they are not saved).
+class TPatternForm : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    explicit TPatternForm(QWidget *parent = nullptr);
+    ~TPatternForm() override;
+
+    // "From main window" reads the main window through this (set by the application).
+    void setMainWindowSource(std::function<holvane::CalculateInputs()> source);
+
+    // ---- Files ----
+    QString filePath() const { return m_path; }
+    // Unsaved changes: the sheet's history is not at its saved point, or the fit settings
+    // differ from the saved ones.
+    bool hasUnsavedChanges() const;
+    // With unsaved changes, asks whether to save them (Save, Discard, Cancel). True when the
+    // caller may go on: nothing to save, saved, or discarded.
+    bool maySaveOrDiscard();
+    // Without dialogs: report what fails through holvane::reportError, return success.
+    bool openFile(const QString &path);
+    bool saveTo(const QString &path);
+    // The commands of the menu, with their dialogs.
+    void open();
+    bool save();
+    bool saveAs();
+    void importRows();
+    // Reads the file and shows the column mapping dialog; true when rows were imported.
+    bool importFile(const QString &path);
+
+    // ---- Editing ----
+    void copySelection();
+    void paste();
+    void pasteText(const QString &text);
+    void clearSelection();
+    void insertRows();
+    void deleteRows();
+    void duplicateRows();
+    void fillDown();
+    void boltCircle();
+    void addBoltCircle(const holvane::BoltCircle &circle);
+    void fromMainWindow();
+
+    // The fit settings (the controls' values).
+    holvane::pattern::FitMode fitMode() const;
+    void setFitMode(holvane::pattern::FitMode mode);
+    // The maximum shift in MaxShift; none when empty or not a number (then maxShiftValid()
+    // is false).
+    std::optional<double> maxShift() const;
+    bool maxShiftValid() const;
+
+    // The pattern the summary, the plot and the moves show (that of the current row), or -1.
+    int shownPattern() const { return m_shownPattern; }
+
+    // ---- Controls ----
+    holvane::TPatternModel *Model = nullptr;
+    TPatternSheetView *Sheet = nullptr; // "PatternSheet"
+    QLabel *Summary = nullptr;          // "PatternSummary"
+    QComboBox *FitMode = nullptr;
+    QLabel *FitHint = nullptr;
+    QLineEdit *MaxShift = nullptr;
+    QPushButton *DatumShiftButton = nullptr;
+    QPushButton *BoltCircleButton = nullptr;
+    QPushButton *FromMainButton = nullptr;
+    TPatternPlot *Plot = nullptr;    // "PatternPlot"
+    QPlainTextEdit *Moves = nullptr; // "PatternMoves"
+
+    QAction *ActionOpen = nullptr;
+    QAction *ActionSave = nullptr;
+    QAction *ActionSaveAs = nullptr;
+    QAction *ActionImport = nullptr;
+    QAction *ActionClose = nullptr;
+    QAction *ActionUndo = nullptr;
+    QAction *ActionRedo = nullptr;
+    QAction *ActionCopy = nullptr;
+    QAction *ActionPaste = nullptr;
+    QAction *ActionClear = nullptr;
+    QAction *ActionInsertRows = nullptr;
+    QAction *ActionDeleteRows = nullptr;
+    QAction *ActionDuplicateRows = nullptr;
+    QAction *ActionFillDown = nullptr;
+    QAction *ActionBoltCircle = nullptr;
+    QAction *ActionFromMain = nullptr;
+    QAction *ActionCopyMoves = nullptr;
+
+private:
+    void buildControls();
+    void buildMenus();
+    void applyFitSettings();
+    void updateTitle();
+    void updateViews();
+    void currentRowChanged();
+    void addRows(const QList<holvane::SheetRow> &rows, const QString &what);
+    QList<int> selectedRows() const;
+    QString dialogFolder() const;
+    void sizeColumns();
+
+    QString m_path;
+    QStringList m_comments; // kept from the opened file
+    char m_delimiter = ',';
+    holvane::pattern::FitMode m_savedFit = holvane::pattern::FitMode::None;
+    QString m_savedMaxShift;
+    std::function<holvane::CalculateInputs()> m_mainInputs;
+    int m_shownPattern = -1;
+};

@@ -1,0 +1,518 @@
+// SPDX-License-Identifier: MIT
+#include "patternwin/PlotPainter.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPen>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace holvane {
+
+using pattern::Verdict;
+
+namespace {
+
+const QColor Paper(Qt::white);
+const QColor Ink(0x20, 0x20, 0x20);
+const QColor Faint(0x9a, 0x9a, 0x9a);
+const QColor Grid(0xdd, 0xdd, 0xdd);
+const QColor PassColour(0x1b, 0x8a, 0x3a);
+const QColor FailColour(0xd0, 0x1c, 0x1c);
+const QColor HighlightColour(0x1f, 0x5f, 0xc8);
+
+QColor verdictColour(Verdict verdict)
+{
+    return verdict == Verdict::Pass ? PassColour : FailColour;
+}
+
+QColor withAlpha(QColor colour, int alpha)
+{
+    colour.setAlpha(alpha);
+    return colour;
+}
+
+// The largest of 1, 2 and 5 times a power of ten not above value (value > 0).
+double niceFloor(double value)
+{
+    const double power = std::pow(10.0, std::floor(std::log10(value)));
+    for (const double step : {5.0, 2.0, 1.0})
+        if (step * power <= value * (1 + 1e-12))
+            return step * power;
+    return power;
+}
+
+// value with up to four significant digits and the given decimal point: "25", "0.005".
+QString shortNumber(double value, const QString &decimalPoint)
+{
+    QString text = QString::number(value, 'g', 4);
+    if (text.contains(u'e')) {
+        // Far from 1: plain notation with enough decimals.
+        const int decimals = std::clamp(int(-std::floor(std::log10(std::abs(value)))) + 3, 0, 12);
+        text = QString::number(value, 'f', decimals);
+        while (text.contains(u'.') && (text.endsWith(u'0') || text.endsWith(u'.')))
+            text.chop(1);
+    }
+    return text.replace(u'.', decimalPoint);
+}
+
+// The smallest distance between two different basic points (0 when there are none).
+double smallestSpacing(const PlotContent &content)
+{
+    std::vector<QPointF> points;
+    for (const PlotFeature &f : content.features)
+        if (f.located)
+            points.emplace_back(f.x, f.y);
+    std::sort(points.begin(), points.end(),
+              [](const QPointF &a, const QPointF &b) { return a.x() < b.x(); });
+    double best = std::numeric_limits<double>::infinity();
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        for (std::size_t j = i + 1; j < points.size(); ++j) {
+            const double gapX = points[j].x() - points[i].x();
+            if (gapX >= best)
+                break;
+            const double d = std::hypot(gapX, points[j].y() - points[i].y());
+            if (d > 0 && d < best)
+                best = d;
+        }
+    }
+    return std::isfinite(best) ? best : 0;
+}
+
+double zoneRatio(double dx, double dy, double allowed)
+{
+    return allowed > 0 ? 2 * std::hypot(dx, dy) / allowed : 0;
+}
+
+// A filled dot of radius r.
+void dot(QPainter &painter, QPointF centre, double r, const QColor &colour)
+{
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(colour);
+    painter.drawEllipse(centre, r, r);
+}
+
+void ring(QPainter &painter, QPointF centre, double r, const QColor &colour, double width)
+{
+    painter.setPen(QPen(colour, width));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawEllipse(centre, r, r);
+}
+
+// An arrow from a to b with a small head.
+void arrow(QPainter &painter, QPointF a, QPointF b, double head)
+{
+    painter.drawLine(a, b);
+    const QPointF d = b - a;
+    const double length = std::hypot(d.x(), d.y());
+    if (length <= 0)
+        return;
+    const QPointF u = d / length, n(-u.y(), u.x());
+    QPainterPath tip;
+    tip.moveTo(b);
+    tip.lineTo(b - u * head + n * head * 0.45);
+    tip.lineTo(b - u * head - n * head * 0.45);
+    tip.closeSubpath();
+    painter.fillPath(tip, painter.pen().color());
+}
+
+struct Metrics
+{
+    double line = 12; // a line of text
+    double dotRadius = 3;
+    double ringRadius = 4.5;
+};
+
+void drawAxesKey(QPainter &painter, QPointF corner, const Metrics &m)
+{
+    // X to the right, Y up, from a corner point.
+    const double length = m.line * 2.2;
+    painter.setPen(QPen(Ink, 1.2));
+    arrow(painter, corner, corner + QPointF(length, 0), m.line * 0.5);
+    arrow(painter, corner, corner - QPointF(0, length), m.line * 0.5);
+    painter.setPen(Ink);
+    painter.drawText(QRectF(corner.x() + length + 2, corner.y() - m.line / 2, m.line * 2, m.line),
+                     Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("X"));
+    painter.drawText(
+        QRectF(corner.x() - m.line, corner.y() - length - m.line - 1, m.line * 2, m.line),
+        Qt::AlignHCenter | Qt::AlignBottom, QStringLiteral("Y"));
+}
+
+void drawPatternView(QPainter &painter, const PlotContent &content, const PlotLayout &layout,
+                     const PlotMarks &marks, const Metrics &m)
+{
+    const QRectF view = layout.patternView;
+    painter.setPen(Ink);
+    const QString title = content.title.isEmpty() ? QStringLiteral("Pattern")
+                                                  : QStringLiteral("Pattern %1").arg(content.title);
+    const QRectF titleRect(view.left(), view.top(), view.width(), m.line * 1.4);
+    QFont bold = painter.font();
+    bold.setBold(true);
+    painter.save();
+    painter.setFont(bold);
+    painter.drawText(titleRect, Qt::AlignLeft | Qt::AlignVCenter, title);
+    painter.restore();
+    painter.drawText(titleRect, Qt::AlignRight | Qt::AlignVCenter,
+                     QStringLiteral("zones and deviations x%1")
+                         .arg(magnification_text(layout.magnification, content.decimalPoint)));
+
+    const bool labels = content.features.size() <= 60;
+    const double k = layout.magnification;
+    // Zones first, so that every dot stays visible above them.
+    for (const PlotFeature &f : content.features) {
+        if (!f.located || !f.measured)
+            continue;
+        const QPointF centre = layout.patternPoint(f.x, f.y);
+        const double r = f.allowed / 2 * k * layout.scale;
+        const QColor colour = verdictColour(f.final);
+        painter.setPen(QPen(colour, 1.2));
+        painter.setBrush(withAlpha(colour, 38));
+        painter.drawEllipse(centre, r, r);
+        if (content.fitted && f.fitted && f.fitAllowed != f.allowed) {
+            // A composite row's lower-segment zone, dashed.
+            const double rf = f.fitAllowed / 2 * k * layout.scale;
+            QPen dashed(colour, 1, Qt::DashLine);
+            painter.setPen(dashed);
+            painter.setBrush(Qt::NoBrush);
+            painter.drawEllipse(centre, rf, rf);
+        }
+    }
+    for (const PlotFeature &f : content.features) {
+        if (!f.located)
+            continue;
+        const QPointF centre = layout.patternPoint(f.x, f.y);
+        const double c = m.dotRadius * 1.1;
+        if (!f.measured) {
+            // An error row: a red cross where it should be.
+            painter.setPen(QPen(FailColour, 1.6));
+            painter.drawLine(centre + QPointF(-c, -c), centre + QPointF(c, c));
+            painter.drawLine(centre + QPointF(-c, c), centre + QPointF(c, -c));
+        } else {
+            painter.setPen(QPen(Faint, 1));
+            painter.drawLine(centre - QPointF(c, 0), centre + QPointF(c, 0));
+            painter.drawLine(centre - QPointF(0, c), centre + QPointF(0, c));
+            const QPointF measured = layout.magnified(f, f.dx, f.dy);
+            if (content.fitted && f.fitted) {
+                const QPointF moved = layout.magnified(f, f.fitDx, f.fitDy);
+                painter.setPen(QPen(Faint, 1));
+                painter.drawLine(measured, moved);
+                ring(painter, moved, m.ringRadius, verdictColour(f.fitVerdict), 1.6);
+            }
+            dot(painter, measured, m.dotRadius, verdictColour(f.verdict));
+        }
+        const bool selected = f.row == marks.selectedRow;
+        const bool hovered = f.row == marks.hoveredRow;
+        if (selected || hovered) {
+            const double r =
+                std::max(f.measured ? f.allowed / 2 * k * layout.scale : 0.0, m.ringRadius) + 3;
+            ring(painter, centre, r, HighlightColour, selected ? 2.4 : 1.4);
+        }
+        if ((labels || selected || hovered) && !f.id.isEmpty()) {
+            const double r = f.measured ? f.allowed / 2 * k * layout.scale : m.dotRadius;
+            const double offset = r * 0.72 + 2;
+            QRectF box(centre.x() + offset, centre.y() - offset - m.line, m.line * 8, m.line);
+            painter.setPen(selected ? HighlightColour : Ink);
+            painter.drawText(box, Qt::AlignLeft | Qt::AlignBottom, f.id);
+        }
+    }
+
+    // Axes' directions at the lower left, the scale bar at the lower right.
+    drawAxesKey(painter, QPointF(view.left() + m.line * 0.6, view.bottom() - m.line * 0.9), m);
+    const double target = view.width() * 0.22 / layout.scale;
+    if (target > 0 && std::isfinite(target)) {
+        const double length = niceFloor(target);
+        const double px = length * layout.scale;
+        const double right = view.right() - m.line * 0.5;
+        const double y = view.bottom() - m.line * 1.25;
+        painter.setPen(QPen(Ink, 1.4));
+        painter.drawLine(QPointF(right - px, y), QPointF(right, y));
+        painter.drawLine(QPointF(right - px, y - 4), QPointF(right - px, y + 4));
+        painter.drawLine(QPointF(right, y - 4), QPointF(right, y + 4));
+        painter.setPen(Ink);
+        const QRectF above(right - px - m.line * 6, y - m.line - 4, px + m.line * 6, m.line);
+        painter.drawText(above, Qt::AlignRight | Qt::AlignBottom,
+                         shortNumber(length, content.decimalPoint));
+        const QRectF below(right - px - m.line * 12, y + 3, px + m.line * 12, m.line);
+        painter.drawText(
+            below, Qt::AlignRight | Qt::AlignTop,
+            QStringLiteral("deviation %1")
+                .arg(shortNumber(length / layout.magnification, content.decimalPoint)));
+    }
+}
+
+void drawOverlayView(QPainter &painter, const PlotContent &content, const PlotLayout &layout,
+                     const PlotMarks &marks, const Metrics &m)
+{
+    const QRectF view = layout.overlayView;
+    const QRectF titleRect(view.left(), view.top(), view.width(), m.line * 1.4);
+    QFont bold = painter.font();
+    bold.setBold(true);
+    painter.save();
+    painter.setFont(bold);
+    painter.setPen(Ink);
+    painter.drawText(titleRect, Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Zone overlay"));
+    painter.restore();
+    painter.setPen(Ink);
+    painter.drawText(titleRect, Qt::AlignRight | Qt::AlignVCenter,
+                     content.fitted ? QStringLiteral("every zone as one circle, after the fit")
+                                    : QStringLiteral("every zone as one circle"));
+
+    const QPointF c = layout.overlayCentre;
+    const double unit = layout.unitRadius;
+    const double edge = unit * layout.overlayLimit;
+    // The paper: cross hairs, the half-zone ring and the zone.
+    painter.setPen(QPen(Grid, 1));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawLine(c - QPointF(edge, 0), c + QPointF(edge, 0));
+    painter.drawLine(c - QPointF(0, edge), c + QPointF(0, edge));
+    painter.setPen(QPen(Grid, 1, Qt::DashLine));
+    painter.drawEllipse(c, unit * 0.5, unit * 0.5);
+    painter.setPen(QPen(Faint, 1, Qt::DotLine));
+    painter.drawEllipse(c, edge, edge);
+    painter.setPen(QPen(Ink, 1.4));
+    painter.setBrush(withAlpha(PassColour, 22));
+    painter.drawEllipse(c, unit, unit);
+    painter.setPen(Ink);
+    painter.drawText(
+        QRectF(c.x() + unit * 0.7071 + 3, c.y() - unit * 0.7071 - m.line - 1, m.line * 5, m.line),
+        Qt::AlignLeft | Qt::AlignBottom, QStringLiteral("100 %"));
+    painter.setPen(Faint);
+    painter.drawText(
+        QRectF(c.x() + unit * 0.3536 + 2, c.y() - unit * 0.3536 - m.line, m.line * 4, m.line),
+        Qt::AlignLeft | Qt::AlignBottom, QStringLiteral("50 %"));
+
+    // The worst point is labelled.
+    int worst = -1;
+    double worstRatio = -1;
+    for (std::size_t i = 0; i < content.features.size(); ++i) {
+        const PlotFeature &f = content.features[i];
+        const bool useFit = content.fitted && f.fitted;
+        if (!f.measured || (useFit ? f.fitAllowed : f.allowed) <= 0)
+            continue;
+        const double ratio =
+            useFit ? zoneRatio(f.fitDx, f.fitDy, f.fitAllowed) : zoneRatio(f.dx, f.dy, f.allowed);
+        if (ratio > worstRatio) {
+            worstRatio = ratio;
+            worst = int(i);
+        }
+    }
+
+    for (std::size_t i = 0; i < content.features.size(); ++i) {
+        const PlotFeature &f = content.features[i];
+        if (!f.measured || f.allowed <= 0)
+            continue;
+        bool clamped = false;
+        const QPointF measured = layout.overlayPoint(f.dx, f.dy, f.allowed, &clamped);
+        QPointF shown = measured;
+        if (content.fitted && f.fitted && f.fitAllowed > 0) {
+            bool fitClamped = false;
+            shown = layout.overlayPoint(f.fitDx, f.fitDy, f.fitAllowed, &fitClamped);
+            painter.setPen(QPen(withAlpha(Faint, 170), 1));
+            painter.drawLine(measured, shown);
+            ring(painter, shown, m.ringRadius, verdictColour(f.fitVerdict), 1.6);
+            dot(painter, measured, m.dotRadius * 0.8, withAlpha(verdictColour(f.verdict), 150));
+        } else {
+            dot(painter, measured, m.dotRadius, verdictColour(f.verdict));
+        }
+        if (clamped) {
+            // Off the paper: a ring on its edge says the point lies farther out.
+            ring(painter, measured, m.dotRadius + 2, verdictColour(f.verdict), 1);
+        }
+        const bool selected = f.row == marks.selectedRow;
+        const bool hovered = f.row == marks.hoveredRow;
+        if (selected || hovered)
+            ring(painter, shown, m.ringRadius + 3, HighlightColour, selected ? 2.4 : 1.4);
+        if ((int(i) == worst || selected || hovered) && !f.id.isEmpty()) {
+            painter.setPen(selected || hovered ? HighlightColour : Ink);
+            painter.drawText(
+                QRectF(shown.x() + m.ringRadius + 2, shown.y() - m.line - 1, m.line * 8, m.line),
+                Qt::AlignLeft | Qt::AlignBottom, f.id);
+        }
+    }
+}
+
+} // namespace
+
+QPointF PlotLayout::overlayPoint(double dx, double dy, double allowed, bool *clamped) const
+{
+    double rx = allowed > 0 ? 2 * dx / allowed : 0;
+    double ry = allowed > 0 ? 2 * dy / allowed : 0;
+    const double ratio = std::hypot(rx, ry);
+    const bool beyond = ratio > overlayLimit;
+    if (beyond) {
+        rx *= overlayLimit / ratio;
+        ry *= overlayLimit / ratio;
+    }
+    if (clamped)
+        *clamped = beyond;
+    return overlayCentre + QPointF(rx * unitRadius, -ry * unitRadius);
+}
+
+QString magnification_text(double magnification, const QString &decimalPoint)
+{
+    return shortNumber(magnification, decimalPoint);
+}
+
+PlotLayout layout_pattern_plot(const PlotContent &content, const QRectF &rect, double fontHeight)
+{
+    PlotLayout layout;
+    const double gap = fontHeight * 1.5;
+    const double pad = fontHeight * 0.6;
+    const QRectF inner = rect.adjusted(pad, pad, -pad, -pad);
+    if (inner.width() >= inner.height()) {
+        const double w = (inner.width() - gap) * 0.56;
+        layout.patternView = QRectF(inner.left(), inner.top(), w, inner.height());
+        layout.overlayView =
+            QRectF(inner.left() + w + gap, inner.top(), inner.width() - w - gap, inner.height());
+    } else {
+        const double h = (inner.height() - gap) * 0.56;
+        layout.patternView = QRectF(inner.left(), inner.top(), inner.width(), h);
+        layout.overlayView =
+            QRectF(inner.left(), inner.top() + h + gap, inner.width(), inner.height() - h - gap);
+    }
+
+    // ---- The pattern view ----
+    double minX = std::numeric_limits<double>::infinity(), maxX = -minX;
+    double minY = minX, maxY = -minX;
+    double reach = 0; // the largest zone radius or deviation, unmagnified
+    double worstRatio = 0;
+    for (const PlotFeature &f : content.features) {
+        if (!f.located)
+            continue;
+        minX = std::min(minX, f.x);
+        maxX = std::max(maxX, f.x);
+        minY = std::min(minY, f.y);
+        maxY = std::max(maxY, f.y);
+        if (!f.measured)
+            continue;
+        reach = std::max({reach, f.allowed / 2, std::hypot(f.dx, f.dy)});
+        worstRatio = std::max(worstRatio, zoneRatio(f.dx, f.dy, f.allowed));
+        if (content.fitted && f.fitted) {
+            reach = std::max({reach, f.fitAllowed / 2, std::hypot(f.fitDx, f.fitDy)});
+            worstRatio = std::max(worstRatio, zoneRatio(f.fitDx, f.fitDy, f.fitAllowed));
+        }
+    }
+    if (!std::isfinite(minX)) {
+        minX = maxX = minY = maxY = 0;
+    }
+    const double extent = std::max(maxX - minX, maxY - minY);
+    // The magnified zones take about four tenths of the spacing of the features, within limits
+    // set by the size of the whole pattern, and the factor is a round number.
+    double target = 1;
+    if (extent > 0) {
+        const double spacing = smallestSpacing(content);
+        target = std::clamp(0.4 * spacing, 0.03 * extent, 0.14 * extent);
+    }
+    layout.magnification = 1;
+    if (reach > 0 && std::isfinite(reach)) {
+        const double raw = target / reach;
+        if (raw > 0 && std::isfinite(raw))
+            layout.magnification = niceFloor(raw);
+    }
+    const double margin =
+        reach > 0 ? reach * layout.magnification * 1.08 : (extent > 0 ? extent * 0.05 : 1);
+    const double width = maxX - minX + 2 * margin, height = maxY - minY + 2 * margin;
+    // Room for the title above, and for the scale bar and the axes below.
+    const QRectF drawing = layout.patternView.adjusted(fontHeight * 0.4, fontHeight * 2.0,
+                                                       -fontHeight * 0.4, -fontHeight * 3.6);
+    layout.scale = std::max(1e-300, std::min(drawing.width() / width, drawing.height() / height));
+    const QPointF middle((minX + maxX) / 2, (minY + maxY) / 2);
+    layout.origin =
+        drawing.center() - QPointF(middle.x() * layout.scale, -middle.y() * layout.scale);
+
+    // ---- The zone overlay ----
+    const QRectF paper = layout.overlayView.adjusted(0, fontHeight * 2.0, 0, -fontHeight * 0.6);
+    layout.overlayLimit = std::clamp(worstRatio * 1.1, 1.25, 3.0);
+    const double side = std::max(1.0, std::min(paper.width(), paper.height()));
+    layout.unitRadius = side / 2 / layout.overlayLimit;
+    layout.overlayCentre = paper.center();
+    return layout;
+}
+
+void paint_pattern_plot(QPainter &painter, const QRectF &rect, const PlotContent &content,
+                        const PlotMarks &marks)
+{
+    painter.save();
+    painter.setClipRect(rect);
+    painter.fillRect(rect, Paper);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setRenderHint(QPainter::TextAntialiasing, true);
+
+    const QFontMetricsF metrics(painter.font(), painter.device());
+    Metrics m;
+    m.line = metrics.height();
+    m.dotRadius = std::max(2.5, m.line * 0.24);
+    m.ringRadius = m.dotRadius * 1.6;
+    const PlotLayout layout = layout_pattern_plot(content, rect, m.line);
+
+    if (content.features.empty()) {
+        painter.setPen(Faint);
+        painter.drawText(rect, Qt::AlignCenter,
+                         QStringLiteral("Type or paste features into the sheet to see them here."));
+        painter.restore();
+        return;
+    }
+    drawPatternView(painter, content, layout, marks, m);
+    // A thin rule between the views.
+    painter.setPen(QPen(Grid, 1));
+    if (layout.overlayView.left() > layout.patternView.right()) {
+        const double x = (layout.patternView.right() + layout.overlayView.left()) / 2;
+        painter.drawLine(QPointF(x, rect.top() + m.line), QPointF(x, rect.bottom() - m.line));
+    } else {
+        const double y = (layout.patternView.bottom() + layout.overlayView.top()) / 2;
+        painter.drawLine(QPointF(rect.left() + m.line, y), QPointF(rect.right() - m.line, y));
+    }
+    drawOverlayView(painter, content, layout, marks, m);
+    painter.restore();
+}
+
+int feature_at(const PlotContent &content, const PlotLayout &layout, QPointF point, double radius)
+{
+    int best = -1;
+    double bestDistance = radius;
+    const auto consider = [&](int index, QPointF at) {
+        const double d = std::hypot(at.x() - point.x(), at.y() - point.y());
+        if (d <= bestDistance) {
+            bestDistance = d;
+            best = index;
+        }
+    };
+    for (std::size_t i = 0; i < content.features.size(); ++i) {
+        const PlotFeature &f = content.features[i];
+        if (!f.located)
+            continue;
+        const QPointF centre = layout.patternPoint(f.x, f.y);
+        consider(int(i), centre);
+        if (!f.measured)
+            continue;
+        consider(int(i), layout.magnified(f, f.dx, f.dy));
+        if (f.allowed > 0)
+            consider(int(i), layout.overlayPoint(f.dx, f.dy, f.allowed));
+        if (content.fitted && f.fitted) {
+            consider(int(i), layout.magnified(f, f.fitDx, f.fitDy));
+            if (f.fitAllowed > 0)
+                consider(int(i), layout.overlayPoint(f.fitDx, f.fitDy, f.fitAllowed));
+        }
+    }
+    if (best >= 0)
+        return best;
+    // Inside a zone of the pattern view: the zone whose centre is nearest.
+    double nearest = std::numeric_limits<double>::infinity();
+    for (std::size_t i = 0; i < content.features.size(); ++i) {
+        const PlotFeature &f = content.features[i];
+        if (!f.located || !f.measured)
+            continue;
+        const QPointF centre = layout.patternPoint(f.x, f.y);
+        const double d = std::hypot(centre.x() - point.x(), centre.y() - point.y());
+        if (d <= f.allowed / 2 * layout.magnification * layout.scale && d < nearest) {
+            nearest = d;
+            best = int(i);
+        }
+    }
+    return best;
+}
+
+} // namespace holvane

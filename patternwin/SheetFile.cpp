@@ -1,0 +1,326 @@
+// SPDX-License-Identifier: MIT
+#include "patternwin/SheetFile.h"
+
+#include "batch/BatchRun.h"
+#include "batch/CsvReader.h"
+#include "datafile/SafeFile.h"
+#include "pattern/CellNumber.h"
+#include "pattern/Columns.h"
+
+#include <QCoreApplication>
+#include <QDir>
+
+#include <array>
+#include <charconv>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace holvane {
+
+using pattern::Column;
+
+namespace {
+
+constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
+constexpr std::string_view CommandPrefix = "# holvane-batch";
+
+QString fromUtf8(std::string_view text)
+{
+    return QString::fromUtf8(text.data(), qsizetype(text.size()));
+}
+
+QString lineError(long line, const QString &why)
+{
+    return QStringLiteral("line %1: %2").arg(line).arg(why);
+}
+
+QString fileMessage(const char *what, const QString &path, const QString &reason)
+{
+    return QCoreApplication::translate("PatternFile", what)
+        .arg(QDir::toNativeSeparators(path), reason);
+}
+
+// The shortest text that reads back as the same double.
+std::string shortest(double value)
+{
+    char buffer[64];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return std::string(buffer, result.ptr);
+}
+
+// Reads the options of the command line comment that this window writes.
+void readCommand(std::string_view line, SheetFileContent &content)
+{
+    line.remove_prefix(CommandPrefix.size());
+    std::vector<std::string_view> words;
+    while (!line.empty()) {
+        const std::size_t start = line.find_first_not_of(" \t\r");
+        if (start == std::string_view::npos)
+            break;
+        line.remove_prefix(start);
+        const std::size_t end = std::min(line.find_first_of(" \t\r"), line.size());
+        words.push_back(line.substr(0, end));
+        line.remove_prefix(end);
+    }
+    for (std::size_t i = 0; i + 1 < words.size(); ++i) {
+        if (words[i] == "--fit") {
+            if (words[i + 1] == "none")
+                content.fit = pattern::FitMode::None;
+            else if (words[i + 1] == "translate")
+                content.fit = pattern::FitMode::Translate;
+            else if (words[i + 1] == "rotate")
+                content.fit = pattern::FitMode::Rotate;
+        } else if (words[i] == "--max-shift") {
+            const pattern::CellNumber shift = pattern::read_number(words[i + 1], false);
+            if (shift.ok() && shift.value >= 0)
+                content.maxShift = shift.value;
+        }
+    }
+    if (!content.fit)
+        content.fit = pattern::FitMode::None;
+}
+
+// The batch tool's field rule: quoted only when it holds the delimiter, a quote or a line
+// break.
+void appendField(std::string &out, std::string_view field, char delimiter)
+{
+    if (field.find_first_of(std::string{delimiter, '"', '\n', '\r'}) == std::string_view::npos) {
+        out.append(field);
+        return;
+    }
+    out.push_back('"');
+    for (const char c : field) {
+        if (c == '"')
+            out.push_back('"');
+        out.push_back(c);
+    }
+    out.push_back('"');
+}
+
+} // namespace
+
+SheetReadResult parse_sheet_csv(QByteArrayView bytes)
+{
+    SheetReadResult result;
+    std::string_view text(bytes.data(), std::size_t(bytes.size()));
+    if (text.starts_with(ByteOrderMark))
+        text.remove_prefix(ByteOrderMark.size());
+
+    // Comment lines and blank lines before the header.
+    long line = 1;
+    for (;;) {
+        const std::size_t feed = text.find('\n');
+        std::string_view current = text.substr(0, feed);
+        if (current.ends_with('\r'))
+            current.remove_suffix(1);
+        if (!current.empty() && current.front() != '#')
+            break;
+        if (current.starts_with(CommandPrefix))
+            readCommand(current, result.content);
+        else if (!current.empty())
+            result.content.comments.append(fromUtf8(current));
+        if (feed == std::string_view::npos) {
+            result.error = QStringLiteral("the file has no header line");
+            return result;
+        }
+        text.remove_prefix(feed + 1);
+        ++line;
+    }
+
+    const std::string_view headerLine = text.substr(0, text.find_first_of("\r\n"));
+    const char delimiter = batch::detect_delimiter(headerLine);
+    result.content.delimiter = delimiter;
+
+    std::vector<int> target; // per file column: ours, an extra (-2 - index), or dropped (-1)
+    std::array<bool, pattern::ColumnCount> seen{};
+    bool header = true;
+    const long headerLineNumber = line;
+    QString failure;
+    batch::CsvRecords records(delimiter);
+    const batch::CsvRecords::Handler handler = [&](const batch::CsvRecord &record) {
+        if (header) {
+            header = false;
+            bool any = false;
+            for (const std::string_view name : record.fields) {
+                const auto column = pattern::column_from_header(name);
+                if (column && *column != Column::MaxShift) {
+                    if (seen[std::size_t(*column)]) {
+                        failure = lineError(record.line,
+                                            QStringLiteral("the column %1 is named twice")
+                                                .arg(fromUtf8(pattern::column_name(*column))));
+                        return false;
+                    }
+                    seen[std::size_t(*column)] = true;
+                    target.push_back(int(*column));
+                    any = true;
+                } else if (!column && pattern::result_column_from_header(name)) {
+                    target.push_back(-1); // recomputed, never read
+                } else {
+                    if (column && result.content.extraNames.contains(fromUtf8(name).trimmed(),
+                                                                     Qt::CaseInsensitive)) {
+                        failure = lineError(record.line,
+                                            QStringLiteral("the column max_shift is named twice"));
+                        return false;
+                    }
+                    target.push_back(-2 - int(result.content.extraNames.size()));
+                    result.content.extraNames.append(column ? fromUtf8(name).trimmed()
+                                                            : fromUtf8(name));
+                }
+            }
+            if (!any) {
+                failure = lineError(
+                    record.line,
+                    QStringLiteral("no column of a pattern sheet (such as tolerance, x, y, mx, "
+                                   "my); Import reads files whose columns are named otherwise"));
+                return false;
+            }
+            return true;
+        }
+        if (record.fields.size() > target.size()) {
+            failure = lineError(record.line, QStringLiteral("%1 fields, but the header has %2")
+                                                 .arg(record.fields.size())
+                                                 .arg(target.size()));
+            return false;
+        }
+        SheetRow row;
+        row.cells.resize(TPatternModel::FixedInputColumns + result.content.extraNames.size());
+        for (std::size_t i = 0; i < record.fields.size(); ++i) {
+            const int to = target[i];
+            if (to >= 0)
+                row.cells[to] = fromUtf8(record.fields[i]);
+            else if (to <= -2)
+                row.cells[TPatternModel::FixedInputColumns - 2 - to] = fromUtf8(record.fields[i]);
+        }
+        result.content.rows.append(std::move(row));
+        return true;
+    };
+    if (!records.parse(text, headerLineNumber, true, handler)) {
+        result.error = failure.isEmpty()
+                           ? lineError(records.errorLine(), fromUtf8(records.errorText()))
+                           : failure;
+        result.content = {};
+        return result;
+    }
+    if (header)
+        result.error = QStringLiteral("the file has no header line");
+    return result;
+}
+
+SheetReadResult read_sheet_file(const QString &path)
+{
+    const FileReadResult file = readRegularFile(path);
+    SheetReadResult result;
+    switch (file.status) {
+    case FileReadResult::Status::Read:
+        result = parse_sheet_csv(file.bytes);
+        if (!result.ok())
+            result.error = fileMessage("Cannot read file %1:\n%2.", path, result.error);
+        return result;
+    case FileReadResult::Status::Missing:
+        result.error =
+            fileMessage("Cannot read file %1:\n%2.", path, QStringLiteral("there is no such file"));
+        return result;
+    case FileReadResult::Status::Refused:
+    case FileReadResult::Status::Failed:
+        break;
+    }
+    result.error = fileMessage("Cannot read file %1:\n%2.", path, file.error);
+    return result;
+}
+
+QString batch_command(pattern::FitMode fit, std::optional<double> maxShift)
+{
+    QString command = QStringLiteral("holvane-batch");
+    if (fit == pattern::FitMode::None)
+        return command;
+    command += fit == pattern::FitMode::Rotate ? QStringLiteral(" --fit rotate")
+                                               : QStringLiteral(" --fit translate");
+    if (maxShift)
+        command += QStringLiteral(" --max-shift ") + QString::fromStdString(shortest(*maxShift));
+    return command;
+}
+
+QByteArray sheet_csv_bytes(const TPatternModel &model, const SheetSaveSettings &settings,
+                           QString *error)
+{
+    const char delimiter = settings.delimiter;
+    std::string input;
+    for (const QString &comment : settings.comments) {
+        input.append(comment.toStdString());
+        input.push_back('\n');
+    }
+    input.append("# ");
+    input.append(batch_command(settings.fit, settings.maxShift).toStdString());
+    input.push_back('\n');
+
+    const int columns = model.inputColumnCount();
+    for (int c = 0; c < columns; ++c) {
+        if (c > 0)
+            input.push_back(delimiter);
+        appendField(input, model.fileName(c).toStdString(), delimiter);
+    }
+    input.push_back('\n');
+    for (int row = 0; row < model.sheetRowCount(); ++row) {
+        if (model.isBlank(row))
+            continue;
+        for (int c = 0; c < columns; ++c) {
+            if (c > 0)
+                input.push_back(delimiter);
+            std::string cell = model.cellText(row, c).toStdString();
+            // The sheet reads a comma in a number as a decimal point; the batch tool reads it
+            // so only with --decimal-comma, so the file has the point.
+            const auto library = model.libraryColumn(c);
+            if (library && *library >= Column::Tolerance)
+                for (char &ch : cell)
+                    if (ch == ',')
+                        ch = '.';
+            appendField(input, cell, delimiter);
+        }
+        input.push_back('\n');
+    }
+
+    batch::BatchOptions options;
+    options.fit = settings.fit;
+    options.maxShift = settings.maxShift;
+    options.jobs = 1;
+    options.delimiter = delimiter;
+    std::size_t offset = 0;
+    QByteArray output;
+    batch::BatchStreams streams;
+    streams.read = [&](char *buffer, std::size_t size) -> long {
+        const std::size_t n = std::min(size, input.size() - offset);
+        std::memcpy(buffer, input.data() + offset, n);
+        offset += n;
+        return long(n);
+    };
+    streams.readErrorText = [] {
+        return std::string();
+    };
+    streams.write = [&](std::string_view data) {
+        output.append(data.data(), qsizetype(data.size()));
+        return true;
+    };
+    const batch::BatchOutcome outcome = batch::run_batch(options, streams);
+    if (outcome.status == batch::CannotProcess) {
+        if (error)
+            *error = fromUtf8(outcome.error);
+        return {};
+    }
+    return output;
+}
+
+QString write_sheet_file(const QString &path, const TPatternModel &model,
+                         const SheetSaveSettings &settings)
+{
+    QString why;
+    const QByteArray bytes = sheet_csv_bytes(model, settings, &why);
+    if (!why.isEmpty())
+        return fileMessage("Cannot write file %1:\n%2.", path, why);
+    const FileWriteResult written = writeFileSafely(path, bytes);
+    if (!written.ok())
+        return fileMessage("Cannot write file %1:\n%2.", path, written.error);
+    return {};
+}
+
+} // namespace holvane

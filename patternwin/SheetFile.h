@@ -1,0 +1,66 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "pattern/BestFit.h"
+#include "patternwin/PatternModel.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// The Pattern window's files: CSV in the batch tool's format. A saved file is exactly what
+// holvane-batch writes for the sheet's rows with the window's fit (the batch library makes it),
+// headed by a comment with the command that gives the same results:
+//     # holvane-batch --fit rotate --max-shift 0.05
+// so that the file run through holvane-batch gives the same verdicts, and opening it again
+// brings the fit settings back. Result columns are recomputed when a file is opened, never read.
+namespace holvane {
+
+struct SheetFileContent
+{
+    QStringList comments;   // the lines before the header, but the command line
+    QStringList extraNames; // columns kept as they are (max_shift and columns of other names)
+    QList<SheetRow> rows;
+    char delimiter = ',';
+    // From the command line comment.
+    std::optional<pattern::FitMode> fit;
+    std::optional<double> maxShift;
+};
+
+struct SheetReadResult
+{
+    QString error; // "line N: ..." when a line is to blame
+    SheetFileContent content;
+
+    bool ok() const { return error.isEmpty(); }
+};
+
+// Reads a file's bytes (UTF-8, with or without a byte-order mark).
+SheetReadResult parse_sheet_csv(QByteArrayView bytes);
+// Reads the file at path (datafile/SafeFile.h: regular files only); the error names the file.
+SheetReadResult read_sheet_file(const QString &path);
+
+struct SheetSaveSettings
+{
+    QStringList comments;
+    char delimiter = ',';
+    pattern::FitMode fit = pattern::FitMode::None;
+    std::optional<double> maxShift;
+};
+
+// The command line comment for the settings, without "# ": "holvane-batch --fit rotate".
+QString batch_command(pattern::FitMode fit, std::optional<double> maxShift);
+
+// The bytes of the file for the sheet's rows that are not blank. Empty with error set when the
+// batch library refuses the input (it cannot, for rows the sheet made, but it is checked).
+QByteArray sheet_csv_bytes(const TPatternModel &model, const SheetSaveSettings &settings,
+                           QString *error);
+
+// Writes the file (replaced whole or not at all); the error names the file, empty when written.
+QString write_sheet_file(const QString &path, const TPatternModel &model,
+                         const SheetSaveSettings &settings);
+
+} // namespace holvane

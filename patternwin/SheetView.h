@@ -1,0 +1,47 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QStringList>
+#include <QStyledItemDelegate>
+#include <QTableView>
+
+// The sheet's table view, edited as a spreadsheet: Enter moves down (committing an edit first),
+// Tab right, Delete clears the selected cells, typing starts an edit.
+class TPatternSheetView : public QTableView
+{
+    Q_OBJECT
+
+public:
+    explicit TPatternSheetView(QWidget *parent = nullptr);
+
+    // The current cell moves one row down; below the last row a row is asked for first.
+    void moveDown();
+
+signals:
+    // Delete was pressed outside an edit.
+    void clearRequested();
+    // Enter below the last row: the window adds a row if it wants one.
+    void rowWanted();
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) override;
+};
+
+// A cell chosen from a list, or typed: Feature and Modifier.
+class TChoiceDelegate : public QStyledItemDelegate
+{
+    Q_OBJECT
+
+public:
+    TChoiceDelegate(QStringList choices, QObject *parent = nullptr);
+
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option,
+                          const QModelIndex &index) const override;
+    void setEditorData(QWidget *editor, const QModelIndex &index) const override;
+    void setModelData(QWidget *editor, QAbstractItemModel *model,
+                      const QModelIndex &index) const override;
+
+private:
+    QStringList m_choices;
+};
