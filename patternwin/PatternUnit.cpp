@@ -40,6 +40,7 @@
 #include <algorithm>
 #include <charconv>
 #include <climits>
+#include <cmath>
 #include <exception>
 #include <map>
 #include <set>
@@ -300,8 +301,9 @@ void TPatternForm::buildControls()
     connect(MaxShift, &QLineEdit::textChanged, this, &TPatternForm::applyFitSettings);
     connect(DatumShiftButton, &QPushButton::clicked, this, [this] {
         TDatumShiftDialog dialog(this);
+        // Rounded to 1e-10, so that 12.01 - 11.99 reads 0.01.
         if (dialog.exec() == QDialog::Accepted && dialog.shift())
-            MaxShift->setText(shortest(*dialog.shift()));
+            MaxShift->setText(shortest(std::round(*dialog.shift() * 1e10) / 1e10));
     });
     connect(BoltCircleButton, &QPushButton::clicked, this,
             [this] { guarded([this] { boltCircle(); }); });
