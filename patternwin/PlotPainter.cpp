@@ -2,6 +2,7 @@
 #include "patternwin/PlotPainter.h"
 
 #include <QFontMetricsF>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPen>
@@ -9,6 +10,8 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <map>
+#include <tuple>
 
 namespace holvane {
 
@@ -24,11 +27,6 @@ const QColor PassColour(0x1b, 0x8a, 0x3a);
 const QColor FailColour(0xd0, 0x1c, 0x1c);
 const QColor HighlightColour(0x1f, 0x5f, 0xc8);
 
-QColor verdictColour(Verdict verdict)
-{
-    return verdict == Verdict::Pass ? PassColour : FailColour;
-}
-
 QColor withAlpha(QColor colour, int alpha)
 {
     colour.setAlpha(alpha);
@@ -38,9 +36,10 @@ QColor withAlpha(QColor colour, int alpha)
 // The largest of 1, 2 and 5 times a power of ten not above value (value > 0).
 double niceFloor(double value)
 {
+    value *= 1 + 1e-12; // 8 / 0.08 is 100 here, not 99.99999999999999
     const double power = std::pow(10.0, std::floor(std::log10(value)));
     for (const double step : {5.0, 2.0, 1.0})
-        if (step * power <= value * (1 + 1e-12))
+        if (step * power <= value)
             return step * power;
     return power;
 }
@@ -87,20 +86,107 @@ double zoneRatio(double dx, double dy, double allowed)
     return allowed > 0 ? 2 * std::hypot(dx, dy) / allowed : 0;
 }
 
-// A filled dot of radius r.
-void dot(QPainter &painter, QPointF centre, double r, const QColor &colour)
-{
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(colour);
-    painter.drawEllipse(centre, r, r);
-}
-
 void ring(QPainter &painter, QPointF centre, double r, const QColor &colour, double width)
 {
     painter.setPen(QPen(colour, width));
     painter.setBrush(Qt::NoBrush);
     painter.drawEllipse(centre, r, r);
 }
+
+// Lines of one drawing style, gathered and drawn by one call.
+struct Lines
+{
+    std::vector<QLineF> lines;
+
+    void add(QPointF a, QPointF b) { lines.emplace_back(a, b); }
+    void draw(QPainter &painter, const QPen &pen) const
+    {
+        if (lines.empty())
+            return;
+        painter.setPen(pen);
+        painter.drawLines(lines.data(), int(lines.size()));
+    }
+};
+
+// Circles: drawn as shapes, or, with many features on a raster device, stamped from small
+// images rendered once per size and style. An antialiased ellipse costs QPainter some
+// microseconds, an image stamp a tenth of one, and a plot of a thousand features draws four
+// thousand circles on every edit. The stamps are rendered at the device's pixel ratio and
+// placed on its pixel grid, so they are as sharp as the shapes (the centre moves by at most
+// half a device pixel, the radius by an eighth).
+class Circles
+{
+public:
+    Circles(QPainter &painter, bool stamps)
+        : m_painter(painter)
+        , m_stamps(stamps && painter.paintEngine() &&
+                   painter.paintEngine()->type() == QPaintEngine::Raster &&
+                   painter.transform().type() <= QTransform::TxTranslate)
+        , m_ratio(painter.device() ? painter.device()->devicePixelRatioF() : 1.0)
+    {}
+
+    // A circle filled with fill (if not transparent) and outlined with pen (if not NoPen).
+    void draw(QPointF centre, double r, const QColor &fill, const QPen &pen)
+    {
+        if (!(r > 0) || !std::isfinite(r))
+            return;
+        if (!m_stamps) {
+            m_painter.setPen(pen);
+            m_painter.setBrush(fill.alpha() > 0 ? QBrush(fill) : QBrush(Qt::NoBrush));
+            m_painter.drawEllipse(centre, r, r);
+            return;
+        }
+        const double device = r * m_ratio;
+        const int quarters = int(std::lround(device * 4));
+        const Key key{quarters, fill.rgba(), pen.style() == Qt::NoPen ? 0u : pen.color().rgba(),
+                      int(std::lround(pen.widthF() * 100))};
+        auto found = m_cache.find(key);
+        if (found == m_cache.end())
+            found = m_cache.emplace(key, stamp(quarters / 4.0, fill, pen)).first;
+        const QImage &image = found->second;
+        const QPointF onDevice = (centre + m_painter.transform().map(QPointF())) * m_ratio;
+        const QPointF corner(std::round(onDevice.x()) - image.width() / 2,
+                             std::round(onDevice.y()) - image.height() / 2);
+        m_painter.drawImage(corner / m_ratio - m_painter.transform().map(QPointF()), image);
+    }
+
+private:
+    using Key = std::tuple<int, QRgb, QRgb, int>;
+
+    QImage stamp(double deviceRadius, const QColor &fill, const QPen &pen) const
+    {
+        const double width = pen.style() == Qt::NoPen ? 0 : pen.widthF() * m_ratio;
+        const int side = 2 * int(std::ceil(deviceRadius + width)) + 4;
+        QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing, true);
+        QPen scaled = pen;
+        scaled.setWidthF(width);
+        painter.setPen(pen.style() == Qt::NoPen ? QPen(Qt::NoPen) : scaled);
+        painter.setBrush(fill.alpha() > 0 ? QBrush(fill) : QBrush(Qt::NoBrush));
+        painter.drawEllipse(QPointF(side / 2.0, side / 2.0), deviceRadius, deviceRadius);
+        painter.end();
+        image.setDevicePixelRatio(m_ratio);
+        return image;
+    }
+
+    QPainter &m_painter;
+    bool m_stamps;
+    qreal m_ratio;
+    std::map<Key, QImage> m_cache;
+};
+
+// Stamps pay from this many features on.
+constexpr std::size_t StampFeatures = 100;
+
+// Index 0 for PASS, 1 otherwise.
+int colourIndex(Verdict verdict)
+{
+    return verdict == Verdict::Pass ? 0 : 1;
+}
+
+const QColor VerdictColours[2] = {PassColour, FailColour};
 
 // An arrow from a to b with a small head.
 void arrow(QPainter &painter, QPointF a, QPointF b, double head)
@@ -161,25 +247,9 @@ void drawPatternView(QPainter &painter, const PlotContent &content, const PlotLa
 
     const bool labels = content.features.size() <= 60;
     const double k = layout.magnification;
-    // Zones first, so that every dot stays visible above them.
-    for (const PlotFeature &f : content.features) {
-        if (!f.located || !f.measured)
-            continue;
-        const QPointF centre = layout.patternPoint(f.x, f.y);
-        const double r = f.allowed / 2 * k * layout.scale;
-        const QColor colour = verdictColour(f.final);
-        painter.setPen(QPen(colour, 1.2));
-        painter.setBrush(withAlpha(colour, 38));
-        painter.drawEllipse(centre, r, r);
-        if (content.fitted && f.fitted && f.fitAllowed != f.allowed) {
-            // A composite row's lower-segment zone, dashed.
-            const double rf = f.fitAllowed / 2 * k * layout.scale;
-            QPen dashed(colour, 1, Qt::DashLine);
-            painter.setPen(dashed);
-            painter.setBrush(Qt::NoBrush);
-            painter.drawEllipse(centre, rf, rf);
-        }
-    }
+    Circles circles(painter, content.features.size() >= StampFeatures);
+    Lines crosses, errors, moves;
+    // Zones first, so that every mark stays visible above them.
     for (const PlotFeature &f : content.features) {
         if (!f.located)
             continue;
@@ -187,30 +257,46 @@ void drawPatternView(QPainter &painter, const PlotContent &content, const PlotLa
         const double c = m.dotRadius * 1.1;
         if (!f.measured) {
             // An error row: a red cross where it should be.
-            painter.setPen(QPen(FailColour, 1.6));
-            painter.drawLine(centre + QPointF(-c, -c), centre + QPointF(c, c));
-            painter.drawLine(centre + QPointF(-c, c), centre + QPointF(c, -c));
-        } else {
-            painter.setPen(QPen(Faint, 1));
-            painter.drawLine(centre - QPointF(c, 0), centre + QPointF(c, 0));
-            painter.drawLine(centre - QPointF(0, c), centre + QPointF(0, c));
-            const QPointF measured = layout.magnified(f, f.dx, f.dy);
-            if (content.fitted && f.fitted) {
-                const QPointF moved = layout.magnified(f, f.fitDx, f.fitDy);
-                painter.setPen(QPen(Faint, 1));
-                painter.drawLine(measured, moved);
-                ring(painter, moved, m.ringRadius, verdictColour(f.fitVerdict), 1.6);
-            }
-            dot(painter, measured, m.dotRadius, verdictColour(f.verdict));
+            errors.add(centre + QPointF(-c, -c), centre + QPointF(c, c));
+            errors.add(centre + QPointF(-c, c), centre + QPointF(c, -c));
+            continue;
         }
+        const QColor &colour = VerdictColours[colourIndex(f.final)];
+        circles.draw(centre, f.allowed / 2 * k * layout.scale, withAlpha(colour, 38),
+                     QPen(colour, 1.2));
+        if (content.fitted && f.fitted && f.fitAllowed != f.allowed) // a composite lower segment
+            circles.draw(centre, f.fitAllowed / 2 * k * layout.scale, Qt::transparent,
+                         QPen(colour, 1, Qt::DashLine));
+        crosses.add(centre - QPointF(c, 0), centre + QPointF(c, 0));
+        crosses.add(centre - QPointF(0, c), centre + QPointF(0, c));
+        if (content.fitted && f.fitted)
+            moves.add(layout.magnified(f, f.dx, f.dy), layout.magnified(f, f.fitDx, f.fitDy));
+    }
+    crosses.draw(painter, QPen(Faint, 1));
+    errors.draw(painter, QPen(FailColour, 1.6));
+    moves.draw(painter, QPen(Faint, 1));
+    for (const PlotFeature &f : content.features) {
+        if (!f.located || !f.measured)
+            continue;
+        if (content.fitted && f.fitted)
+            circles.draw(layout.magnified(f, f.fitDx, f.fitDy), m.ringRadius, Qt::transparent,
+                         QPen(VerdictColours[colourIndex(f.fitVerdict)], 1.6));
+        circles.draw(layout.magnified(f, f.dx, f.dy), m.dotRadius,
+                     VerdictColours[colourIndex(f.verdict)], Qt::NoPen);
+    }
+
+    for (const PlotFeature &f : content.features) {
         const bool selected = f.row == marks.selectedRow;
         const bool hovered = f.row == marks.hoveredRow;
+        if (!f.located || !(labels || selected || hovered))
+            continue;
+        const QPointF centre = layout.patternPoint(f.x, f.y);
         if (selected || hovered) {
             const double r =
                 std::max(f.measured ? f.allowed / 2 * k * layout.scale : 0.0, m.ringRadius) + 3;
             ring(painter, centre, r, HighlightColour, selected ? 2.4 : 1.4);
         }
-        if ((labels || selected || hovered) && !f.id.isEmpty()) {
+        if (!f.id.isEmpty()) {
             const double r = f.measured ? f.allowed / 2 * k * layout.scale : m.dotRadius;
             const double offset = r * 0.72 + 2;
             QRectF box(centre.x() + offset, centre.y() - offset - m.line, m.line * 8, m.line);
@@ -300,32 +386,42 @@ void drawOverlayView(QPainter &painter, const PlotContent &content, const PlotLa
         }
     }
 
-    for (std::size_t i = 0; i < content.features.size(); ++i) {
-        const PlotFeature &f = content.features[i];
+    Circles circles(painter, content.features.size() >= StampFeatures);
+    Lines moves;
+    for (const PlotFeature &f : content.features)
+        if (f.measured && f.allowed > 0 && content.fitted && f.fitted && f.fitAllowed > 0)
+            moves.add(layout.overlayPoint(f.dx, f.dy, f.allowed),
+                      layout.overlayPoint(f.fitDx, f.fitDy, f.fitAllowed));
+    moves.draw(painter, QPen(withAlpha(Faint, 170), 1));
+    for (const PlotFeature &f : content.features) {
         if (!f.measured || f.allowed <= 0)
             continue;
         bool clamped = false;
         const QPointF measured = layout.overlayPoint(f.dx, f.dy, f.allowed, &clamped);
-        QPointF shown = measured;
+        const QColor &colour = VerdictColours[colourIndex(f.verdict)];
         if (content.fitted && f.fitted && f.fitAllowed > 0) {
-            bool fitClamped = false;
-            shown = layout.overlayPoint(f.fitDx, f.fitDy, f.fitAllowed, &fitClamped);
-            painter.setPen(QPen(withAlpha(Faint, 170), 1));
-            painter.drawLine(measured, shown);
-            ring(painter, shown, m.ringRadius, verdictColour(f.fitVerdict), 1.6);
-            dot(painter, measured, m.dotRadius * 0.8, withAlpha(verdictColour(f.verdict), 150));
+            circles.draw(measured, m.dotRadius * 0.8, withAlpha(colour, 150), Qt::NoPen);
+            circles.draw(layout.overlayPoint(f.fitDx, f.fitDy, f.fitAllowed), m.ringRadius,
+                         Qt::transparent, QPen(VerdictColours[colourIndex(f.fitVerdict)], 1.6));
         } else {
-            dot(painter, measured, m.dotRadius, verdictColour(f.verdict));
+            circles.draw(measured, m.dotRadius, colour, Qt::NoPen);
         }
-        if (clamped) {
-            // Off the paper: a ring on its edge says the point lies farther out.
-            ring(painter, measured, m.dotRadius + 2, verdictColour(f.verdict), 1);
-        }
+        if (clamped) // off the paper: a ring on its edge says the point lies farther out
+            circles.draw(measured, m.dotRadius + 2, Qt::transparent, QPen(colour, 1));
+    }
+
+    for (std::size_t i = 0; i < content.features.size(); ++i) {
+        const PlotFeature &f = content.features[i];
         const bool selected = f.row == marks.selectedRow;
         const bool hovered = f.row == marks.hoveredRow;
+        if (!f.measured || f.allowed <= 0 || !(int(i) == worst || selected || hovered))
+            continue;
+        const QPointF shown = content.fitted && f.fitted && f.fitAllowed > 0
+                                  ? layout.overlayPoint(f.fitDx, f.fitDy, f.fitAllowed)
+                                  : layout.overlayPoint(f.dx, f.dy, f.allowed);
         if (selected || hovered)
             ring(painter, shown, m.ringRadius + 3, HighlightColour, selected ? 2.4 : 1.4);
-        if ((int(i) == worst || selected || hovered) && !f.id.isEmpty()) {
+        if (!f.id.isEmpty()) {
             painter.setPen(selected || hovered ? HighlightColour : Ink);
             painter.drawText(
                 QRectF(shown.x() + m.ringRadius + 2, shown.y() - m.line - 1, m.line * 8, m.line),

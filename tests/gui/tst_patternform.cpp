@@ -913,16 +913,38 @@ void tst_PatternForm::datumAtMmbLimitsTheShift()
 void tst_PatternForm::plotPixels_data()
 {
     QTest::addColumn<qreal>("ratio");
-    QTest::newRow("1x") << qreal(1);
-    QTest::newRow("2x") << qreal(2);
+    QTest::addColumn<int>("features"); // 6: the bolt circle; else a grid of that many
+    QTest::addColumn<int>("passing");
+    QTest::addColumn<int>("failing");
+    // Many features are drawn from stamps rather than shapes: both ways are checked.
+    for (const qreal ratio : {1.0, 2.0}) {
+        const QByteArray x = QByteArray::number(ratio) + "x";
+        QTest::newRow(x + ", bolt circle") << ratio << 6 << 0 << 3;
+        QTest::newRow(x + ", 120 features") << ratio << 120 << 56 << 57;
+    }
 }
 
 void tst_PatternForm::plotPixels()
 {
     QFETCH(qreal, ratio);
-    pasteBoltCircle();
+    QFETCH(int, features);
+    QFETCH(int, passing);
+    QFETCH(int, failing);
+    if (features == 6) {
+        pasteBoltCircle();
+    } else {
+        // A grid with a pitch of 20; one feature out of its zone of 0.1.
+        QString text = u"tolerance\tx\ty\tmx\tmy\n"_s;
+        for (int i = 0; i < features; ++i)
+            text += QStringLiteral("0.1\t%1\t%2\t%3\t%2\n")
+                        .arg(20 * (i % 12))
+                        .arg(20 * (i / 12))
+                        .arg(20 * (i % 12) + (i == failing ? 0.08 : 0.01));
+        go(0, 0);
+        m_form->pasteText(text);
+    }
     const holvane::PlotContent &content = m_form->Plot->content();
-    QCOMPARE(content.features.size(), std::size_t(6));
+    QCOMPARE(content.features.size(), std::size_t(features));
     const QSize size(720, 320);
     QImage image(size * ratio, QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(ratio);
@@ -943,15 +965,16 @@ void tst_PatternForm::plotPixels()
     const auto greenish = [](QColor c) {
         return c.green() > c.red() + 8;
     };
-    for (const int i : {0, 3}) { // H1 passes, H4 fails
+    for (const int i : {passing, failing}) {
         const holvane::PlotFeature &f = content.features[std::size_t(i)];
         const double r = f.allowed / 2 * layout.magnification * layout.scale;
-        // Inside the zone, above its centre; on its outline; the overlay's dot.
+        // Inside the zone, up and left of its centre (clear of the cross, the dot and the
+        // label); on its outline; the overlay's dot.
         const QPointF centre = layout.patternPoint(f.x, f.y);
-        const QColor fill = pixel(centre + QPointF(0, -r * 0.5));
+        const QColor fill = pixel(centre + QPointF(-r * 0.55, -r * 0.55));
         const QColor outline = pixel(centre + QPointF(0, -r));
         const QColor dot = pixel(layout.overlayPoint(f.dx, f.dy, f.allowed));
-        if (i == 3) {
+        if (i == failing) {
             QVERIFY2(reddish(fill) && reddish(outline) && reddish(dot),
                      qPrintable(fill.name() + outline.name() + dot.name()));
         } else {
@@ -961,7 +984,7 @@ void tst_PatternForm::plotPixels()
     }
     // Crisp at 2x: the zone's outline is drawn with the device's pixels, so the pixel just
     // outside it is plain paper.
-    const holvane::PlotFeature &f = content.features[0];
+    const holvane::PlotFeature &f = content.features[std::size_t(passing)];
     const double r = f.allowed / 2 * layout.magnification * layout.scale;
     const QPointF centre = layout.patternPoint(f.x, f.y);
     QCOMPARE(pixel(centre + QPointF(0, -r - 2.5)), QColor(Qt::white));
