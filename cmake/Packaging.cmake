@@ -19,6 +19,9 @@ endforeach()
 qt_add_resources(holvane_core holvane_window_icon PREFIX "/icons"
                  BASE ${HOLVANE_LINUX_DIR}/icons/hicolor FILES ${window_icon_files})
 
+# The command-line tool for whole hole patterns, next to the program.
+install(TARGETS holvane-batch RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+
 # Desktop entry, MIME type and icons.
 install(FILES ${HOLVANE_LINUX_DIR}/holvane.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
@@ -67,7 +70,9 @@ tolerance. Type the tolerance from the drawing, the limits of the hole\n\
 diameter and of its two locating dimensions, and the measured values; it\n\
 shows the true position as a diameter or a radius, the bonus tolerance\n\
 and the true position at maximum material condition as you type. Boxes\n\
-take arithmetic expressions and plus/minus limits such as 0.25+-.005.")
+take arithmetic expressions and plus/minus limits such as 0.25+-.005.\n\
+holvane-batch checks whole patterns of holes and pins from CSV files,\n\
+at RFS, MMC or LMC, with the best fit of each pattern.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
