@@ -648,6 +648,7 @@ BatchOutcome Run::execute()
         return m_outcome;
 
     m_outcome.status = m_allPass ? AllPassed : NotAllPassed;
+    m_outcome.delimiter = m_delimiter;
     if (m_options.summary)
         m_outcome.summary = summaryText();
     return m_outcome;
