@@ -1,6 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "app/AppSetup.h"
 
+#include "app/MainUnit.h"
+#include "windows/AboutUnit.h"
+#include "windows/HelpFormUnit.h"
+
 #include <QApplication>
 #include <QFont>
 #include <QStyle>
@@ -20,6 +24,16 @@ void setup_application()
         {QStringLiteral("Liberation Sans"), QStringLiteral("Arial"), QStringLiteral("Helvetica")});
     font.setPixelSize(ApplicationFontPixels);
     QApplication::setFont(font);
+}
+
+void connect_windows(TMainForm &main, THelpForm &help, TAboutBox &about)
+{
+    QObject::connect(&main, &TMainForm::helpRequested, &help, [&help] {
+        help.show();
+        help.raise();
+        help.activateWindow();
+    });
+    QObject::connect(&main, &TMainForm::aboutRequested, &about, [&about] { about.exec(); });
 }
 
 } // namespace holvane

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "app/MainDesign.h"
 
-#include "app/Shapes.h"
-#include "app/WrapCheckBox.h"
+#include "widgets/Shapes.h"
+#include "widgets/WrapCheckBox.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,14 +1,13 @@
 // SPDX-License-Identifier: MIT
 #include "app/MainUnit.h"
 
-#include "app/ErrorReport.h"
 #include "app/MainDesign.h"
-#include "app/ResizeRule.h"
-#include "app/ScaledLayout.h"
-#include "app/Shapes.h"
-#include "compute/window/StyleNames.h"
-#include "windows/AboutUnit.h"
-#include "windows/HelpFormUnit.h"
+#include "geometry/ResizeRule.h"
+#include "widgets/BoxTextValidator.h"
+#include "widgets/ErrorReport.h"
+#include "widgets/ScaledLayout.h"
+#include "widgets/Shapes.h"
+#include "widgets/StyleNames.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -74,7 +73,19 @@ TMainForm::TMainForm(QWidget *parent)
     FormCreate();
 }
 
-TMainForm::~TMainForm() = default;
+TMainForm::~TMainForm()
+{
+    // The base class's destructor moves the focus away from a box, whose editingFinished would
+    // then run this window's handlers on a half-destroyed object: take the boxes' signals and
+    // event filters away first.
+    for (QLineEdit *box : std::as_const(m_boxes)) {
+        disconnect(box, nullptr, this, nullptr);
+        box->removeEventFilter(this);
+    }
+    disconnect(DiaCheckbox, nullptr, this, nullptr);
+    disconnect(MMCCheckbox, nullptr, this, nullptr);
+    centralWidget()->removeEventFilter(this);
+}
 
 void TMainForm::build_controls()
 {
@@ -107,6 +118,8 @@ void TMainForm::build_controls()
     ActualXDim = control<QLineEdit>(Content, "ActualXDim");
     m_boxes = {Tolerance, MaxHoleDia, MinHoleDia,    MaxYDim,    MinYDim,
                MaxXDim,   MinXDim,    ActualHoleDia, ActualYDim, ActualXDim};
+    for (QLineEdit *box : std::as_const(m_boxes))
+        box->setValidator(new TBoxTextValidator(box));
 
     DiaCheckbox = control<QCheckBox>(Content, "DiaCheckbox");
     MMCCheckbox = control<QCheckBox>(Content, "MMCCheckbox");
@@ -121,6 +134,7 @@ void TMainForm::build_controls()
     Label6 = control<QLabel>(Content, "Label6");
 
     HelpButton = control<QPushButton>(Content, "HelpButton");
+    HelpButton->setToolTip(QStringLiteral("Help"));
     ClearButton = control<QPushButton>(Content, "ClearButton");
     PrintButton = control<QPushButton>(Content, "PrintButton");
     CloseButton = control<QPushButton>(Content, "CloseButton");
@@ -137,7 +151,8 @@ void TMainForm::build_controls()
 
 void TMainForm::build_menu()
 {
-    MenuItem1 = menuBar()->addMenu(QStringLiteral("System"));
+    // Alt+S opens the menu (the title shows "System" with the S underlined), and so does F10.
+    MenuItem1 = menuBar()->addMenu(QStringLiteral("&System"));
     MenuItem1->setObjectName(QStringLiteral("MenuItem1"));
 
     const auto item = [this](QAction *&action, const char *name, const QString &text,
@@ -152,6 +167,13 @@ void TMainForm::build_menu()
     item(MenuAbout, "MenuAbout", QStringLiteral("About"), {});
     item(MenuOnTop, "MenuOnTop", QStringLiteral("Stay On Top"), {});
     item(MenuQuit, "MenuQuit", QStringLiteral("Quit"), QKeySequence(Qt::CTRL | Qt::Key_Q));
+
+    auto *openMenu = new QAction(this);
+    openMenu->setObjectName(QStringLiteral("MenuKey"));
+    openMenu->setShortcut(QKeySequence(Qt::Key_F10));
+    addAction(openMenu);
+    connect(openMenu, &QAction::triggered, this,
+            [this] { menuBar()->setActiveAction(MenuItem1->menuAction()); });
 
     MenuOnTop->setCheckable(true);
     MenuOnTop->setChecked(false);
@@ -221,6 +243,13 @@ bool TMainForm::eventFilter(QObject *watched, QEvent *event)
             static_cast<QObject *>(box)->event(event);
             m_windowLosingFocus = false;
             return true;
+        }
+        if (box && m_boxes.contains(box)) {
+            // A box left for another control shows its text from the first character again, not
+            // scrolled to where the cursor was.
+            const bool handled = static_cast<QObject *>(box)->event(event);
+            box->setCursorPosition(0);
+            return handled;
         }
     } else if (event->type() == QEvent::Resize && watched == centralWidget()) {
         FormResize();
@@ -320,11 +349,7 @@ void TMainForm::MMCCheckboxChange()
 
 void TMainForm::HelpButtonClick()
 {
-    if (!HelpForm)
-        return;
-    HelpForm->show();
-    HelpForm->raise();
-    HelpForm->activateWindow();
+    emit helpRequested();
 }
 
 void TMainForm::ClearButtonClick()
@@ -348,8 +373,7 @@ void TMainForm::MenuHelpClick()
 
 void TMainForm::MenuAboutClick()
 {
-    if (AboutBox)
-        AboutBox->exec();
+    emit aboutRequested();
 }
 
 void TMainForm::MenuOnTopClick()
@@ -376,7 +400,7 @@ void TMainForm::run_calculate()
         if (m_runDepth == 0 && m_nestedFailure)
             report_failure(failure_text(std::exchange(m_nestedFailure, nullptr)));
     } catch (...) {
-        // Whatever the run wrote before it stopped stays, looks included.
+        // The run has shown "---" for its results; what it wrote before it stopped stays.
         holvane::apply_style_names();
         if (m_runDepth > 0) {
             // Nested inside a run that emptied a min box: that run takes the failure over and

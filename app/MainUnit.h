@@ -21,6 +21,10 @@ class QWidget;
 class TScaledLayout;
 class TShape;
 
+namespace holvane {
+struct CalculateInputs;
+}
+
 // The calculator window. Its controls are the program's data model: the ten input boxes and
 // the two check boxes hold everything the user entered, the labels show what calculate() made
 // of it. Every control is a child QObject named as in the design (findChild reaches each one,
@@ -33,11 +37,14 @@ public:
     explicit TMainForm(QWidget *parent = nullptr);
     ~TMainForm() override;
 
-    // ---- The computation (compute/window/) ----
+    // ---- The computation (app/MainCalculate.cpp over compute/CalculateRun.h) ----
     // Reads every box and check box afresh and rewrites every result, basic value, style and
     // the message line. May run again, nested, when it empties a min box. Throws
-    // MCPARSER::FloatingPointOverflow; the handlers below catch it.
+    // MCPARSER::FloatingPointOverflow after showing "---" for the results; the handlers below
+    // catch it.
     void calculate();
+    // The ten box texts and the two check boxes as they are now.
+    holvane::CalculateInputs current_inputs() const;
     // HolvaneLabel and TPMMCLabel show "---" in the red style; nothing else changes.
     void error_result();
     // Label6 shows s, then error_result().
@@ -46,7 +53,7 @@ public:
     // Gives the sixteen focusable controls their Tab order, Tolerance first, HelpButton last.
     void set_tab_order();
 
-    // ---- Data file (datafile/window/DataFileCommands.cpp) ----
+    // ---- Data file (app/MainFileCommands.cpp over datafile/) ----
     void GetMyAppData();
     void save_file();
     void load_file();
@@ -55,7 +62,7 @@ public:
     void MenuOpenClick();
     void MenuSaveClick();
 
-    // ---- Printing (print/PrintCommands.cpp) ----
+    // ---- Printing (app/MainPrintCommands.cpp over print/) ----
     void PrintButtonClick();
     void print_to(QPrinter &printer);
 
@@ -129,6 +136,9 @@ public:
 signals:
     // The window has closed; the program ends.
     void closed();
+    // Help (the "?" button or the menu) and About: the application shows its windows for them.
+    void helpRequested();
+    void aboutRequested();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -136,6 +146,8 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    class WindowSink;
+
     void build_controls();
     void build_menu();
     void wire_events();

@@ -29,6 +29,7 @@ int main(int argc, char *argv[])
     HelpForm->setAttribute(Qt::WA_QuitOnClose, false);
     AboutBox->setAttribute(Qt::WA_QuitOnClose, false);
     QObject::connect(MainForm, &TMainForm::closed, &app, [] { QCoreApplication::exit(0); });
+    holvane::connect_windows(*MainForm, *HelpForm, *AboutBox);
 
     MainForm->show();
     const int code = app.exec();

@@ -206,8 +206,9 @@ bool Run::preamble()
             feed = m_pending.find('\n', pos);
         }
         const std::size_t end = feed == std::string::npos ? m_pending.size() : feed;
+        // Carriage returns at the end of a line belong to its line end (even doubled ones).
         std::string_view text(m_pending.data() + pos, end - pos);
-        if (!text.empty() && text.back() == '\r')
+        while (!text.empty() && text.back() == '\r')
             text.remove_suffix(1);
         if (text.empty() && feed == std::string::npos)
             return fail("no header line");

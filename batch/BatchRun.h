@@ -45,9 +45,9 @@ struct BatchStreams
 struct BatchOutcome
 {
     int status = AllPassed;
-    std::string error;   // with status 2: what went wrong, "line N: ..." when a line is to blame
-    std::string summary; // the summary's text, when asked for and status is not 2
-    char delimiter = ',';  // the delimiter the input was read with
+    std::string error;    // with status 2: what went wrong, "line N: ..." when a line is to blame
+    std::string summary;  // the summary's text, when asked for and status is not 2
+    char delimiter = ','; // the delimiter the input was read with
 };
 
 // Reads the CSV from streams.read, writes the output through streams.write.

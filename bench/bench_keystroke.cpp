@@ -8,7 +8,7 @@
 
 #include "app/AppSetup.h"
 #include "app/MainUnit.h"
-#include "app/ScaledLayout.h"
+#include "widgets/ScaledLayout.h"
 
 #include <QApplication>
 #include <QCheckBox>

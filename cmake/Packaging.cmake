@@ -1,23 +1,12 @@
 # SPDX-License-Identifier: MIT
 # Desktop integration and the Debian package: the .desktop entry, the application and data-file
 # icons in the hicolor theme, the shared-mime-info type application/x-holvane for *.hvfile, the
-# AppStream metadata, the window icon compiled in, and CPack's DEB generator. Included from the top CMakeLists.txt when
+# AppStream metadata, and CPack's DEB generator. Included from the top CMakeLists.txt when
 # the widgets are built.
 include(GNUInstallDirs)
 
 set(HOLVANE_LINUX_DIR ${PROJECT_SOURCE_DIR}/resources/linux)
 set(HOLVANE_ICON_SIZES 16 22 24 32 48 64 128 256)
-
-# The window icon: a few PNG sizes of the application icon, so that the title bar, the task bar
-# and the window switcher each get a sharp picture without an SVG plugin at run time. The sizes
-# are ":/icons/NxN/apps/holvane.png".
-set(window_icon_files)
-foreach(size 16 24 32 48 64 128)
-    list(APPEND window_icon_files
-         ${HOLVANE_LINUX_DIR}/icons/hicolor/${size}x${size}/apps/holvane.png)
-endforeach()
-qt_add_resources(holvane_core holvane_window_icon PREFIX "/icons"
-                 BASE ${HOLVANE_LINUX_DIR}/icons/hicolor FILES ${window_icon_files})
 
 # The command-line tool for whole hole patterns, next to the program.
 install(TARGETS holvane-batch RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
@@ -30,7 +19,10 @@ install(FILES ${HOLVANE_LINUX_DIR}/holvane-mime.xml
 install(DIRECTORY ${HOLVANE_LINUX_DIR}/icons/hicolor
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons)
 # What software centres show about the program (AppStream).
-install(FILES ${HOLVANE_LINUX_DIR}/holvane.metainfo.xml
+# Its release number is the project's version.
+configure_file(${HOLVANE_LINUX_DIR}/holvane.metainfo.xml.in
+               ${PROJECT_BINARY_DIR}/generated/holvane.metainfo.xml @ONLY)
+install(FILES ${PROJECT_BINARY_DIR}/generated/holvane.metainfo.xml
         DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 
 # A direct install into a live prefix (`make install`, `cmake --install`) refreshes the MIME,

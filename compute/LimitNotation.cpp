@@ -1,12 +1,13 @@
 // SPDX-License-Identifier: MIT
 #include "compute/LimitNotation.h"
 
-#include "compute/TruePosition.h"
 #include "evaluator/MCPARSER.h"
 
 #include <string_view>
 
 namespace holvane {
+
+using MCPARSER::stored;
 
 double parsew(QStringView text)
 {

@@ -7,12 +7,7 @@
 
 namespace holvane {
 
-double stored(double v)
-{
-    if (!std::isfinite(v))
-        throw MCPARSER::FloatingPointOverflow();
-    return v;
-}
+using MCPARSER::stored;
 
 double axis_deviation(const LimitPair &pair, double actual)
 {
@@ -65,54 +60,6 @@ Results compute_results(const ResultInputs &in, QStringView decimalPoint)
         res.tpmmcStyle = Label2Style1.toString();
     }
     return res;
-}
-
-CalculateOutputs calculate_outputs(const CalculateInputs &in, QStringView decimalPoint)
-{
-    CalculateOutputs out;
-    const double tolerance = parsew(in.tolerance);
-    bool pairInError = false;
-
-    // get_basic and the pair checks, exactly as the window interleaves them.
-    const auto readPair = [&](const QString &maxText, const QString &minText, PairKind kind,
-                              QString &maxStyle, bool &emptyMin, QString &midLabel) {
-        maxStyle = DefaultStyle.toString();
-        const LimitSplit split = split_limit_text(maxText);
-        if (split.notation())
-            maxStyle = MaxHoleDiaStyle1.toString();
-        const LimitPair pair = evaluate_limit_pair(split, minText);
-        emptyMin = split.notation();
-        if (pair.inError()) {
-            out.message = pair_error_message(kind).toString(); // the last pair in error wins
-            maxStyle = MaxYDimStyle1.toString();
-            pairInError = true;
-        }
-        midLabel = strnumMid(pair.basic(), decimalPoint);
-        return pair;
-    };
-
-    ResultInputs res;
-    res.tolerance = tolerance;
-    res.dia = readPair(in.maxHoleDia, in.minHoleDia, PairKind::HoleDia, out.maxHoleDiaStyle,
-                       out.emptyMinHoleDia, out.midDiaLabel);
-    res.y = readPair(in.maxYDim, in.minYDim, PairKind::Y, out.maxYDimStyle, out.emptyMinYDim,
-                     out.midYLabel);
-    res.x = readPair(in.maxXDim, in.minXDim, PairKind::X, out.maxXDimStyle, out.emptyMinXDim,
-                     out.midXLabel);
-    res.actualDia = parsew(in.actualHoleDia);
-    res.actualY = parsew(in.actualYDim);
-    res.actualX = parsew(in.actualXDim);
-    res.diameterMode = in.diameterMode;
-    res.mmcApplied = in.mmcApplied;
-    res.pairInError = pairInError;
-
-    const Results results = compute_results(res, decimalPoint);
-    out.holvaneText = results.holvaneText;
-    out.holvaneStyle = results.holvaneStyle;
-    out.tpmmcText = results.tpmmcText;
-    out.tpmmcStyle = results.tpmmcStyle;
-    out.bonusText = results.bonusText;
-    return out;
 }
 
 } // namespace holvane

@@ -4,6 +4,8 @@
 // computed in the reductions, so reading and evaluating are one pass over the text.
 #include "evaluator/MCPARSER.h"
 
+#include "numeric/Rounding.h"
+
 #include <array>
 #include <cfloat>
 #include <charconv>
@@ -17,6 +19,13 @@ namespace MCPARSER {
 FloatingPointOverflow::FloatingPointOverflow()
     : std::overflow_error("Floating point overflow")
 {}
+
+double stored(double v)
+{
+    if (!std::isfinite(v))
+        throw FloatingPointOverflow();
+    return v;
+}
 
 namespace {
 
@@ -78,22 +87,6 @@ struct StackEntry
         return *this;
     }
 };
-
-// ---------------------------------------------------------------------------------------------
-// Module state, shared by every call and reset by Parse at the start of each.
-
-// The text not yet read is RemainingText, a view into TextStore. The text is copied in one
-// character past the start of TextStore: a "0" put in front of a leading "." always finds room,
-// because at most one "0" is put in front before a number consumes at least "0.".
-char TextStore[MaxText + 1];
-std::string_view RemainingText;
-
-TokenKind Lookahead = EndOfText;
-StackEntry WorkEntry;
-std::array<StackEntry, MaxStack> ParseStack;
-int StackTop = 0; // entries in use
-bool SyntaxError = false;
-bool CalcError = false;
 
 // ---------------------------------------------------------------------------------------------
 // The action table: the State of the top entry and the Lookahead give the action.
@@ -268,15 +261,6 @@ constexpr std::array<FunctionName, 10> FunctionNames = {{
 // ---------------------------------------------------------------------------------------------
 // Storing values
 
-// Every value the evaluator stores is finite: a result beyond the double range raises the
-// overflow error instead of becoming infinity.
-double stored(double value)
-{
-    if (std::isinf(value))
-        throw FloatingPointOverflow();
-    return value;
-}
-
 // Rounds an extended-precision result to a double once.
 double toDouble(long double value)
 {
@@ -293,9 +277,42 @@ bool isLetter(char c)
 }
 
 // ---------------------------------------------------------------------------------------------
+// The evaluator's working state, reset by run() at the start of each text. Each thread has one
+// (see Parse), so evaluations on different threads never meet.
+
+class Machine
+{
+public:
+    double run(std::string_view text, std::int16_t &status);
+
+private:
+    bool IsFunc(std::string_view name);
+    void readNumber();
+    TokenKind NextToken();
+    void Push(const StackEntry &entry);
+    const StackEntry &Pop();
+    std::uint8_t GotoState(int rule);
+    void Shift(std::uint8_t state);
+    void Reduce(int rule);
+
+    // The text not yet read is RemainingText, a view into TextStore. The text is copied in one
+    // character past the start of TextStore: a "0" put in front of a leading "." always finds
+    // room, because at most one "0" is put in front before a number consumes at least "0.".
+    char TextStore[MaxText + 1];
+    std::string_view RemainingText;
+
+    TokenKind Lookahead = EndOfText;
+    StackEntry WorkEntry;
+    std::array<StackEntry, MaxStack> ParseStack;
+    int StackTop = 0; // entries in use
+    bool SyntaxError = false;
+    bool CalcError = false;
+};
+
+// ---------------------------------------------------------------------------------------------
 // The tokenizer
 
-bool IsFunc(std::string_view name)
+bool Machine::IsFunc(std::string_view name)
 {
     if (!RemainingText.starts_with(name))
         return false;
@@ -339,7 +356,7 @@ double convertNumber(std::string_view text, std::uint64_t mantissa, bool exact, 
 }
 
 // Reads a number at the front of RemainingText (it begins with a digit) into WorkEntry.Value.
-void readNumber()
+void Machine::readNumber()
 {
     const std::string_view text = RemainingText;
     std::size_t length = 0;
@@ -400,7 +417,7 @@ void readNumber()
     RemainingText.remove_prefix(length);
 }
 
-TokenKind NextToken()
+TokenKind Machine::NextToken()
 {
     if (RemainingText.empty())
         return EndOfText;
@@ -454,7 +471,7 @@ TokenKind NextToken()
 // ---------------------------------------------------------------------------------------------
 // The parser
 
-void Push(const StackEntry &entry)
+void Machine::Push(const StackEntry &entry)
 {
     if (StackTop == MaxStack) {
         SyntaxError = true;
@@ -463,17 +480,17 @@ void Push(const StackEntry &entry)
     ParseStack[StackTop++] = entry;
 }
 
-const StackEntry &Pop()
+const StackEntry &Machine::Pop()
 {
     return ParseStack[--StackTop];
 }
 
-std::uint8_t GotoState(int rule)
+std::uint8_t Machine::GotoState(int rule)
 {
     return GotoTable[ParseStack[StackTop - 1].State][Rules[rule].Left];
 }
 
-void Shift(std::uint8_t state)
+void Machine::Shift(std::uint8_t state)
 {
     WorkEntry.State = state;
     Push(WorkEntry);
@@ -497,19 +514,6 @@ bool power(double base, double exponent, double &result)
 double wholeNumber(double value)
 {
     return value + 0.0;
-}
-
-// Rounds to the nearest whole number, a half to the even neighbour. |v| <= 1e9, so the
-// fraction v - floor(v) is exact.
-double roundHalfEven(double v)
-{
-    const double below = std::floor(v);
-    const double fraction = v - below;
-    if (fraction > 0.5)
-        return below + 1;
-    if (fraction < 0.5)
-        return below;
-    return std::fmod(below, 2.0) == 0 ? below : below + 1;
 }
 
 // Function calls (rule 16). Returns false on a calculation error, leaving result untouched.
@@ -544,7 +548,7 @@ bool applyFunction(std::string_view name, double v, double &result)
     case Function::Round:
         if (v < -1e9 || v > 1e9)
             return false;
-        result = wholeNumber(roundHalfEven(v));
+        result = wholeNumber(holvane::round_half_even(v));
         return true;
     case Function::Sin:
         result = toDouble(std::sin(x / DegreeFactor));
@@ -571,7 +575,7 @@ bool applyFunction(std::string_view name, double v, double &result)
 // Pops the rule's right side (the last symbol first), computes the rule's value into WorkEntry
 // and pushes it with the state the goto table gives. On a calculation error nothing is written:
 // WorkEntry carries on the value of the right operand (or of a function's argument).
-void Reduce(int rule)
+void Machine::Reduce(int rule)
 {
     switch (rule) {
     case 1:   // Expression + Term
@@ -629,7 +633,7 @@ void Reduce(int rule)
 
 } // namespace
 
-double Parse(std::string_view text, std::int16_t &status)
+double Machine::run(std::string_view text, std::int16_t &status)
 {
     SyntaxError = false;
     CalcError = false;
@@ -667,6 +671,14 @@ double Parse(std::string_view text, std::int16_t &status)
     }
     status = 1;
     return ParseStack[StackTop - 1].Value;
+}
+
+double Parse(std::string_view text, std::int16_t &status)
+{
+    // One machine per thread, made on the thread's first call and reused: its 20-entry stack is
+    // not cleared again for every text.
+    thread_local Machine machine;
+    return machine.run(text, status);
 }
 
 std::u16string strip_spaces(std::u16string_view text)

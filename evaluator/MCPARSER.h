@@ -7,8 +7,9 @@
 #include <string_view>
 
 // The expression evaluator behind every input box: a tokenizer feeding a table-driven
-// shift/reduce parser that computes while it reads. Not re-entrant: it keeps its state in
-// module-level variables, and only the GUI thread calls it, one call at a time.
+// shift/reduce parser that computes while it reads. Each thread evaluates with its own state, so
+// several threads may evaluate at once; one call on a thread is never re-entered (nothing it
+// calls calls back).
 namespace MCPARSER {
 
 // Raised when a value beyond the double range would be stored; the only failure that leaves
@@ -18,6 +19,11 @@ class FloatingPointOverflow : public std::overflow_error
 public:
     FloatingPointOverflow();
 };
+
+// v itself when it is finite, else FloatingPointOverflow. Every value the evaluator and the
+// computations built on it store passes through here: their inputs are finite, so a value that
+// is not means the double range was left.
+double stored(double v);
 
 // Text in, double out. Blanks (U+0020) are removed first; any text that is not a well-formed
 // expression, or that meets a calculation error, gives 0. Never returns NaN or infinity.

@@ -8,7 +8,6 @@
 
 #include <charconv>
 #include <cstdint>
-#include <mutex>
 #include <string>
 #include <system_error>
 
@@ -17,9 +16,6 @@ namespace holvane::pattern {
 namespace {
 
 constexpr std::size_t EvaluatorLength = 79; // the characters MCPARSER reads
-
-// MCPARSER keeps its working state in module-level variables: one evaluation at a time.
-std::mutex evaluatorMutex;
 
 bool isDigit(char c)
 {
@@ -131,7 +127,7 @@ CellNumber readExpression(std::string_view text)
     std::int16_t status = 0;
     double value = 0;
     try {
-        const std::lock_guard lock(evaluatorMutex);
+        // MCPARSER keeps one state per thread: the batch's threads evaluate side by side.
         value = MCPARSER::Parse(std::string_view(buffer, length), status);
     } catch (const MCPARSER::FloatingPointOverflow &) {
         return {NumberStatus::Overflow, 0};
@@ -231,7 +227,6 @@ SizeMaxReading read_size_max(std::string_view cell, bool decimalComma)
     }
     LimitPair pair;
     try {
-        const std::lock_guard lock(evaluatorMutex);
         pair = evaluate_limit_pair(split, QStringView());
     } catch (const MCPARSER::FloatingPointOverflow &) {
         return {{NumberStatus::Overflow, 0}, std::nullopt};

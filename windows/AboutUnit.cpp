@@ -6,8 +6,6 @@
 #include "windows/FloatAnimation.h"
 #include "windows/StarRing.h"
 
-#include "version.h"
-
 #include <QCoreApplication>
 #include <QEvent>
 #include <QFile>
@@ -75,7 +73,7 @@ TAboutBox::TAboutBox(QWidget *parent)
     setPalette(black);
     setAutoFillBackground(true);
 
-    QCoreApplication::setApplicationVersion(QStringLiteral(HOLVANE_VERSION));
+    QCoreApplication::setApplicationVersion(holvane::applicationVersion());
 
     buildControls();
     connect(m_closeButton, &QPushButton::clicked, this,
@@ -157,7 +155,7 @@ void TAboutBox::FormCreate(QObject *)
 {
     m_layout2->setPositionY(slideStartY); // out of view below the box
     m_label1->setText(holvane::productTitle());
-    m_label4->setText(holvane::versionLine(holvane::workOutVersion()));
+    m_label4->setText(holvane::versionLine(holvane::applicationVersion()));
     m_label6->setText(holvane::makerWebAddress());
     m_label7->setText(QString());
 }

@@ -5,21 +5,6 @@
 
 namespace holvane {
 
-namespace {
-
-QString buildVersion()
-{
-    return QStringLiteral(HOLVANE_VERSION);
-}
-
-VersionSource &currentSource()
-{
-    static VersionSource source = buildVersion;
-    return source;
-}
-
-} // namespace
-
 QString productTitle()
 {
     return QStringLiteral(HOLVANE_PRODUCT);
@@ -30,38 +15,10 @@ QString makerWebAddress()
     return QStringLiteral("www.holvane.example.org");
 }
 
-QString builtInVersion()
+QString applicationVersion()
 {
-    return QStringLiteral("1.0.0.3");
-}
-
-QString failedVersion()
-{
-    return QStringLiteral("0.0.0.0");
-}
-
-void setVersionSource(VersionSource source)
-{
-    currentSource() = source ? std::move(source) : VersionSource(buildVersion);
-}
-
-QString readVersionSource()
-{
-    return currentSource()();
-}
-
-QString workOutVersion()
-{
-    QString version;
-    try {
-        version = readVersionSource();
-    } catch (...) {
-        // Any failure of the reading counts the same; nothing is reported to the user.
-        version = failedVersion();
-    }
-    if (version.isEmpty())
-        version = builtInVersion();
-    return version;
+    // Compiled in from the one version number the project has; it cannot be missing.
+    return QStringLiteral(HOLVANE_VERSION);
 }
 
 QString versionLine(const QString &version)

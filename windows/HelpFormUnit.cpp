@@ -3,8 +3,9 @@
 
 #include "windows/HelpContent.h"
 
-#include "app/ResizeRule.h"
-#include "app/ScaledLayout.h"
+#include "geometry/ResizeRule.h"
+#include "widgets/FittedPicture.h"
+#include "widgets/ScaledLayout.h"
 
 #include <QLabel>
 #include <QPixmap>
@@ -56,13 +57,13 @@ QWidget *makeItem(const HelpItem &item, QWidget *content, std::vector<PendingPic
     }
     case ItemKind::Picture:
     case ItemKind::PictureAtPixelSize: {
-        auto *picture = new QLabel(content);
+        // A picture of the main window is scaled into its box, keeping its proportions; the
+        // small corner picture is drawn at its own pixel size.
+        QLabel *picture =
+            item.kind == ItemKind::Picture ? new TFittedPicture(content) : new QLabel(content);
         // Decoded on the first showing (loadPictures): the window is built at start-up, but
         // its pictures are only needed once it is seen.
         pictures.push_back({picture, item.content});
-        // A picture of the main window is scaled into its box; the small corner picture is
-        // drawn at its own pixel size.
-        picture->setScaledContents(item.kind == ItemKind::Picture);
         picture->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         widget = picture;
         break;

@@ -134,8 +134,8 @@ void TestBatch::reading_data()
     QTest::newRow("CR LF in, LF out; blank lines skipped")
         << header + "\r\n\r\n" + row + "\r\n\r\n" + row + "\r\n" << QStringList{}
         << header + "," + results + "\n" + row + "," + passing + "\n" + row + "," + passing + "\n";
-    QTest::newRow("byte-order mark, comments copied first")
-        << "\xEF\xBB\xBF# part 12\r\n\n# second comment\n" + header + "\n" + row + "\n" << QStringList{}
+    QTest::newRow("byte-order mark, comments copied first without their line ends")
+        << "\xEF\xBB\xBF# part 12\r\r\n\n# second comment\n" + header + "\n" + row + "\n" << QStringList{}
         << "# part 12\n# second comment\n" + header + "," + results + "\n" + row + "," + passing + "\n";
     QTest::newRow("a # after the header is a row")
         << header + "\n#0,0,0.03,0.04,0.1\n" << QStringList{}

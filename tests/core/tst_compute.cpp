@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The true-position computation without a window: limit notation, number format, styles and
 // whole runs stated as one table row each.
-#include "compute/TruePosition.h"
+#include "compute/CalculateRun.h"
 #include "evaluator/MCPARSER.h"
 
 #include <QtTest>
@@ -713,12 +713,21 @@ void tst_Compute::overflowPassesThrough()
 {
     QFETCH(CalculateInputs, inputs);
 
+    // The recorder starts from the outputs of a good run, as the window holds them before the
+    // box that overflows is typed: none of them may stay on show as the new run's results.
+    OutputsRecorder recorder;
+    recorder.outputs = calculate_outputs(mmcExample(true), u".");
     try {
-        calculate_outputs(inputs, u".");
+        calculate_run(inputs, u".", recorder);
         QFAIL("no overflow raised");
     } catch (const MCPARSER::FloatingPointOverflow &error) {
         QCOMPARE(std::strcmp(error.what(), "Floating point overflow"), 0);
     }
+    QCOMPARE(recorder.outputs.holvaneText, none);
+    QCOMPARE(recorder.outputs.holvaneStyle, u"Label2Style1"_s);
+    QCOMPARE(recorder.outputs.tpmmcText, none);
+    QCOMPARE(recorder.outputs.tpmmcStyle, u"Label2Style1"_s);
+    QCOMPARE(recorder.outputs.bonusText, none);
 }
 
 void tst_Compute::largeDeviationsStayInRange()

@@ -5,9 +5,12 @@
 
 #include <QTest>
 
+#include <atomic>
 #include <bit>
 #include <cstdint>
 #include <string>
+#include <thread>
+#include <vector>
 
 using MCPARSER::FloatingPointOverflow;
 using MCPARSER::parsew;
@@ -56,6 +59,7 @@ private slots:
     void overflowRaises_data();
     void overflowRaises();
     void callAfterOverflowStartsAfresh();
+    void threadsEvaluateAtOnce();
 };
 
 void TestMcparser::evaluates_data()
@@ -281,6 +285,45 @@ void TestMcparser::callAfterOverflowStartsAfresh()
     std::int16_t status = -1;
     QCOMPARE(MCPARSER::Parse("2*3", status), 6.0);
     QCOMPARE(int(status), 1);
+}
+
+// Two threads evaluating at the same time each get what one thread alone gets, bit for bit, for
+// every text of the value table; a shared state would mix one thread's tokens or stack into the
+// other's results within a few thousand rounds.
+void TestMcparser::threadsEvaluateAtOnce()
+{
+    const auto texts = std::vector<std::u16string>{u"0.2525+.01-.005",
+                                                   u"SQRT(2)/2",
+                                                   u"2*3^2",
+                                                   u"(1+2)*3",
+                                                   u"-2^2",
+                                                   u"SIN(30)",
+                                                   u"1.5E-3",
+                                                   u"ROUND(2.5)",
+                                                   u"1/0",
+                                                   u"((((1)))) + 2*(3-1)",
+                                                   repeated(u"1+", 39) + u"1",
+                                                   u"ATAN(1)*4",
+                                                   u"LN(EXP(1))",
+                                                   u"1E",
+                                                   u"2*-3"};
+    std::vector<double> expected;
+    for (const auto &text : texts)
+        expected.push_back(parsew(text));
+
+    std::atomic<int> mismatches{0};
+    const auto work = [&](std::size_t offset) {
+        for (int round = 0; round < 20000; ++round) {
+            const std::size_t i = (round + offset) % texts.size();
+            if (bits(parsew(texts[i])) != bits(expected[i]))
+                ++mismatches;
+        }
+    };
+    std::thread a(work, 0);
+    std::thread b(work, 7);
+    a.join();
+    b.join();
+    QCOMPARE(mismatches.load(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestMcparser)

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "app/ResizeRule.h"
+#include "geometry/ResizeRule.h"
 
 #include <QTest>
 

@@ -16,6 +16,8 @@
 #include <memory>
 #include <stdexcept>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 // The box's parts, found by their design names as any caller would.
@@ -78,7 +80,6 @@ class TestAboutBox : public QObject
     Q_OBJECT
 
 private slots:
-    void cleanup();
 
     void versionLine_data();
     void versionLine();
@@ -98,52 +99,30 @@ private slots:
     void isApplicationModalWhileOpen();
 };
 
-void TestAboutBox::cleanup()
-{
-    holvane::setVersionSource({});
-}
-
 void TestAboutBox::versionLine_data()
 {
-    QTest::addColumn<std::function<QString()>>("source");
+    QTest::addColumn<QString>("version");
     QTest::addColumn<QString>("expected");
-
-    QTest::newRow("the build's version")
-        << std::function<QString()>() << QStringLiteral("Ver.  1.0.0.3");
-    QTest::newRow("a version entry of 2.5")
-        << std::function<QString()>([] { return QStringLiteral("2.5"); })
-        << QStringLiteral("Ver.  2.5");
-    QTest::newRow("no version entry: the built-in version")
-        << std::function<QString()>([] { return QString(); }) << QStringLiteral("Ver.  1.0.0.3");
-    QTest::newRow("reading fails")
-        << std::function<QString()>([]() -> QString { throw std::runtime_error("no bundle"); })
-        << QStringLiteral("Ver.  0.0.0.0");
-    QTest::newRow("reading fails with a non-standard exception")
-        << std::function<QString()>([]() -> QString { throw 42; })
-        << QStringLiteral("Ver.  0.0.0.0");
+    QTest::newRow("the build's version") << holvane::applicationVersion() << u"Ver.  1.0.0.3"_s;
+    QTest::newRow("a version of 2.5") << u"2.5"_s << u"Ver.  2.5"_s;
 }
 
 void TestAboutBox::versionLine()
 {
-    QFETCH(std::function<QString()>, source);
+    QFETCH(QString, version);
     QFETCH(QString, expected);
-    holvane::setVersionSource(source);
-
-    TAboutBox box;
-    auto *label4 = box.findChild<QLabel *>(QStringLiteral("Label4"));
-    QVERIFY(label4);
-    QCOMPARE(label4->text(), expected);
+    QCOMPARE(holvane::versionLine(version), expected);
 }
 
 void TestAboutBox::textsAreWorkedOutOnce()
 {
     TAboutBox box;
     auto *label4 = box.findChild<QLabel *>(QStringLiteral("Label4"));
-    holvane::setVersionSource([] { return QStringLiteral("9.9"); });
+    QCOMPARE(label4->text(), u"Ver.  1.0.0.3"_s);
     box.show();
     box.done(QDialog::Rejected);
     box.show();
-    QCOMPARE(label4->text(), QStringLiteral("Ver.  1.0.0.3"));
+    QCOMPARE(label4->text(), u"Ver.  1.0.0.3"_s);
     box.done(QDialog::Rejected);
 }
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "app/AppSetup.h"
-#include "app/ScaledLayout.h"
+#include "widgets/FittedPicture.h"
+#include "widgets/ScaledLayout.h"
 #include "windows/HelpFormUnit.h"
 
 #include <QApplication>
@@ -203,7 +204,17 @@ void TestHelpForm::pageHoldsItsItemsAndPictures()
         const QPixmap pixmap = label->pixmap();
         QVERIFY2(!pixmap.isNull(), picture.name);
         QCOMPARE(pixmap.size(), picture.pixels);
-        QCOMPARE(label->hasScaledContents(), picture.scaled);
+        QVERIFY(!label->hasScaledContents());
+        auto *fitted = qobject_cast<TFittedPicture *>(label);
+        QCOMPARE(fitted != nullptr, picture.scaled);
+        if (fitted) {
+            // As large as fits the box, in the picture's own proportions: 481 wide, 279 high.
+            const QRectF drawn = fitted->pictureRect();
+            QCOMPARE(drawn.topLeft(), QPointF(0, 0));
+            QVERIFY(drawn.width() <= label->width() && drawn.height() <= label->height());
+            QVERIFY(qFuzzyCompare(drawn.width() / drawn.height(), 560.0 / 325.0));
+            QVERIFY(drawn.width() == label->width() || drawn.height() == label->height());
+        }
     }
 }
 

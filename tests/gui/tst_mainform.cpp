@@ -6,15 +6,16 @@
 #include "tst_mainform_driver.h"
 
 #include "app/AppSetup.h"
-#include "app/ErrorReport.h"
 #include "app/MainUnit.h"
-#include "app/ScaledLayout.h"
-#include "app/Shapes.h"
+#include "widgets/ErrorReport.h"
+#include "widgets/ScaledLayout.h"
+#include "widgets/Shapes.h"
 #include "windows/AboutUnit.h"
 #include "windows/HelpFormUnit.h"
 
 #include <QAction>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -71,6 +72,12 @@ private slots:
     void overflowReportedOnce();
     void nestedOverflowStopsOuterRun();
     void overflowMessageBoxDoesNotLoop();
+    void overflowLeavesNoStaleResults();
+
+    void pastedControlCharacters_data();
+    void pastedControlCharacters();
+    void boxLeftShowsItsStart();
+    void destroyedWithAnEditedBox();
 
 private:
     QLineEdit *box(const char *name) const
@@ -246,8 +253,9 @@ void tst_MainForm::startState()
 
 void tst_MainForm::workedExample_data()
 {
-    // Boxes in the order Tolerance, MaxHoleDia, MinHoleDia, MaxYDim, MinYDim, MaxXDim,
-    // MinXDim, ActualHoleDia, ActualYDim, ActualXDim.
+    // A few whole runs typed through the window; every rule of the computation has its cases in
+    // the computation's own test. Boxes in the order Tolerance, MaxHoleDia, MinHoleDia, MaxYDim,
+    // MinYDim, MaxXDim, MinXDim, ActualHoleDia, ActualYDim, ActualXDim.
     QTest::addColumn<QStringList>("texts");
     QTest::addColumn<bool>("diameter");
     QTest::addColumn<bool>("mmc");
@@ -276,10 +284,6 @@ void tst_MainForm::workedExample_data()
         << full << true << true << fullMids << QStringList{u"0.0100"_qs, {}}
         << QStringList{u"0.0060"_qs, {}} << u"0.0040"_qs << QString()
         << QStringList{blue, blue, blue} << full;
-    QTest::newRow("full MMC example, radial mode")
-        << full << false << true << fullMids << QStringList{u"0.0050"_qs, {}}
-        << QStringList{u"0.0030"_qs, {}} << u"0.0040"_qs << QString()
-        << QStringList{blue, blue, blue} << full;
 
     QStringList off = full;
     off[8] = u"1.006"_qs;
@@ -289,10 +293,6 @@ void tst_MainForm::workedExample_data()
         << off << true << true << fullMids << QStringList{u"0.0200"_qs, red}
         << QStringList{u"0.0160"_qs, red} << u"0.0040"_qs << QString()
         << QStringList{blue, blue, blue} << off;
-    QTest::newRow("hole off its location, radial mode")
-        << off << false << true << fullMids << QStringList{u"0.0100"_qs, {}}
-        << QStringList{u"0.0080"_qs, {}} << u"0.0040"_qs << QString()
-        << QStringList{blue, blue, blue} << off;
 
     // Short-cut method: the actual boxes hold the deviations; no hole diameter, so no MMC.
     const QStringList shortcut{u"0.012"_qs, {}, {}, {}, {}, {}, {}, {}, u"0.003"_qs, u"0.004"_qs};
@@ -301,51 +301,12 @@ void tst_MainForm::workedExample_data()
         << shortcut << true << true << zeroMids << QStringList{u"0.0100"_qs, {}}
         << QStringList{u"---"_qs, {}} << u"---"_qs << QString() << plain << shortcut;
 
-    // Y from its limits (basic 1.0), X short-cut: d = 2 * hypot(0.003, 0.004) = 0.01; the
-    // hole is under its minimum, so the bonus counts 0 while BonusLabel shows -0.005.
-    const QStringList mixed{u"0.014"_qs, u"0.26"_qs, u"0.25"_qs,   u"1.005"_qs, u"0.995"_qs,
-                            {},          {},         u"0.2450"_qs, u"1.003"_qs, u"0.004"_qs};
-    QTest::newRow("mixed axes, hole under its minimum")
-        << mixed << true << true << QStringList{u"(0.2550)"_qs, u"(1.0000)"_qs, u"(0.0000)"_qs}
-        << QStringList{u"0.0100"_qs, {}} << QStringList{u"0.0100"_qs, {}} << u"-0.0050"_qs
-        << QString() << plain << mixed;
-
-    // The minimum alone gives the bonus: 0.2515 - 0.25 = 0.0015, mmc 0.01 - 0.0015.
-    const QStringList minOnly{u"0.012"_qs, {}, u"0.25"_qs,   {},          {},
-                              {},          {}, u"0.2515"_qs, u"0.003"_qs, u"0.004"_qs};
-    QTest::newRow("MMC from the minimum alone")
-        << minOnly << true << true << zeroMids << QStringList{u"0.0100"_qs, {}}
-        << QStringList{u"0.0085"_qs, {}} << u"0.0015"_qs << QString() << plain << minOnly;
-
     const QStringList reversed{{}, u"0.250"_qs, u"0.260"_qs, {}, {}, {}, {}, u"0.2515"_qs, {}, {}};
     QTest::newRow("reversed hole-diameter pair")
         << reversed << true << true << zeroMids << QStringList{u"---"_qs, red}
         << QStringList{u"---"_qs, red} << u"-0.0085"_qs
         << u"Error: Min Dia is greater than Max Dia."_qs
         << QStringList{redBox, QString(), QString()} << reversed;
-
-    const QStringList twoReversed{{},        u"0.250"_qs, u"0.260"_qs, {}, {},
-                                  u"1.0"_qs, u"2.0"_qs,   {},          {}, {}};
-    QTest::newRow("hole-diameter and X pairs reversed: the last message stays")
-        << twoReversed << true << false << zeroMids << QStringList{u"---"_qs, red}
-        << QStringList{u"---"_qs, red} << u"---"_qs << u"Error: Min X is greater than Max X."_qs
-        << QStringList{redBox, QString(), redBox} << twoReversed;
-
-    const QStringList equal{{}, {}, {}, u"1.000"_qs, u"1.000"_qs, {}, {}, {}, u"1"_qs, {}};
-    QTest::newRow("equal limits are no error")
-        << equal << true << false << QStringList{u"(0.0000)"_qs, u"(1.0000)"_qs, u"(0.0000)"_qs}
-        << QStringList{u"0.0000"_qs, {}} << QStringList{u"---"_qs, {}} << u"---"_qs << QString()
-        << plain << equal;
-
-    const QStringList atTolerance{u"0.5"_qs, {}, {}, {}, {}, {}, {}, {}, u"0"_qs, u"0.25"_qs};
-    QTest::newRow("a result equal to the tolerance is not red")
-        << atTolerance << true << false << zeroMids << QStringList{u"0.5000"_qs, {}}
-        << QStringList{u"---"_qs, {}} << u"---"_qs << QString() << plain << atTolerance;
-
-    const QStringList tiny{u"0.00001"_qs, {}, {}, {}, {}, {}, {}, {}, u"0"_qs, u"0.00001"_qs};
-    QTest::newRow("the colour follows the unrounded value")
-        << tiny << true << false << zeroMids << QStringList{u"0.0000"_qs, red}
-        << QStringList{u"---"_qs, {}} << u"---"_qs << QString() << plain << tiny;
 }
 
 // Typed key by key into the real window; the results are read from the labels.
@@ -655,7 +616,7 @@ void tst_MainForm::menu()
     TMainForm *f = m_form.get();
     const QList<QAction *> menus = f->menuBar()->actions();
     QCOMPARE(menus.size(), 1);
-    QCOMPARE(menus.first()->text(), u"System"_qs);
+    QCOMPARE(menus.first()->text(), u"&System"_qs); // shown as "System", the S underlined
     QStringList texts;
     for (QAction *a : f->MenuItem1->actions())
         texts << a->text();
@@ -667,6 +628,17 @@ void tst_MainForm::menu()
     QCOMPARE(f->MenuQuit->shortcutContext(), Qt::ApplicationShortcut);
     QVERIFY(f->MenuOnTop->isCheckable());
     QVERIFY(f->MenuHelp->shortcut().isEmpty());
+    QCOMPARE(f->HelpButton->toolTip(), u"Help"_qs);
+
+    // The menu opens from the keyboard: F10, and Alt with the underlined letter.
+    for (const QKeyCombination opener :
+         {QKeyCombination(Qt::Key_F10), QKeyCombination(Qt::AltModifier, Qt::Key_S)}) {
+        QTest::keyClick(f, opener.key(), opener.keyboardModifiers());
+        QTRY_VERIFY(f->MenuItem1->isVisible());
+        f->MenuItem1->hide();
+        f->menuBar()->setActiveAction(nullptr);
+        QTRY_VERIFY(!f->MenuItem1->isVisible());
+    }
 }
 
 void tst_MainForm::helpAndAbout()
@@ -678,12 +650,7 @@ void tst_MainForm::helpAndAbout()
 
     THelpForm help;
     TAboutBox about;
-    HelpForm = &help;
-    AboutBox = &about;
-    const auto restore = qScopeGuard([] {
-        HelpForm = nullptr;
-        AboutBox = nullptr;
-    });
+    holvane::connect_windows(*f, help, about);
 
     click(f, f->HelpButton);
     QVERIFY(QTest::qWaitForWindowExposed(&help));
@@ -710,8 +677,8 @@ void tst_MainForm::quitFromHelpWindow()
 {
     TMainForm *f = m_form.get();
     THelpForm help;
-    HelpForm = &help;
-    const auto restore = qScopeGuard([] { HelpForm = nullptr; });
+    TAboutBox about;
+    holvane::connect_windows(*f, help, about);
     f->HelpButtonClick();
     QVERIFY(QTest::qWaitForWindowActive(&help));
 
@@ -887,6 +854,97 @@ void tst_MainForm::overflowMessageBoxDoesNotLoop()
     QCOMPARE(f->HolvaneLabel->text(), u"0.0000"_qs);
     QTest::qWait(100);
     QCOMPARE(shown.size(), 1);
+}
+
+// A run that stops on the overflow shows "---" for its results, not the previous run's values;
+// Clear over the overflowing box then makes one report for the whole command.
+void tst_MainForm::overflowLeavesNoStaleResults()
+{
+    TMainForm *f = m_form.get();
+    setChecked(f->MMCCheckbox, true);
+    const QStringList full{u"0.014"_qs, u"0.2525+.01-.005"_qs,
+                           {},          u"1.000+-.005"_qs,
+                           {},          u"2.000 +/- .005"_qs,
+                           {},          u"0.2515"_qs,
+                           u"1.003"_qs, u"2.004"_qs};
+    const QList<QLineEdit *> all = boxes();
+    for (int i = 0; i < all.size(); ++i) {
+        if (!full[i].isEmpty())
+            typeInto(f, all[i], full[i]);
+    }
+    QCOMPARE(f->TPMMCLabel->text(), u"0.0060"_qs);
+
+    typeInto(f, f->ActualYDim, u"E999"_qs);
+    QCOMPARE(f->HolvaneLabel->text(), u"---"_qs);
+    QCOMPARE(style(f->HolvaneLabel), u"Label2Style1"_qs);
+    QCOMPARE(f->TPMMCLabel->text(), u"---"_qs);
+    QCOMPARE(style(f->TPMMCLabel), u"Label2Style1"_qs);
+    QCOMPARE(f->BonusLabel->text(), u"---"_qs);
+    QTRY_COMPARE(m_reports.size(), 1);
+
+    m_reports.clear();
+    click(f, f->ClearButton);
+    QTRY_COMPARE(m_reports.size(), 1);
+    QTest::qWait(50);
+    QCOMPARE(m_reports.size(), 1);
+    verifyEmptyBoxResults();
+}
+
+void tst_MainForm::pastedControlCharacters_data()
+{
+    QTest::addColumn<QString>("before"); // the box's text, the cursor at its end
+    QTest::addColumn<QString>("pasted");
+    QTest::addColumn<QString>("after");
+    QTest::newRow("a line feed after the number") << QString() << u"0.020\n"_qs << u"0.020"_qs;
+    QTest::newRow("CR LF after the number") << QString() << u"0.020\r\n"_qs << u"0.020"_qs;
+    QTest::newRow("a spreadsheet row: its first cell")
+        << QString() << u"0.020\t0.5\t7\n"_qs << u"0.020"_qs;
+    QTest::newRow("other control characters are dropped")
+        << QString() << u"0.0\u000120\u007f"_qs << u"0.020"_qs;
+    QTest::newRow("pasted after typed text") << u"0."_qs << u"020\n3"_qs << u"0.020"_qs;
+}
+
+// Whatever is pasted, a box holds no control character, and what it shows is what it reads:
+// 0.020 in Actual X against a tolerance of 0.014 is out of tolerance (0.0400, red).
+void tst_MainForm::pastedControlCharacters()
+{
+    QFETCH(QString, before);
+    QFETCH(QString, pasted);
+    QFETCH(QString, after);
+    TMainForm *f = m_form.get();
+    typeInto(f, f->Tolerance, u"0.014"_qs);
+    typeInto(f, f->ActualXDim, before);
+    QGuiApplication::clipboard()->setText(pasted);
+    key(Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(f->ActualXDim->text(), after);
+    QCOMPARE(f->HolvaneLabel->text(), u"0.0400"_qs);
+    QCOMPARE(style(f->HolvaneLabel), u"Label2Style1"_qs);
+
+    // A text set by the program (as Open does) is kept to the same rule.
+    f->MaxXDim->setText(u"2.005\n[Other]"_qs);
+    QCOMPARE(f->MaxXDim->text(), u"2.005"_qs);
+}
+
+// A box scrolled to its end while typing shows its text from the first character once left.
+void tst_MainForm::boxLeftShowsItsStart()
+{
+    TMainForm *f = m_form.get();
+    typeInto(f, f->MaxHoleDia, u"0.2525+.01-.005"_qs);
+    QCOMPARE(f->MaxHoleDia->cursorPosition(), 15);
+    click(f, f->ActualHoleDia);
+    QCOMPARE(f->MaxHoleDia->cursorPosition(), 0);
+}
+
+// Destroying the window while a box has the focus and an unfinished edit: the box's last
+// editingFinished must not reach the half-destroyed window (the sanitizer build catches that).
+void tst_MainForm::destroyedWithAnEditedBox()
+{
+    typeInto(m_form.get(), m_form->ActualYDim, u"1E999"_qs);
+    QTRY_COMPARE(m_reports.size(), 1);
+    MainForm = nullptr;
+    m_form.reset();
+    QTest::qWait(20);
+    QCOMPARE(m_reports.size(), 1);
 }
 
 QTEST_MAIN(tst_MainForm)

@@ -6,7 +6,7 @@
 // (the layout), which hands them on to the focused control.
 
 #include "app/MainUnit.h"
-#include "app/ScaledLayout.h"
+#include "widgets/ScaledLayout.h"
 
 #include <QApplication>
 #include <QLineEdit>

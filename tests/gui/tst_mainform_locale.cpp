@@ -6,8 +6,8 @@
 #include "tst_mainform_driver.h"
 
 #include "app/AppSetup.h"
-#include "app/ErrorReport.h"
 #include "app/MainUnit.h"
+#include "widgets/ErrorReport.h"
 
 #include <QCheckBox>
 #include <QLabel>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "app/ErrorReport.h"
+#include "widgets/ErrorReport.h"
 
 #include <QApplication>
 #include <QMessageBox>

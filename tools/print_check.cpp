@@ -12,10 +12,10 @@
 //       Compares the page of FILE with what DIR says. Exit 0 when it matches, 1 when not.
 
 #include "app/AppSetup.h"
-#include "app/ErrorReport.h"
 #include "app/MainUnit.h"
-#include "print/PrintGeometry.h"
-#include "print/tools/PrintedPageCheck.h"
+#include "geometry/PrintGeometry.h"
+#include "tools/PrintedPageCheck.h"
+#include "widgets/ErrorReport.h"
 
 #include <QApplication>
 #include <QComboBox>

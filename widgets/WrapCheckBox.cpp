@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "app/WrapCheckBox.h"
+#include "widgets/WrapCheckBox.h"
 
 #include <QStyleOptionButton>
 #include <QStylePainter>

@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include "app/ScaledLayout.h"
+#include "widgets/ScaledLayout.h"
+
+#include "numeric/Rounding.h"
 
 #include <QGraphicsProxyWidget>
 #include <QGraphicsScene>
@@ -38,10 +40,9 @@ protected:
     }
 };
 
-// Nearest whole number, halves to the even neighbour (the default rounding mode).
 int whole(float v)
 {
-    return static_cast<int>(std::nearbyint(v));
+    return holvane::round_half_even_to_int(v);
 }
 
 } // namespace

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "compute/window/StyleNames.h"
+#include "widgets/StyleNames.h"
 
 #include <QList>
 #include <QPointer>
