@@ -67,7 +67,7 @@ measure() {
     local times=() rss=0
     for _ in 1 2 3; do
         /usr/bin/time -f '%e %M' -o "$work/time" "$@" >"$out" || [[ $? -eq 1 ]]
-        read -r t m <"$work/time"
+        read -r t m < <(tail -n 1 "$work/time") # the last line: time may report the status first
         times+=("$t"); ((m > rss)) && rss=$m
     done
     printf '%s %s\n' "$(printf '%s\n' "${times[@]}" | sort -g | sed -n 2p)" "$rss"
@@ -100,5 +100,5 @@ stream=$((rows * 10))
     cat "$work/rows.csv"
     for _ in 1 2 3 4 5 6 7 8 9; do tail -n +2 "$work/rows.csv"; done
 } | /usr/bin/time -f '%e %M' -o "$work/time" "$tool" >/dev/null || [[ $? -eq 1 ]]
-read -r t_stream m_stream <"$work/time"
+read -r t_stream m_stream < <(tail -n 1 "$work/time")
 echo "== streaming $stream rows from a pipe: $t_stream s, peak RSS $((m_stream / 1024)) MB ($m_stream kB)"
