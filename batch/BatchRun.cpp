@@ -435,6 +435,8 @@ void Run::process(Piece &piece) const
 {
     if (m_stop)
         return;
+    // Each row comes out a little longer than it went in, with its results.
+    piece.out.reserve(piece.data.size() * 2 + 256);
     CsvRecords records(m_delimiter);
     const CsvRecords::Handler handler = [&](const CsvRecord &record) {
         return handle(record, piece);
