@@ -437,7 +437,7 @@ void Run::process(Piece &piece) const
         return;
     // Each row comes out a little longer than it went in, with its results.
     piece.out.reserve(piece.data.size() * 2 + 256);
-    CsvRecords records(m_delimiter);
+    CsvRecords records(m_delimiter, m_options.quickLines);
     const CsvRecords::Handler handler = [&](const CsvRecord &record) {
         return handle(record, piece);
     };

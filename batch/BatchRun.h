@@ -26,6 +26,7 @@ struct BatchOptions
     int decimals = 4;                // --decimals
     std::string input;               // FILE; empty or "-" for standard input
     std::size_t blockSize = 1 << 19; // bytes read at a time (and so the size of a piece)
+    bool quickLines = true;          // plain lines split without libcsv (off only in checks)
 };
 
 // Exit statuses.

@@ -3,7 +3,8 @@
 // rules, every row rule and, for some inputs, the fit. The first byte chooses the options (fit,
 // decimal comma, delimiter, summary); the rest is the input. Whatever the bytes:
 //   - the status is 0, 1 or 2, and 2 comes with a message;
-//   - the output does not depend on how the input arrives (whole, or a few bytes at a time);
+//   - the output does not depend on how the input arrives (whole, or a few bytes at a time),
+//     nor on whether lines without quotes are split by the quick path or by libcsv;
 //   - an output that was produced reads back to itself: fed in again with the same options it
 //     gives the same output and status.
 #include "batch/BatchRun.h"
@@ -76,9 +77,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     check(status == AllPassed || status == NotAllPassed || status == CannotProcess);
     check((status == CannotProcess) == !whole.outcome.error.empty());
 
-    // In pieces of 3 bytes, the reader's buffer cut anywhere.
+    // In pieces of 3 bytes, the reader's buffer cut anywhere, and every line read by libcsv.
     BatchOptions small = options;
     small.blockSize = 3;
+    small.quickLines = false;
     const Result pieces = run(input, small, 3);
     check(pieces.outcome.status == status);
     check(pieces.out == whole.out);

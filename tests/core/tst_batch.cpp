@@ -29,7 +29,8 @@ struct Result
 
 // Runs the batch on input with the given command-line options, handing the input over in
 // blocks of readSize bytes.
-Result run(const QByteArray &input, const QStringList &arguments = {}, std::size_t readSize = 4096)
+Result run(const QByteArray &input, const QStringList &arguments = {}, std::size_t readSize = 4096,
+           bool quickLines = true)
 {
     std::vector<std::string> args;
     for (const QString &a : arguments)
@@ -40,6 +41,7 @@ Result run(const QByteArray &input, const QStringList &arguments = {}, std::size
     if (line.options.jobs == 0)
         line.options.jobs = 1;
     line.options.blockSize = std::max<std::size_t>(readSize, 1);
+    line.options.quickLines = quickLines;
     if (!line.options.summaryPath.empty())
         line.options.summary = true;
 
@@ -346,13 +348,17 @@ void TestBatch::sameOutputHoweverRun_data()
 
 void TestBatch::sameOutputHoweverRun()
 {
-    // Rows, results and summary do not depend on the number of threads nor on where the input
-    // is cut into pieces (pieces of 1 byte to whole blocks, cut inside quoted line breaks).
+    // Rows, results and summary do not depend on the number of threads, on where the input is
+    // cut into pieces (pieces of 1 byte to whole blocks, cut inside quoted line breaks), nor on
+    // whether lines without quotes are split by the quick path or read by libcsv.
     QFETCH(QStringList, options);
     const QByteArray input = mixedInput(400);
     const Result reference = run(input, options + QStringList{u"--jobs=1"_qs}, 1 << 20);
     QCOMPARE(reference.error, QByteArray());
     QVERIFY(reference.out.count('\n') > 400);
+    const Result libcsvOnly = run(input, options, 1 << 20, false);
+    QCOMPARE(libcsvOnly.out, reference.out);
+    QCOMPARE(libcsvOnly.summary, reference.summary);
     for (const int jobs : {1, 2, 4}) {
         for (const std::size_t readSize :
              {std::size_t(1), std::size_t(7), std::size_t(100), std::size_t(3000)}) {
