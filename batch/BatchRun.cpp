@@ -591,6 +591,17 @@ BatchOutcome Run::execute()
     const std::size_t mostInFlight = 2 * static_cast<std::size_t>(m_pool.jobs()) + 1;
     RecordBoundaries boundaries;
     std::deque<std::pair<std::unique_ptr<Piece>, std::future<void>>> inFlight;
+    // Should anything throw (memory), no thread may go on working on a piece being freed.
+    struct WaitForAll
+    {
+        decltype(inFlight) &pieces;
+        ~WaitForAll()
+        {
+            for (auto &piece : pieces)
+                if (piece.second.valid())
+                    piece.second.wait();
+        }
+    } waitForAll{inFlight};
     std::vector<std::unique_ptr<Piece>> kept; // with a fit, every piece until the end
     bool ok = true;
 
