@@ -206,8 +206,9 @@ bool Run::preamble()
             feed = m_pending.find('\n', pos);
         }
         const std::size_t end = feed == std::string::npos ? m_pending.size() : feed;
+        // Carriage returns at the end of a line belong to its line end (even doubled ones).
         std::string_view text(m_pending.data() + pos, end - pos);
-        if (!text.empty() && text.back() == '\r')
+        while (!text.empty() && text.back() == '\r')
             text.remove_suffix(1);
         if (text.empty() && feed == std::string::npos)
             return fail("no header line");
@@ -434,7 +435,9 @@ void Run::process(Piece &piece) const
 {
     if (m_stop)
         return;
-    CsvRecords records(m_delimiter);
+    // Each row comes out a little longer than it went in, with its results.
+    piece.out.reserve(piece.data.size() * 2 + 256);
+    CsvRecords records(m_delimiter, m_options.quickLines);
     const CsvRecords::Handler handler = [&](const CsvRecord &record) {
         return handle(record, piece);
     };
@@ -588,6 +591,17 @@ BatchOutcome Run::execute()
     const std::size_t mostInFlight = 2 * static_cast<std::size_t>(m_pool.jobs()) + 1;
     RecordBoundaries boundaries;
     std::deque<std::pair<std::unique_ptr<Piece>, std::future<void>>> inFlight;
+    // Should anything throw (memory), no thread may go on working on a piece being freed.
+    struct WaitForAll
+    {
+        decltype(inFlight) &pieces;
+        ~WaitForAll()
+        {
+            for (auto &piece : pieces)
+                if (piece.second.valid())
+                    piece.second.wait();
+        }
+    } waitForAll{inFlight};
     std::vector<std::unique_ptr<Piece>> kept; // with a fit, every piece until the end
     bool ok = true;
 
@@ -648,6 +662,7 @@ BatchOutcome Run::execute()
         return m_outcome;
 
     m_outcome.status = m_allPass ? AllPassed : NotAllPassed;
+    m_outcome.delimiter = m_delimiter;
     if (m_options.summary)
         m_outcome.summary = summaryText();
     return m_outcome;

@@ -26,6 +26,7 @@ struct BatchOptions
     int decimals = 4;                // --decimals
     std::string input;               // FILE; empty or "-" for standard input
     std::size_t blockSize = 1 << 19; // bytes read at a time (and so the size of a piece)
+    bool quickLines = true;          // plain lines split without libcsv (off only in checks)
 };
 
 // Exit statuses.
@@ -45,8 +46,9 @@ struct BatchStreams
 struct BatchOutcome
 {
     int status = AllPassed;
-    std::string error;   // with status 2: what went wrong, "line N: ..." when a line is to blame
-    std::string summary; // the summary's text, when asked for and status is not 2
+    std::string error;    // with status 2: what went wrong, "line N: ..." when a line is to blame
+    std::string summary;  // the summary's text, when asked for and status is not 2
+    char delimiter = ','; // the delimiter the input was read with
 };
 
 // Reads the CSV from streams.read, writes the output through streams.write.

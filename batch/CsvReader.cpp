@@ -45,8 +45,10 @@ long openRecordLine(std::string_view text, long line)
 
 } // namespace
 
-CsvRecords::CsvRecords(char delimiter)
+CsvRecords::CsvRecords(char delimiter, bool quickLines)
     : m_parser(new csv_parser)
+    , m_delimiter(delimiter)
+    , m_quickLines(quickLines)
 {
     if (csv_init(m_parser, CSV_STRICT | CSV_STRICT_FINI) != 0) {
         delete m_parser;
@@ -85,16 +87,30 @@ void CsvRecords::onRecord(int, void *self)
         records->m_fields.clear();
         for (const auto &[offset, size] : records->m_spans)
             records->m_fields.emplace_back(records->m_row.data() + offset, size);
-        // A line without quotes and carriage returns ends records only at its line feed, so a
-        // record that started on it is the whole line.
-        const bool whole = records->m_plainSegment && records->m_recordLine == records->m_line;
-        const CsvRecord record{records->m_fields, records->m_recordLine,
-                               whole ? records->m_segment : std::string_view()};
+        const CsvRecord record{records->m_fields, records->m_recordLine, {}};
         if (!(*records->m_handler)(record))
             records->m_stopped = true;
     }
     records->m_row.clear();
     records->m_spans.clear();
+}
+
+void CsvRecords::splitLine(std::string_view line)
+{
+    m_fields.clear();
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t end = line.find(m_delimiter, start);
+        if (end == std::string_view::npos) {
+            m_fields.push_back(line.substr(start));
+            break;
+        }
+        m_fields.push_back(line.substr(start, end - start));
+        start = end + 1;
+    }
+    const CsvRecord record{m_fields, m_line, line};
+    if (!(*m_handler)(record))
+        m_stopped = true;
 }
 
 bool CsvRecords::fail(long line, std::string text)
@@ -111,6 +127,7 @@ bool CsvRecords::parse(std::string_view text, long firstLine, bool last, const H
     m_row.clear();
     m_spans.clear();
     m_line = firstLine;
+    m_inQuotes = false;
     // Fed one line at a time, so that every callback knows the line it is on.
     std::size_t pos = 0;
     while (pos < text.size() && !m_stopped) {
@@ -120,11 +137,28 @@ bool CsvRecords::parse(std::string_view text, long firstLine, bool last, const H
                 ? static_cast<std::size_t>(static_cast<const char *>(feed) - text.data()) + 1
                 : text.size();
         const std::size_t size = end - pos;
-        m_segment = text.substr(pos, feed != nullptr ? size - 1 : size);
+        const std::string_view line = text.substr(pos, feed != nullptr ? size - 1 : size);
         bool plain = true;
-        for (char c : m_segment)
+        bool oddQuotes = false;
+        for (char c : line) {
             plain &= (c != '"') & (c != '\r');
-        m_plainSegment = plain;
+            oddQuotes ^= c == '"';
+        }
+        // A whole line without quotes or carriage returns has only one reading in RFC 4180:
+        // its fields lie between the delimiters. Most lines of a measurement file are such, and
+        // they are split here without a copy; libcsv reads every other line.
+        if (plain && !m_inQuotes && m_quickLines) {
+            if (!line.empty())
+                splitLine(line);
+            pos = end;
+            if (feed != nullptr)
+                ++m_line;
+            continue;
+        }
+        // Between well-formed records every quote toggles "inside quotes" (the parser stops at
+        // the first quote that breaks the rules), so this tells whether the next line starts
+        // a record.
+        m_inQuotes = m_inQuotes != oddQuotes;
         if (csv_parse(m_parser, text.data() + pos, size, onField, onRecord, this) != size) {
             const int error = csv_error(m_parser);
             csv_fini(m_parser, nullptr, nullptr, nullptr);
@@ -137,7 +171,6 @@ bool CsvRecords::parse(std::string_view text, long firstLine, bool last, const H
         if (feed != nullptr)
             ++m_line;
     }
-    m_plainSegment = false;
     if (m_stopped) {
         csv_fini(m_parser, nullptr, nullptr, nullptr);
         return false;

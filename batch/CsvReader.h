@@ -22,7 +22,8 @@ struct csv_parser;
 //
 // What libcsv does not do is done here: line numbers for messages, and finding record
 // boundaries ahead of the parser so that a stream can be cut into pieces that threads parse
-// independently (RecordBoundaries).
+// independently (RecordBoundaries). And for speed, a line without quotes or carriage returns,
+// which RFC 4180 reads only one way, is split at its delimiters here without a copy.
 namespace holvane::batch {
 
 // One record: its fields (valid until the handler returns) and the line it starts on. When the
@@ -38,7 +39,9 @@ struct CsvRecord
 class CsvRecords
 {
 public:
-    explicit CsvRecords(char delimiter);
+    // quickLines: lines without quotes are split at the delimiter without libcsv (the same
+    // reading, faster); off only to check that it is the same.
+    explicit CsvRecords(char delimiter, bool quickLines = true);
     ~CsvRecords();
     CsvRecords(const CsvRecords &) = delete;
     CsvRecords &operator=(const CsvRecords &) = delete;
@@ -58,6 +61,7 @@ public:
 private:
     static void onField(void *data, std::size_t size, void *self);
     static void onRecord(int terminator, void *self);
+    void splitLine(std::string_view line);
     bool fail(long line, std::string text);
 
     csv_parser *m_parser = nullptr;
@@ -65,11 +69,12 @@ private:
     std::string m_row;                                        // the current record's field bytes
     std::vector<std::pair<std::size_t, std::size_t>> m_spans; // each field in m_row
     std::vector<std::string_view> m_fields;
-    long m_line = 0;             // the line being fed to the parser
-    long m_recordLine = 0;       // the line the current record starts on
-    std::string_view m_segment;  // the line being fed, without its line feed
-    bool m_plainSegment = false; // it holds no quote and no carriage return
-    bool m_stopped = false;      // the handler said stop
+    long m_line = 0;       // the line being fed to the parser
+    long m_recordLine = 0; // the line the current record starts on
+    char m_delimiter = ',';
+    bool m_quickLines = true;
+    bool m_inQuotes = false; // the line being read starts inside a quoted field
+    bool m_stopped = false;  // the handler said stop
     long m_errorLine = 0;
     std::string m_errorText;
 };

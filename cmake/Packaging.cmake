@@ -8,6 +8,9 @@ include(GNUInstallDirs)
 set(HOLVANE_LINUX_DIR ${PROJECT_SOURCE_DIR}/resources/linux)
 set(HOLVANE_ICON_SIZES 16 22 24 32 48 64 128 256)
 
+# The command-line tool for whole hole patterns, next to the program.
+install(TARGETS holvane-batch RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+
 # Desktop entry, MIME type and icons.
 install(FILES ${HOLVANE_LINUX_DIR}/holvane.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
@@ -59,7 +62,9 @@ tolerance. Type the tolerance from the drawing, the limits of the hole\n\
 diameter and of its two locating dimensions, and the measured values; it\n\
 shows the true position as a diameter or a radius, the bonus tolerance\n\
 and the true position at maximum material condition as you type. Boxes\n\
-take arithmetic expressions and plus/minus limits such as 0.25+-.005.")
+take arithmetic expressions and plus/minus limits such as 0.25+-.005.\n\
+holvane-batch checks whole patterns of holes and pins from CSV files,\n\
+at RFS, MMC or LMC, with the best fit of each pattern.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

@@ -4,14 +4,17 @@
 // the verdicts with their ties, and the message of each error.
 #include "evaluator/MCPARSER.h"
 #include "pattern/CellNumber.h"
+#include "pattern/FixedFormat.h"
 #include "pattern/Row.h"
 
 #include <QtTest>
 
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <map>
 #include <optional>
+#include <random>
 #include <string>
 
 using namespace holvane::pattern;
@@ -79,6 +82,10 @@ class TestPatternRows : public QObject
 private slots:
     void numbers_data();
     void numbers();
+    void plainNumbersAsFromChars();
+    void fixedFormat_data();
+    void fixedFormat();
+    void fixedFormatAsToChars();
     void sizeMax_data();
     void sizeMax();
     void bonus_data();
@@ -146,6 +153,81 @@ void TestPatternRows::numbers()
     QCOMPARE(number.status, status);
     // Exact: a plain number is the nearest double, and never -0.
     QVERIFY2(sameBits(number.value, value), qPrintable(QString::number(number.value, 'g', 17)));
+}
+
+void TestPatternRows::plainNumbersAsFromChars()
+{
+    // Short decimals take a quicker path than from_chars; both give the nearest double.
+    std::mt19937 random(5);
+    for (int i = 0; i < 200000; ++i) {
+        std::string text = random() % 4 == 0 ? "-" : "";
+        const int digits = 1 + static_cast<int>(random() % 18);
+        const int point = static_cast<int>(random() % static_cast<unsigned>(digits + 1));
+        for (int d = 0; d < digits; ++d) {
+            if (d == point && random() % 2 == 0)
+                text += '.';
+            text += static_cast<char>('0' + random() % 10);
+        }
+        double expected = 0;
+        std::from_chars(text.data(), text.data() + text.size(), expected);
+        const CellNumber number = read_number(text, false);
+        QVERIFY2(number.ok() && sameBits(number.value, expected + 0.0), text.c_str());
+    }
+}
+
+void TestPatternRows::fixedFormat_data()
+{
+    QTest::addColumn<double>("value");
+    QTest::addColumn<int>("decimals");
+    QTest::addColumn<QString>("text");
+    // clang-format off
+    QTest::newRow("half to even, down")  << 0.5      << 0  << "0";
+    QTest::newRow("half to even, up")    << 1.5      << 0  << "2";
+    QTest::newRow("exact half, 2 places") << 0.125   << 2  << "0.12";
+    QTest::newRow("exact half, odd")     << 0.375    << 2  << "0.38";
+    QTest::newRow("negative half")       << -0.125   << 2  << "-0.12";
+    QTest::newRow("below the half")      << 0.00005  << 4  << "0.0001"; // 5.0000000000000002e-05
+    QTest::newRow("no minus zero")       << -0.00004 << 4  << "0.0000";
+    QTest::newRow("minus zero itself")   << -0.0     << 2  << "0.00";
+    QTest::newRow("twelve places")       << 1.0 / 3  << 12 << "0.333333333333";
+    QTest::newRow("large, slow path")    << 1e15     << 4  << "1000000000000000.0000";
+    QTest::newRow("huge")                << -1.5e20  << 1  << "-150000000000000000000.0";
+    // clang-format on
+}
+
+void TestPatternRows::fixedFormat()
+{
+    QFETCH(double, value);
+    QFETCH(int, decimals);
+    QFETCH(QString, text);
+    std::string out = "x";
+    append_fixed(out, value, decimals, false);
+    QCOMPARE(QString::fromStdString(out), u"x"_qs + text);
+    out.clear();
+    append_fixed(out, value, decimals, true);
+    QCOMPARE(QString::fromStdString(out), QString(text).replace(u'.', u','));
+}
+
+void TestPatternRows::fixedFormatAsToChars()
+{
+    // The quick rounding agrees with to_chars (the nearest, exact halves to even) everywhere.
+    std::mt19937_64 random(9);
+    std::uniform_real_distribution<double> unit(-1, 1);
+    for (int i = 0; i < 200000; ++i) {
+        const int decimals = static_cast<int>(random() % 13);
+        double value = unit(random) * std::pow(10.0, static_cast<int>(random() % 16) - 6);
+        if (i % 4 == 0) // right at a half of the last place, give or take the binary rounding
+            value = (std::round(value * std::pow(10.0, decimals)) + 0.5) / std::pow(10.0, decimals);
+        char buffer[400];
+        const auto end = std::to_chars(buffer, buffer + sizeof buffer, value,
+                                       std::chars_format::fixed, decimals);
+        std::string expected(buffer, end.ptr);
+        if (expected.find_first_of("123456789") == std::string::npos && expected[0] == '-')
+            expected.erase(0, 1);
+        std::string out;
+        append_fixed(out, value, decimals, false);
+        QVERIFY2(out == expected, qPrintable(QString::fromStdString(out + " " + expected)));
+    }
 }
 
 void TestPatternRows::sizeMax_data()

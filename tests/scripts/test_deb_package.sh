@@ -50,12 +50,14 @@ depends_names=$(tr ',|' '\n' <<<"$depends" | sed 's/(.*)//; s/[[:space:]]//g' | 
 for lib in libqt6core6 libqt6gui6 libqt6widgets6 libc6 libstdc++6 fonts-liberation2; do
     grep -qxF "$lib" <<<"$depends_names" || fail "Depends does not name $lib"
 done
-# Every library the program links to directly comes from a package that Depends names.
+# Every library the programs link to directly comes from a package that Depends names.
 dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/bin/holvane >"$work/holvane.bin"
+dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/bin/holvane-batch >"$work/holvane-batch.bin"
 if command -v readelf >/dev/null; then
     # The library of this architecture, not a 32-bit or cross copy of the same name.
     multiarch=$(dpkg-architecture -qDEB_HOST_MULTIARCH 2>/dev/null || gcc -print-multiarch)
-    needed=$(readelf -d "$work/holvane.bin" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p')
+    needed=$(readelf -d "$work/holvane.bin" "$work/holvane-batch.bin" |
+        sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' | sort -u)
     # One look-up for all of them: each dpkg -S reads the whole package database.
     # shellcheck disable=SC2086
     (dpkg -S $needed 2>/dev/null || true) >"$work/owners"
@@ -72,7 +74,7 @@ fi
 
 # 3. File list: the program and its desktop integration, all below /usr.
 dpkg-deb -c "$deb" | awk '{print $NF}' | sed 's|^\./|/|' >"$work/files"
-for path in /usr/bin/holvane /usr/share/applications/holvane.desktop \
+for path in /usr/bin/holvane /usr/bin/holvane-batch /usr/share/applications/holvane.desktop \
     /usr/share/mime/packages/holvane.xml /usr/share/icons/hicolor/scalable/apps/holvane.svg \
     /usr/share/icons/hicolor/scalable/mimetypes/application-x-holvane.svg \
     /usr/share/icons/hicolor/48x48/apps/holvane.png \
@@ -123,6 +125,11 @@ if [[ $installed -eq 1 ]]; then
     [[ -x $exe ]] || fail "$exe is not executable"
     if ldd "$exe" | grep -q 'not found'; then
         fail "unresolved libraries: $(ldd "$exe" | grep 'not found' | tr '\n' ' ')"
+    fi
+    # The batch tool runs from the package too: a six-hole example from the source tree.
+    if ! "$root/usr/bin/holvane-batch" --fit rotate \
+        "${HOLVANE_SOURCE_DIR:-.}/tests/fixtures/batch/bolt-circle.csv" >"$work/batch.csv"; then
+        fail "the installed holvane-batch did not pass the bolt circle with a fit"
     fi
     mkdir -p "$work/home"
     HOME=$work/home QT_QPA_PLATFORM=offscreen "$exe" >"$work/run.log" 2>&1 &

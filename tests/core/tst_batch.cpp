@@ -1,0 +1,493 @@
+// SPDX-License-Identifier: MIT
+// holvane-batch's work in memory: reading CSV (quotes, line ends, the byte-order mark,
+// comments, delimiters, short and long rows), writing rows with their results, the exit status,
+// input errors with their line, the summary, the fit per pattern, and the same output whatever
+// the threads and however the input arrives.
+#include "batch/BatchRun.h"
+#include "batch/CommandLine.h"
+#include "batch/CsvReader.h"
+
+#include <QtTest>
+
+#include <random>
+#include <string>
+#include <vector>
+
+using namespace holvane::batch;
+
+// The tables in the _data() functions keep their hand alignment (clang-format off).
+
+namespace {
+
+struct Result
+{
+    int status = -1;
+    QByteArray out;
+    QByteArray error;
+    QByteArray summary;
+};
+
+// Runs the batch on input with the given command-line options, handing the input over in
+// blocks of readSize bytes.
+Result run(const QByteArray &input, const QStringList &arguments = {}, std::size_t readSize = 4096,
+           bool quickLines = true)
+{
+    std::vector<std::string> args;
+    for (const QString &a : arguments)
+        args.push_back(a.toStdString());
+    CommandLine line = parse_command_line(args);
+    if (line.action != CommandLineAction::Run)
+        qFatal("bad test options: %s", line.error.c_str());
+    if (line.options.jobs == 0)
+        line.options.jobs = 1;
+    line.options.blockSize = std::max<std::size_t>(readSize, 1);
+    line.options.quickLines = quickLines;
+    if (!line.options.summaryPath.empty())
+        line.options.summary = true;
+
+    Result result;
+    qsizetype position = 0;
+    BatchStreams streams;
+    streams.read = [&](char *buffer, std::size_t size) -> long {
+        const qsizetype n = std::min<qsizetype>(static_cast<qsizetype>(std::min(size, readSize)),
+                                                input.size() - position);
+        std::memcpy(buffer, input.constData() + position, static_cast<std::size_t>(n));
+        position += n;
+        return static_cast<long>(n);
+    };
+    streams.write = [&](std::string_view data) {
+        result.out.append(data.data(), static_cast<qsizetype>(data.size()));
+        return true;
+    };
+    const BatchOutcome outcome = run_batch(line.options, streams);
+    result.status = outcome.status;
+    result.error = QByteArray::fromStdString(outcome.error);
+    result.summary = QByteArray::fromStdString(outcome.summary);
+    return result;
+}
+
+const QByteArray results = "dx,dy,position,bonus,allowed,used,verdict,message";
+// x 0, y 0, measured (0.03, 0.04), tolerance 0.1: a position of exactly the tolerance.
+const QByteArray passing = "0.0300,0.0400,0.1000,0.0000,0.1000,100.0,PASS,";
+
+// A larger input that has a bit of everything: quoted cells with delimiters, quotes and line
+// breaks, CR LF, blank lines, three patterns in turn, some failing and some errors.
+QByteArray mixedInput(int rows)
+{
+    std::mt19937 random(3);
+    std::uniform_real_distribution<double> off(-0.06, 0.06);
+    QByteArray text =
+        "\xEF\xBB\xBF# mixed\r\npattern,id,note,x,y,mx,my,tolerance,size_max,size_min,"
+        "size,modifier\r\n";
+    for (int i = 0; i < rows; ++i) {
+        const double x = 10.0 * (i % 7), y = 5.0 * (i % 5);
+        QByteArray note = i % 5 == 0 ? "\"a, \"\"quoted\"\"\r\nnote\"" : "plain";
+        text += "P" + QByteArray::number(i % 3) + ",h" + QByteArray::number(i) + "," + note + "," +
+                QByteArray::number(x) + "," + QByteArray::number(y) + "," +
+                QByteArray::number(x + off(random), 'f', 4) + "," +
+                QByteArray::number(y + off(random), 'f', 4) + "," +
+                (i % 11 == 0 ? QByteArray("?") : QByteArray("0.1")) + ",10.3,10.2,10.25,MMC" +
+                (i % 4 == 0 ? "\r\n\r\n" : "\n");
+    }
+    return text;
+}
+
+} // namespace
+
+class TestBatch : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void reading_data();
+    void reading();
+    void inputErrors_data();
+    void inputErrors();
+    void exitStatus_data();
+    void exitStatus();
+    void numbers_data();
+    void numbers();
+    void ownOutputReadsBack_data();
+    void ownOutputReadsBack();
+    void sameOutputHoweverRun_data();
+    void sameOutputHoweverRun();
+    void summary();
+    void fitPerPattern();
+    void recordBoundaries();
+    void commandLine_data();
+    void commandLine();
+};
+
+void TestBatch::reading_data()
+{
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QByteArray>("output");
+
+    const QByteArray header = "x,y,mx,my,tolerance";
+    const QByteArray row = "0,0,0.03,0.04,0.1";
+    // clang-format off
+    QTest::newRow("plain")
+        << header + "\n" + row + "\n" << QStringList{}
+        << header + "," + results + "\n" + row + "," + passing + "\n";
+    QTest::newRow("no line end after the last row")
+        << header + "\n" + row << QStringList{}
+        << header + "," + results + "\n" + row + "," + passing + "\n";
+    QTest::newRow("CR LF in, LF out; blank lines skipped")
+        << header + "\r\n\r\n" + row + "\r\n\r\n" + row + "\r\n" << QStringList{}
+        << header + "," + results + "\n" + row + "," + passing + "\n" + row + "," + passing + "\n";
+    QTest::newRow("byte-order mark, comments copied first without their line ends")
+        << "\xEF\xBB\xBF# part 12\r\r\n\n# second comment\n" + header + "\n" + row + "\n" << QStringList{}
+        << "# part 12\n# second comment\n" + header + "," + results + "\n" + row + "," + passing + "\n";
+    QTest::newRow("a # after the header is a row")
+        << header + "\n#0,0,0.03,0.04,0.1\n" << QStringList{}
+        << header + "," + results + "\n#0,0,0.03,0.04,0.1,,,,,,,ERROR,x: syntax error\n";
+    QTest::newRow("quoted cells: delimiter, doubled quote, line break")
+        << QByteArray("id,x,y,mx,my,tolerance\n\"a,b\",0,0,0.03,0.04,0.1\n\"say \"\"hi\"\"\",0,0,0.03,0.04,0.1\n\"two\r\nlines\",0,0,0.03,0.04,0.1\n") << QStringList{}
+        << "id,x,y,mx,my,tolerance," + results + "\n\"a,b\",0,0,0.03,0.04,0.1," + passing + "\n\"say \"\"hi\"\"\",0,0,0.03,0.04,0.1," + passing + "\n\"two\r\nlines\",0,0,0.03,0.04,0.1," + passing + "\n";
+    QTest::newRow("quotes only where needed")
+        << header + "\n\"0\",\"0\",0.03,0.04,\"0.1\"\n" << QStringList{}
+        << header + "," + results + "\n" + row + "," + passing + "\n";
+    QTest::newRow("blanks in cells are kept")
+        << QByteArray("id,x,y,mx,my,tolerance\n  a  , 0,0,0.03,0.04 ,0.1\n") << QStringList{}
+        << "id,x,y,mx,my,tolerance," + results + "\n  a  , 0,0,0.03,0.04 ,0.1," + passing + "\n";
+    QTest::newRow("semicolons found")
+        << QByteArray("x;y;mx;my;tolerance;note\n0;0;0.03;0.04;0.1;a,b\n") << QStringList{}
+        << QByteArray("x;y;mx;my;tolerance;note;dx;dy;position;bonus;allowed;used;verdict;message\n0;0;0.03;0.04;0.1;a,b;0.0300;0.0400;0.1000;0.0000;0.1000;100.0;PASS;\n");
+    QTest::newRow("tabs found")
+        << QByteArray("x\ty\tmx\tmy\ttolerance\n0\t0\t0.03\t0.04\t0.1\n") << QStringList{}
+        << QByteArray("x\ty\tmx\tmy\ttolerance\tdx\tdy\tposition\tbonus\tallowed\tused\tverdict\tmessage\n0\t0\t0.03\t0.04\t0.1\t0.0300\t0.0400\t0.1000\t0.0000\t0.1000\t100.0\tPASS\t\n");
+    QTest::newRow("comma wins a tie")
+        << QByteArray("x,y,mx,my,tolerance,n;o;p;q;r;s\n0,0,0.03,0.04,0.1,1;2;3;4;5;6\n") << QStringList{}
+        << "x,y,mx,my,tolerance,n;o;p;q;r;s," + results + "\n0,0,0.03,0.04,0.1,1;2;3;4;5;6," + passing + "\n";
+    QTest::newRow("quoted delimiters do not count")
+        << QByteArray("x;y;mx;my;tolerance;\"a,b,c,d,e,f\"\n0;0;0.03;0.04;0.1;\n") << QStringList{}
+        << QByteArray("x;y;mx;my;tolerance;a,b,c,d,e,f;dx;dy;position;bonus;allowed;used;verdict;message\n0;0;0.03;0.04;0.1;;0.0300;0.0400;0.1000;0.0000;0.1000;100.0;PASS;\n");
+    // A tie read as commas would lose the columns: the option says what the file uses.
+    QTest::newRow("delimiter option")
+        << QByteArray("x;y;mx;my;tolerance;note a,b,c,d,e\n0;0;0.03;0.04;0.1;1,2,3,4,5\n") << QStringList{u"--delimiter"_qs, u";"_qs}
+        << QByteArray("x;y;mx;my;tolerance;note a,b,c,d,e;dx;dy;position;bonus;allowed;used;verdict;message\n"
+           "0;0;0.03;0.04;0.1;1,2,3,4,5;0.0300;0.0400;0.1000;0.0000;0.1000;100.0;PASS;\n");
+    QTest::newRow("short row padded")
+        << QByteArray("x,y,mx,my,tolerance,note,id\n0,0,0.03,0.04,0.1\n") << QStringList{}
+        << "x,y,mx,my,tolerance,note,id," + results + "\n0,0,0.03,0.04,0.1,,," + passing + "\n";
+    QTest::newRow("columns by name, any order and case; others copied in place")
+        << QByteArray("Tolerance,remark,MY,mx,Y,X\n0.1,keep,0.04,0.03,0,0\n") << QStringList{}
+        << "Tolerance,remark,MY,mx,Y,X," + results + "\n0.1,keep,0.04,0.03,0,0," + passing + "\n";
+    QTest::newRow("result columns replaced at the end")
+        << QByteArray("verdict,x,y,mx,my,Used,tolerance\nold,0,0,0.03,0.04,99,0.1\n") << QStringList{}
+        << "x,y,mx,my,tolerance," + results + "\n" + row + "," + passing + "\n";
+    QTest::newRow("message quoted when it holds the delimiter")
+        << header + ",modifier\n" + row + ",X\n" << QStringList{}
+        << header + ",modifier," + results + "\n" + row + ",X,,,,,,,ERROR,\"modifier: not RFS, MMC or LMC\"\n";
+    QTest::newRow("header only")
+        << header + "\n" << QStringList{}
+        << header + "," + results + "\n";
+    // clang-format on
+}
+
+void TestBatch::reading()
+{
+    QFETCH(QByteArray, input);
+    QFETCH(QStringList, options);
+    QFETCH(QByteArray, output);
+    const Result result = run(input, options);
+    QCOMPARE(result.error, QByteArray());
+    QCOMPARE(result.out, output);
+    // The same when the input arrives one byte at a time.
+    QCOMPARE(run(input, options, 1).out, output);
+}
+
+void TestBatch::inputErrors_data()
+{
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<QByteArray>("error");
+    QTest::addColumn<int>("rowsWritten");
+
+    const QByteArray header = "x,y,mx,my,tolerance\n";
+    const QByteArray row = "0,0,0.03,0.04,0.1\n";
+    // clang-format off
+    QTest::newRow("longer row")         << header + row + "\n" + row + "0,0,0,0,0.1,7\n" + row
+                                        << QByteArray("line 5: 6 fields, but the header has 5") << 2;
+    QTest::newRow("quote inside a cell") << header + "\"a\r\nb\",0,0,0,0.1\n" + row + "0,0,0\"1\",0,0.1\n"
+                                        << QByteArray("line 5: malformed CSV: a quote inside an unquoted field, or text after a closing quote") << 2;
+    QTest::newRow("text after a quote")  << header + "\"0\"0,0,0,0,0.1\n"
+                                        << QByteArray("line 2: malformed CSV: a quote inside an unquoted field, or text after a closing quote") << 0;
+    QTest::newRow("quote left open")     << header + row + "0,0,\"0\n0,0,0,0.1\n"
+                                        << QByteArray("line 3: malformed CSV: a quoted field is not closed before the end of the input") << 1;
+    QTest::newRow("missing column")      << QByteArray("# c\nx,y,mx,tolerance\n") + row
+                                        << QByteArray("line 2: the header has no my column") << 0;
+    QTest::newRow("column named twice")  << QByteArray("x,y,mx,my,tolerance, X\n") + row
+                                        << QByteArray("line 1: the column x is named twice") << 0;
+    QTest::newRow("nothing but comments") << QByteArray("# only\n\n")
+                                        << QByteArray("no header line") << 0;
+    QTest::newRow("empty input")         << QByteArray()
+                                        << QByteArray("no header line") << 0;
+    // clang-format on
+}
+
+void TestBatch::inputErrors()
+{
+    QFETCH(QByteArray, input);
+    QFETCH(QByteArray, error);
+    QFETCH(int, rowsWritten);
+    for (const std::size_t readSize : {std::size_t(1), std::size_t(5), std::size_t(4096)}) {
+        const Result result = run(input, {}, readSize);
+        QCOMPARE(result.status, CannotProcess);
+        QCOMPARE(result.error, error);
+        // The rows before the bad line are out, with their results; nothing after it.
+        const qsizetype lines = result.out.count('\n') - (result.out.isEmpty() ? 0 : 1);
+        QCOMPARE(lines, rowsWritten + result.out.count("\r\n"));
+    }
+    // With a fit nothing is written before the input has ended.
+    const Result fitted = run(input, {u"--fit"_qs, u"rotate"_qs});
+    QCOMPARE(fitted.status, CannotProcess);
+    QCOMPARE(fitted.error, error);
+}
+
+void TestBatch::exitStatus_data()
+{
+    QTest::addColumn<QByteArray>("rows");
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<int>("status");
+
+    // Header: pattern,x,y,mx,my,tolerance,fit_tolerance,size_max,size_min,size
+    // clang-format off
+    QTest::newRow("all pass")            << QByteArray("A,0,0,0.03,0.04,0.1,,,,\n")              << QStringList{} << AllPassed;
+    QTest::newRow("no rows")             << QByteArray()                                         << QStringList{} << AllPassed;
+    QTest::newRow("one fails")           << QByteArray("A,0,0,0.03,0.04,0.1,,,,\nA,0,0,0.1,0,0.1,,,,\n") << QStringList{} << NotAllPassed;
+    QTest::newRow("size out")            << QByteArray("A,0,0,0,0,0.1,,2,1,3\n")                 << QStringList{} << NotAllPassed;
+    QTest::newRow("error row")           << QByteArray("A,0,0,0,?,0.1,,,,\n")                    << QStringList{} << NotAllPassed;
+    // Two holes both 0.08 off the same way: each fails alone, the fit centres them.
+    QTest::newRow("fit rescues")         << QByteArray("A,0,0,0.08,0,0.1,,,,\nA,10,0,10.08,0,0.1,,,,\n") << QStringList{u"--fit"_qs, u"translate"_qs} << AllPassed;
+    QTest::newRow("fit cannot move far enough") << QByteArray("A,0,0,0.08,0,0.1,,,,\nA,10,0,10.08,0,0.1,,,,\n") << QStringList{u"--fit=translate"_qs, u"--max-shift=0.01"_qs} << NotAllPassed;
+    // Composite: the upper segment (0.1) fails before the fit, so the row fails however
+    // well the lower segment fits.
+    QTest::newRow("composite needs both") << QByteArray("A,0,0,0.08,0,0.1,0.05,,,\nA,10,0,10.08,0,0.1,0.05,,,\n") << QStringList{u"--fit"_qs, u"rotate"_qs} << NotAllPassed;
+    QTest::newRow("composite passes both") << QByteArray("A,0,0,0.04,0,0.1,0.05,,,\nA,10,0,10.04,0,0.1,0.05,,,\n") << QStringList{u"--fit"_qs, u"rotate"_qs} << AllPassed;
+    QTest::newRow("size stays after a fit") << QByteArray("A,0,0,0,0,0.1,,2,1,3\n")              << QStringList{u"--fit"_qs, u"rotate"_qs} << NotAllPassed;
+    // clang-format on
+}
+
+void TestBatch::exitStatus()
+{
+    QFETCH(QByteArray, rows);
+    QFETCH(QStringList, options);
+    QFETCH(int, status);
+    const Result result =
+        run("pattern,x,y,mx,my,tolerance,fit_tolerance,size_max,size_min,size\n" + rows, options);
+    QCOMPARE(result.error, QByteArray());
+    QCOMPARE(result.status, status);
+}
+
+void TestBatch::numbers_data()
+{
+    QTest::addColumn<QByteArray>("row");
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QByteArray>("results");
+
+    // Header: x,y,mx,my,tolerance
+    // clang-format off
+    QTest::newRow("four decimals, never -0")  << QByteArray("0,0,0.000049,-0.00004,0.1")  << QStringList{}
+        << QByteArray("0.0000,0.0000,0.0001,0.0000,0.1000,0.1,PASS,");
+    QTest::newRow("rounded to nearest")       << QByteArray("0,0,-0.00006,0.00015,1")     << QStringList{}
+        << QByteArray("-0.0001,0.0001,0.0003,0.0000,1.0000,0.0,PASS,");
+    QTest::newRow("no decimals")              << QByteArray("0,0,1.5,0,10")               << QStringList{u"--decimals"_qs, u"0"_qs}
+        << QByteArray("2,0,3,0,10,30.0,PASS,");
+    QTest::newRow("twelve decimals")          << QByteArray("0,0,0.1,0,1")                << QStringList{u"--decimals=12"_qs}
+        << QByteArray("0.100000000000,0.000000000000,0.200000000000,0.000000000000,1.000000000000,20.0,PASS,");
+    QTest::newRow("decimal comma, comma delimiter: numbers quoted") << QByteArray("0,0,\"0,03\",\"0,04\",\"0,1\"") << QStringList{u"--decimal-comma"_qs}
+        << QByteArray("\"0,0300\",\"0,0400\",\"0,1000\",\"0,0000\",\"0,1000\",\"100,0\",PASS,");
+    QTest::newRow("used empty without a zone") << QByteArray("0,0,0,0,0")                << QStringList{}
+        << QByteArray("0.0000,0.0000,0.0000,0.0000,0.0000,,PASS,");
+    QTest::newRow("a fail may show 100.0")    << QByteArray("0,0,0.05,0,0.09999999")      << QStringList{}
+        << QByteArray("0.0500,0.0000,0.1000,0.0000,0.1000,100.0,FAIL,");
+    // clang-format on
+}
+
+void TestBatch::numbers()
+{
+    QFETCH(QByteArray, row);
+    QFETCH(QStringList, options);
+    QFETCH(QByteArray, results);
+    const Result result = run("x,y,mx,my,tolerance\n" + row + "\n", options);
+    const QByteArray line = result.out.split('\n').at(1);
+    QCOMPARE(line, row + "," + results);
+}
+
+void TestBatch::ownOutputReadsBack_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::newRow("no fit") << QStringList{};
+    QTest::newRow("rotate fit") << QStringList{u"--fit"_qs, u"rotate"_qs};
+    QTest::newRow("semicolons, decimal comma")
+        << QStringList{u"--delimiter=;"_qs, u"--decimal-comma"_qs};
+}
+
+void TestBatch::ownOutputReadsBack()
+{
+    // The tool's own output fed back in gives the same output: result columns are replaced,
+    // copied cells keep their text, comments stay first.
+    QFETCH(QStringList, options);
+    QByteArray input = mixedInput(60);
+    if (options.contains(u"--decimal-comma"_qs))
+        input.replace(',', ';').replace('.', ',');
+    const Result first = run(input, options);
+    QCOMPARE(first.error, QByteArray());
+    const Result second = run(first.out, options);
+    QCOMPARE(second.out, first.out);
+    QCOMPARE(second.status, first.status);
+}
+
+void TestBatch::sameOutputHoweverRun_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::newRow("no fit, summary") << QStringList{u"--summary=s"_qs};
+    QTest::newRow("rotate fit, summary") << QStringList{u"--fit=rotate"_qs, u"--summary=s"_qs};
+}
+
+void TestBatch::sameOutputHoweverRun()
+{
+    // Rows, results and summary do not depend on the number of threads, on where the input is
+    // cut into pieces (pieces of 1 byte to whole blocks, cut inside quoted line breaks), nor on
+    // whether lines without quotes are split by the quick path or read by libcsv.
+    QFETCH(QStringList, options);
+    const QByteArray input = mixedInput(400);
+    const Result reference = run(input, options + QStringList{u"--jobs=1"_qs}, 1 << 20);
+    QCOMPARE(reference.error, QByteArray());
+    QVERIFY(reference.out.count('\n') > 400);
+    const Result libcsvOnly = run(input, options, 1 << 20, false);
+    QCOMPARE(libcsvOnly.out, reference.out);
+    QCOMPARE(libcsvOnly.summary, reference.summary);
+    for (const int jobs : {1, 2, 4}) {
+        for (const std::size_t readSize :
+             {std::size_t(1), std::size_t(7), std::size_t(100), std::size_t(3000)}) {
+            const Result result =
+                run(input, options + QStringList{u"--jobs"_qs, QString::number(jobs)}, readSize);
+            QCOMPARE(result.out, reference.out);
+            QCOMPARE(result.summary, reference.summary);
+            QCOMPARE(result.status, reference.status);
+        }
+    }
+}
+
+void TestBatch::summary()
+{
+    // Patterns in order of first appearance, not contiguous; ids default to the row number
+    // (blank lines not counted); counts and verdict before any fit.
+    const QByteArray input = "pattern,id,x,y,mx,my,tolerance,size_max,size_min,size\n"
+                             "B,,0,0,0.03,0.04,0.1,,,\n"
+                             "\n"
+                             "A,a1,0,0,0.01,0,0.1,,,\n"
+                             "B,,0,0,0.12,0,0.1,,,\n"
+                             "A,a2,0,0,0,0,0.1,2,1,3\n"
+                             "B,b3,0,0,0,?,0.1,,,\n"
+                             "A,a3,0,0,0.02,0,0.1,,,\n";
+    const Result plain = run(input, {u"--summary=s"_qs});
+    QCOMPARE(plain.summary,
+             QByteArray("pattern,features,pass,fail,size,error,worst_id,worst_used,verdict,fit_x,"
+                        "fit_y,fit_rotation,fit_worst_used,fit_verdict\n"
+                        "B,3,1,1,0,1,3,240.0,ERROR,,,,,\n"
+                        "A,3,2,0,1,0,a3,40.0,SIZE,,,,,\n"));
+
+    // With a fit: t, the rotation in degrees, the worst fit_used and the worst final result.
+    // B's two rows 0.0985 apart are centred on their middle: 0.04925 off each, 98.5 %.
+    const Result fitted = run(input, {u"--summary=s"_qs, u"--fit=translate"_qs});
+    const QList<QByteArray> lines = fitted.summary.split('\n');
+    QCOMPARE(lines.at(1),
+             QByteArray("B,3,1,1,0,1,3,240.0,ERROR,-0.0750,-0.0200,0.0000,98.5,ERROR"));
+    QCOMPARE(lines.at(2), QByteArray("A,3,2,0,1,0,a3,40.0,SIZE,-0.0100,0.0000,0.0000,20.0,SIZE"));
+
+    // Without a pattern column all rows are one pattern with an empty name.
+    const Result one =
+        run("x,y,mx,my,tolerance\n0,0,0,0.01,0.1\n0,0,0,0.02,0.1\n", {u"--summary=s"_qs});
+    QCOMPARE(one.summary.split('\n').at(1), QByteArray(",2,2,0,0,0,2,40.0,PASS,,,,,"));
+}
+
+void TestBatch::fitPerPattern()
+{
+    // Two patterns interleaved, each moved by its own amount: each is fitted on its own and
+    // the rows come out in input order. Pattern Q has a maximum shift in its second row; R's
+    // limit comes from --max-shift.
+    const QByteArray input = "pattern,id,x,y,mx,my,tolerance,max_shift\n"
+                             "Q,q1,0,0,0.25,0.125,0.1,\n"
+                             "R,r1,0,0,0,-0.375,0.1,\n"
+                             "Q,q2,16,0,16.25,0.125,0.1,0.5\n"
+                             "R,r2,0,16,0,15.625,0.1,\n"
+                             "Q,q3,0,16,0.25,16.125,0.1,\n";
+    const Result result =
+        run(input, {u"--fit=rotate"_qs, u"--max-shift=0.1"_qs, u"--summary=s"_qs});
+    QCOMPARE(result.status, NotAllPassed); // R can move only 0.1 of its 0.375
+    const QList<QByteArray> lines = result.out.split('\n');
+    QVERIFY(lines.at(1).startsWith("Q,q1,"));
+    QVERIFY(lines.at(2).startsWith("R,r1,"));
+    QVERIFY(lines.at(3).startsWith("Q,q2,"));
+    QVERIFY(lines.at(4).startsWith("R,r2,"));
+    QVERIFY(lines.at(5).startsWith("Q,q3,"));
+    QVERIFY(lines.at(1).endsWith(",FAIL,,0.0000,0.0000,0.0000,0.1000,0.0,PASS"));
+    QVERIFY(lines.at(2).endsWith(",FAIL,,0.0000,-0.2750,0.5500,0.1000,550.0,FAIL"));
+    const QList<QByteArray> summary = result.summary.split('\n');
+    // Q's rows are equally far off (the offsets are exact in binary): the first is the worst.
+    QCOMPARE(summary.at(1),
+             QByteArray("Q,3,0,3,0,0,q1,559.0,FAIL,-0.2500,-0.1250,0.0000,0.0,PASS"));
+    QCOMPARE(summary.at(2),
+             QByteArray("R,2,0,2,0,0,r1,750.0,FAIL,0.0000,0.1000,0.0000,550.0,FAIL"));
+}
+
+void TestBatch::recordBoundaries()
+{
+    // A line feed ends a record only outside quotes; boundaries found so far survive the
+    // arrival of more text.
+    RecordBoundaries boundaries;
+    const std::string text = "a,\"b\nc\",d\ne,f";
+    QCOMPARE(boundaries.scan(std::string_view(text).substr(0, 5)), std::size_t(0));
+    QCOMPARE(boundaries.scan(text), std::size_t(10));
+    boundaries.consumed(10);
+    const std::string rest = "e,f\"\n\"\n";
+    QCOMPARE(boundaries.scan(rest), std::size_t(7));
+
+    QCOMPARE(detect_delimiter("a;b;c,d"), ';');
+    QCOMPARE(detect_delimiter("a\tb\tc;d"), '\t');
+    QCOMPARE(detect_delimiter("a;b,c"), ',');
+    QCOMPARE(detect_delimiter("a;b\tc"), ';');
+    QCOMPARE(detect_delimiter("\"a,b,c\";d"), ';');
+    QCOMPARE(detect_delimiter("plain"), ',');
+}
+
+void TestBatch::commandLine_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("error");
+    // clang-format off
+    QTest::newRow("unknown option")     << QStringList{u"--fast"_qs}                << "unknown option --fast";
+    QTest::newRow("bad fit")            << QStringList{u"--fit=best"_qs}            << "--fit takes none, translate or rotate, not best";
+    QTest::newRow("missing value")      << QStringList{u"--jobs"_qs}                << "option --jobs needs a value";
+    QTest::newRow("no jobs")            << QStringList{u"--jobs=0"_qs}              << "--jobs takes a whole number from 1 to 1024, not 0";
+    QTest::newRow("too many decimals")  << QStringList{u"--decimals"_qs, u"13"_qs}  << "--decimals takes a whole number from 0 to 12, not 13";
+    QTest::newRow("negative shift")     << QStringList{u"--max-shift=-1"_qs}        << "--max-shift takes a number not below 0, not -1";
+    QTest::newRow("bad delimiter")      << QStringList{u"--delimiter=|"_qs}         << "--delimiter takes , or ; or tab, not |";
+    QTest::newRow("two files")          << QStringList{u"a.csv"_qs, u"-"_qs}        << "more than one input file: -";
+    QTest::newRow("flag with a value")  << QStringList{u"--decimal-comma=yes"_qs}   << "option --decimal-comma takes no value";
+    QTest::newRow("all good")           << QStringList{u"--fit"_qs, u"rotate"_qs, u"--max-shift=0.1*2"_qs, u"--delimiter"_qs, u"tab"_qs, u"--"_qs, u"-x.csv"_qs} << "";
+    // clang-format on
+}
+
+void TestBatch::commandLine()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, error);
+    std::vector<std::string> args;
+    for (const QString &a : arguments)
+        args.push_back(a.toStdString());
+    const CommandLine line = parse_command_line(args);
+    QCOMPARE(QString::fromStdString(line.error), error);
+    QCOMPARE(line.action, error.isEmpty() ? CommandLineAction::Run : CommandLineAction::Error);
+    if (error.isEmpty()) {
+        QCOMPARE(line.options.maxShift, std::optional(0.2));
+        QCOMPARE(line.options.delimiter, std::optional('\t'));
+        QCOMPARE(line.options.input, std::string("-x.csv"));
+    }
+}
+
+QTEST_GUILESS_MAIN(TestBatch)
+#include "tst_batch.moc"

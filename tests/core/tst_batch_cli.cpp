@@ -1,0 +1,188 @@
+// SPDX-License-Identifier: MIT
+// The built holvane-batch program on small fixtures: its output and summary byte for byte, each
+// exit status with its message on standard error, standard input, a summary that is replaced
+// only when the run succeeds, and a failed write of the output.
+#include <QtTest>
+
+#include <QProcess>
+#include <QTemporaryDir>
+
+// The tables in the _data() functions keep their hand alignment (clang-format off).
+
+namespace {
+
+const QString program = QStringLiteral(HOLVANE_BATCH_PROGRAM);
+
+QString fixture(const QString &name)
+{
+    return qEnvironmentVariable("HOLVANE_SOURCE_DIR") + u"/tests/fixtures/batch/"_qs + name;
+}
+
+QByteArray contents(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return "(cannot read " + path.toUtf8() + ")";
+    return file.readAll();
+}
+
+struct Run
+{
+    int status = -1;
+    QByteArray out, err;
+};
+
+Run run(const QStringList &arguments, const QString &stdinFile = {}, const QString &stdoutFile = {})
+{
+    QProcess process;
+    if (!stdinFile.isEmpty())
+        process.setStandardInputFile(stdinFile);
+    if (!stdoutFile.isEmpty())
+        process.setStandardOutputFile(stdoutFile);
+    process.start(program, arguments);
+    if (!process.waitForStarted() || !process.waitForFinished(60000))
+        return {};
+    if (process.exitStatus() != QProcess::NormalExit)
+        return {};
+    return {process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError()};
+}
+
+} // namespace
+
+class TestBatchCli : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void fixtures_data();
+    void fixtures();
+    void statusAndMessage_data();
+    void statusAndMessage();
+    void summaryKeptOnFailure();
+    void failedWrite();
+    void helpAndVersion();
+
+private:
+    QTemporaryDir m_dir;
+};
+
+void TestBatchCli::initTestCase()
+{
+    QVERIFY2(QFileInfo(program).isExecutable(), qPrintable(program));
+    QVERIFY(QFileInfo::exists(fixture(u"bolt-circle.csv"_qs)));
+    QVERIFY(m_dir.isValid());
+}
+
+void TestBatchCli::fixtures_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<bool>("viaStdin");
+    QTest::addColumn<QString>("output");
+    QTest::addColumn<QString>("summary");
+    QTest::addColumn<int>("status");
+
+    // clang-format off
+    QTest::newRow("bolt circle, rotate fit")
+        << QStringList{u"--fit"_qs, u"rotate"_qs} << u"bolt-circle.csv"_qs << false
+        << u"bolt-circle.rotate.csv"_qs << u"bolt-circle.rotate.summary.csv"_qs << 0;
+    QTest::newRow("CMM export on standard input, decimal comma, translate fit")
+        << QStringList{u"--decimal-comma"_qs, u"--fit=translate"_qs} << u"plate-export.csv"_qs << true
+        << u"plate-export.translate.csv"_qs << u"plate-export.translate.summary.csv"_qs << 1;
+    // clang-format on
+}
+
+void TestBatchCli::fixtures()
+{
+    QFETCH(QStringList, options);
+    QFETCH(QString, input);
+    QFETCH(bool, viaStdin);
+    QFETCH(QString, output);
+    QFETCH(QString, summary);
+    QFETCH(int, status);
+    const QString summaryPath = m_dir.filePath(summary);
+    QStringList arguments = options + QStringList{u"--summary"_qs, summaryPath};
+    arguments << (viaStdin ? u"-"_qs : fixture(input));
+    for (const QString &jobs : {u"1"_qs, u"2"_qs}) {
+        QFile::remove(summaryPath);
+        const Run result =
+            run(arguments + QStringList{u"--jobs"_qs, jobs}, viaStdin ? fixture(input) : QString());
+        QCOMPARE(result.err, QByteArray());
+        QCOMPARE(result.status, status);
+        QCOMPARE(result.out, contents(fixture(output)));
+        QCOMPARE(contents(summaryPath), contents(fixture(summary)));
+    }
+}
+
+void TestBatchCli::statusAndMessage_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("message");
+
+    const QString bolt = fixture(u"bolt-circle.csv"_qs);
+    // clang-format off
+    QTest::newRow("fails without a fit")    << QStringList{bolt}                                 << 1 << "";
+    QTest::newRow("passes with a fit")      << QStringList{u"--fit=translate"_qs, bolt}          << 0 << "";
+    QTest::newRow("shift too small for it") << QStringList{u"--fit=translate"_qs, u"--max-shift=0.01"_qs, bolt} << 1 << "";
+    QTest::newRow("unknown option")         << QStringList{u"--colour"_qs, bolt}                 << 2 << "holvane-batch: unknown option --colour\nholvane-batch: try holvane-batch --help\n";
+    QTest::newRow("missing file")           << QStringList{m_dir.filePath(u"none.csv"_qs)}       << 2 << u"holvane-batch: cannot open "_qs + m_dir.filePath(u"none.csv"_qs) + u": No such file or directory\n"_qs;
+    QTest::newRow("malformed CSV")          << QStringList{fixture(u"unclosed-quote.csv"_qs)}    << 2 << "holvane-batch: line 3: malformed CSV: a quoted field is not closed before the end of the input\n";
+    QTest::newRow("a folder is no input")   << QStringList{m_dir.path()}                         << 2 << "holvane-batch: cannot read the input: Is a directory\n";
+    // clang-format on
+}
+
+void TestBatchCli::statusAndMessage()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, status);
+    QFETCH(QString, message);
+    const Run result = run(arguments);
+    QCOMPARE(result.status, status);
+    QCOMPARE(QString::fromUtf8(result.err), message);
+}
+
+void TestBatchCli::summaryKeptOnFailure()
+{
+    // A run that cannot be processed leaves an existing summary as it was; the rows before the
+    // bad line are on standard output all the same.
+    const QString path = m_dir.filePath(u"kept.csv"_qs);
+    {
+        QFile old(path);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("old summary\n");
+    }
+    const Run result = run({u"--summary"_qs, path, fixture(u"unclosed-quote.csv"_qs)});
+    QCOMPARE(result.status, 2);
+    QCOMPARE(result.out.count('\n'), 2); // the header and the one good row
+    QCOMPARE(contents(path), QByteArray("old summary\n"));
+
+    // A summary that cannot be written is a failure too.
+    const Run unwritable = run({u"--summary"_qs, m_dir.filePath(u"no/such/folder.csv"_qs),
+                                fixture(u"bolt-circle.csv"_qs)});
+    QCOMPARE(unwritable.status, 2);
+    QVERIFY(unwritable.err.startsWith("holvane-batch: cannot write the summary "));
+}
+
+void TestBatchCli::failedWrite()
+{
+    if (!QFileInfo::exists(u"/dev/full"_qs))
+        QSKIP("no /dev/full");
+    const Run result = run({fixture(u"bolt-circle.csv"_qs)}, {}, u"/dev/full"_qs);
+    QCOMPARE(result.status, 2);
+    QCOMPARE(result.err, QByteArray("holvane-batch: cannot write the output\n"));
+}
+
+void TestBatchCli::helpAndVersion()
+{
+    const Run help = run({u"--help"_qs});
+    QCOMPARE(help.status, 0);
+    QVERIFY(help.out.startsWith("Usage: holvane-batch [OPTIONS] [FILE]\n"));
+    const Run version = run({u"--version"_qs});
+    QCOMPARE(version.status, 0);
+    QVERIFY(version.out.startsWith("holvane-batch "));
+}
+
+QTEST_GUILESS_MAIN(TestBatchCli)
+#include "tst_batch_cli.moc"
