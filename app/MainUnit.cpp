@@ -2,6 +2,7 @@
 #include "app/MainUnit.h"
 
 #include "app/MainDesign.h"
+#include "app/MainWorking.h"
 #include "geometry/ResizeRule.h"
 #include "widgets/BoxTextValidator.h"
 #include "widgets/ErrorReport.h"
@@ -61,6 +62,7 @@ TMainForm::TMainForm(QWidget *parent)
     m_decimalPoint = QLocale().decimalPoint();
 
     build_controls();
+    holvane::prepare_working_labels(*this);
     build_menu();
     wire_events();
 

@@ -1,0 +1,45 @@
+// SPDX-License-Identifier: MIT
+#include "app/MainWorking.h"
+
+#include "app/MainUnit.h"
+#include "compute/WorkingText.h"
+
+#include <QLabel>
+
+namespace holvane {
+
+RunExplanation explain_window(const TMainForm &form, QStringView decimalPoint)
+{
+    return explain_run(form.current_inputs(), decimalPoint);
+}
+
+namespace {
+
+QList<QLabel *> value_labels(const TMainForm &form)
+{
+    return {form.MidDiaLabel,  form.MidYLabel,  form.MidXLabel,
+            form.HolvaneLabel, form.BonusLabel, form.TPMMCLabel};
+}
+
+} // namespace
+
+void prepare_working_labels(TMainForm &form)
+{
+    for (QLabel *label : value_labels(form))
+        label->setAttribute(Qt::WA_TransparentForMouseEvents, false);
+}
+
+void show_working(TMainForm &form, const Working &working, QStringView decimalPoint)
+{
+    const auto explain = [decimalPoint](QLabel *label, const WorkingSteps &steps) {
+        label->setToolTip(working_tooltip(steps, decimalPoint));
+    };
+    explain(form.MidDiaLabel, working.basic[0]);
+    explain(form.MidYLabel, working.basic[1]);
+    explain(form.MidXLabel, working.basic[2]);
+    explain(form.HolvaneLabel, working.truePosition);
+    explain(form.BonusLabel, working.bonus);
+    explain(form.TPMMCLabel, working.truePositionMmc);
+}
+
+} // namespace holvane
