@@ -165,6 +165,7 @@ void TMainForm::build_menu()
     };
     item(MenuOpen, "MenuOpen", QStringLiteral("Open"), QKeySequence(Qt::CTRL | Qt::Key_O));
     item(MenuSave, "MenuSave", QStringLiteral("Save"), QKeySequence(Qt::CTRL | Qt::Key_S));
+    item(MenuReport, "MenuReport", QStringLiteral("Report..."), QKeySequence(Qt::CTRL | Qt::Key_R));
     item(MenuHelp, "MenuHelp", QStringLiteral("Help"), {});
     item(MenuAbout, "MenuAbout", QStringLiteral("About"), {});
     item(MenuOnTop, "MenuOnTop", QStringLiteral("Stay On Top"), {});
@@ -206,6 +207,7 @@ void TMainForm::wire_events()
 
     connect(MenuOpen, &QAction::triggered, this, &TMainForm::MenuOpenClick);
     connect(MenuSave, &QAction::triggered, this, &TMainForm::MenuSaveClick);
+    connect(MenuReport, &QAction::triggered, this, &TMainForm::MenuReportClick);
     connect(MenuHelp, &QAction::triggered, this, &TMainForm::MenuHelpClick);
     connect(MenuAbout, &QAction::triggered, this, &TMainForm::MenuAboutClick);
     connect(MenuOnTop, &QAction::triggered, this, &TMainForm::MenuOnTopClick);

@@ -5,14 +5,20 @@
 #include "tst_mainform_driver.h"
 
 #include "app/AppSetup.h"
+#include "app/MainReport.h"
 #include "app/MainUnit.h"
+#include "version.h"
 #include "widgets/ErrorReport.h"
 
 #include <QCheckBox>
+#include <QFile>
 #include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolTip>
 
@@ -31,6 +37,8 @@ private slots:
     void cleanup();
 
     void labelsExplainThemselves();
+    void reportAsPdf_data();
+    void reportAsPdf();
 
 private:
     void typeWorkedExample()
@@ -46,6 +54,19 @@ private:
         if (!f->MMCCheckbox->isChecked())
             click(f, f->MMCCheckbox);
         QVERIFY(f->MMCCheckbox->isChecked());
+    }
+
+    // The text of a PDF file (pdftotext), or its information (pdfinfo).
+    static QString pdfTool(const QString &tool, const QString &path)
+    {
+        QProcess process;
+        QStringList arguments{path};
+        if (tool == u"pdftotext"_s)
+            arguments = QStringList{u"-enc"_s, u"UTF-8"_s, path, u"-"_s};
+        process.start(tool, arguments);
+        if (!process.waitForFinished(30000) || process.exitCode() != 0)
+            return {};
+        return QString::fromUtf8(process.readAllStandardOutput());
     }
 
     std::unique_ptr<TMainForm> m_form;
@@ -112,6 +133,93 @@ void tst_Report::labelsExplainThemselves()
     QCOMPARE(f->HolvaneLabel->toolTip(),
              u"---: min Y 1.1000 is greater than max Y 1.0000; there is no result until the "
              "limits are corrected"_s);
+}
+
+void tst_Report::reportAsPdf_data()
+{
+    QTest::addColumn<QString>("actualY");
+    QTest::addColumn<QString>("verdict");
+    QTest::addColumn<QStringList>("values");
+
+    // d = 0.0100 within 0.014, at MMC 0.0060; d = 0.0200, at MMC 0.0160 above it.
+    QTest::newRow("worked example, in tolerance")
+        << u"1.003"_s << u"IN TOLERANCE"_s
+        << QStringList{u"0.0100"_s, u"0.0040"_s, u"0.0060"_s, u"(0.2550)"_s, u"0.2475"_s};
+    QTest::newRow("out of tolerance") << u"1.009"_s << u"OUT OF TOLERANCE"_s
+                                      << QStringList{u"0.0197"_s, u"0.0157"_s, u"0.0040"_s};
+}
+
+void tst_Report::reportAsPdf()
+{
+    QFETCH(QString, actualY);
+    QFETCH(QString, verdict);
+    QFETCH(QStringList, values);
+    if (QStandardPaths::findExecutable(u"pdftotext"_s).isEmpty() ||
+        QStandardPaths::findExecutable(u"pdfinfo"_s).isEmpty())
+        QSKIP("pdftotext and pdfinfo are missing (scripts/install-deps installs poppler-utils)");
+
+    TMainForm *f = m_form.get();
+    typeWorkedExample();
+    retype(f, f->ActualYDim, actualY);
+
+    holvane::ReportFields fields;
+    fields.partNumber = u"4711-A"_s;
+    fields.revision = u"C"_s;
+    fields.drawing = u"DWG-100"_s;
+    fields.balloon = u"17"_s;
+    fields.featureControlFrame = u"\u2316 \u00d80.014 \u24c2 A B C"_s;
+    fields.serial = u"SN-0042"_s;
+    fields.operation = u"OP 30"_s;
+    fields.inspector = u"J. Doe"_s;
+    fields.instrument = u"CMM 2"_s;
+    fields.notes = u"Checked after deburring."_s;
+    fields.dateTime = u"2024-05-17T14:03:09+02:00"_s;
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(u"report.pdf"_s);
+    const holvane::ReportOutcome outcome =
+        holvane::write_main_report_pdf(path, holvane::main_report(*f, fields));
+    QVERIFY2(outcome.ok(), qPrintable(outcome.error));
+    if (const QString keep = qEnvironmentVariable("HOLVANE_KEEP_REPORT"); !keep.isEmpty()) {
+        QFile::remove(keep);
+        QFile::copy(path, keep);
+    }
+
+    const QString info = pdfTool(u"pdfinfo"_s, path);
+    QVERIFY2(
+        info.contains(QRegularExpression(u"^Pages: +1$"_s, QRegularExpression::MultilineOption)),
+        qPrintable(info));
+    QVERIFY2(info.contains(QRegularExpression(u"^Title: +4711-A, SN-0042$"_s,
+                                              QRegularExpression::MultilineOption)),
+             qPrintable(info));
+    QVERIFY2(info.contains(QRegularExpression(u"^Creator: +Holvane "_s +
+                                                  QStringLiteral(HOLVANE_VERSION) + u"$"_s,
+                                              QRegularExpression::MultilineOption)),
+             qPrintable(info));
+
+    // Real text: the fields, the verdict in words, the boxes as typed and the values.
+    const QString text = pdfTool(u"pdftotext"_s, path);
+    QStringList expected{u"4711-A"_s,
+                         u"SN-0042"_s,
+                         u"J. Doe"_s,
+                         u"DWG-100"_s,
+                         u"CMM 2"_s,
+                         u"OP 30"_s,
+                         u"2024-05-17T14:03:09+02:00"_s,
+                         u"Checked after deburring."_s,
+                         u"0.2525+.01-.005"_s,
+                         u"2.000 +/- .005"_s,
+                         u"Holvane "_s + QStringLiteral(HOLVANE_VERSION),
+                         u"page 1 of 1"_s,
+                         verdict};
+    expected << values;
+    for (const QString &piece : std::as_const(expected))
+        QVERIFY2(text.contains(piece), qPrintable(piece + u" is missing from:\n"_s + text));
+    if (verdict == u"IN TOLERANCE"_s)
+        QVERIFY(!text.contains(u"OUT OF TOLERANCE"_s));
+    // The window's picture is drawn as vectors: its captions are text too.
+    QVERIFY(text.contains(u"Apply Maximum Material"_s));
 }
 
 QTEST_MAIN(tst_Report)
