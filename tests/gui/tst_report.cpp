@@ -11,7 +11,10 @@
 #include "widgets/ErrorReport.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -20,8 +23,10 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolTip>
 
+#include <functional>
 #include <memory>
 
 using namespace driver;
@@ -39,6 +44,8 @@ private slots:
     void labelsExplainThemselves();
     void reportAsPdf_data();
     void reportAsPdf();
+    void reportFromTheMenu();
+    void failedWriteKeepsTheOldFile();
 
 private:
     void typeWorkedExample()
@@ -67,6 +74,22 @@ private:
         if (!process.waitForFinished(30000) || process.exitCode() != 0)
             return {};
         return QString::fromUtf8(process.readAllStandardOutput());
+    }
+
+    // Runs step on the next modal dialog of the class, once it is up.
+    void whenModal(const char *className, std::function<void(QWidget *)> step)
+    {
+        auto *timer = new QTimer(this);
+        timer->setInterval(10);
+        connect(timer, &QTimer::timeout, this, [timer, className, step] {
+            QWidget *modal = QApplication::activeModalWidget();
+            if (modal && modal->inherits(className)) {
+                timer->stop();
+                timer->deleteLater();
+                step(modal);
+            }
+        });
+        timer->start();
     }
 
     std::unique_ptr<TMainForm> m_form;
@@ -220,6 +243,93 @@ void tst_Report::reportAsPdf()
         QVERIFY(!text.contains(u"OUT OF TOLERANCE"_s));
     // The window's picture is drawn as vectors: its captions are text too.
     QVERIFY(text.contains(u"Apply Maximum Material"_s));
+}
+
+// Ctrl+R: the dialog with the date filled in, a PDF file named after the part and serial, and
+// the fields offered again by the next report.
+void tst_Report::reportFromTheMenu()
+{
+    TMainForm *f = m_form.get();
+    typeWorkedExample();
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    MyAppData = dir.path();
+
+    QString dateTime, offered;
+    whenModal("TReportDialog", [&](QWidget *dialog) {
+        dateTime = dialog->findChild<QLineEdit *>(u"DateTime"_s)->text();
+        dialog->findChild<QLineEdit *>(u"PartNumber"_s)->setText(u"P-1"_s);
+        dialog->findChild<QLineEdit *>(u"Serial"_s)->setText(u"S-9"_s);
+        dialog->findChild<QPushButton *>(u"PdfButton"_s)->click();
+    });
+    whenModal("QFileDialog", [&](QWidget *modal) {
+        auto *dialog = qobject_cast<QFileDialog *>(modal);
+        QVERIFY(dialog);
+        offered = dialog->findChild<QLineEdit *>(u"fileNameEdit"_s)->text();
+        static_cast<QDialog *>(dialog)->accept();
+    });
+    QTest::keyClick(f, Qt::Key_R, Qt::ControlModifier);
+    QVERIFY2(holvane::is_iso_date_time(dateTime), qPrintable(dateTime));
+    QCOMPARE(offered, u"P-1-S-9.pdf"_s);
+    QFile written(dir.filePath(offered));
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    QVERIFY(holvane::is_complete_pdf(written.readAll()));
+
+    // The next report offers the same fields; a date that is not ISO 8601 keeps the dialog
+    // open and says so.
+    QString part;
+    bool stayedOpen = false;
+    whenModal("TReportDialog", [&](QWidget *modal) {
+        auto *dialog = static_cast<QDialog *>(modal);
+        part = dialog->findChild<QLineEdit *>(u"PartNumber"_s)->text();
+        dialog->findChild<QLineEdit *>(u"DateTime"_s)->setText(u"yesterday"_s);
+        dialog->findChild<QPushButton *>(u"PdfButton"_s)->click();
+        stayedOpen =
+            dialog->isVisible() && dialog->findChild<QLabel *>(u"Problem"_s)->isVisibleTo(dialog);
+        dialog->reject();
+    });
+    f->MenuReport->trigger();
+    QCOMPARE(part, u"P-1"_s);
+    QVERIFY(stayedOpen);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{offered});
+}
+
+// A report that cannot be written says so, and what stood at the target stays as it was.
+void tst_Report::failedWriteKeepsTheOldFile()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const holvane::MainReport report = holvane::main_report(*m_form, {});
+
+    const QString missingFolder = dir.filePath(u"no-such-folder/report.pdf"_s);
+    holvane::ReportOutcome outcome = holvane::write_main_report_pdf(missingFolder, report);
+    QVERIFY(!outcome.ok());
+    QVERIFY2(outcome.error.contains(missingFolder), qPrintable(outcome.error));
+    QVERIFY(!QFile::exists(missingFolder));
+
+    // A folder where the file should go: refused, the folder and its content untouched.
+    const QString folder = dir.filePath(u"taken.pdf"_s);
+    QVERIFY(QDir(dir.path()).mkdir(u"taken.pdf"_s));
+    QFile inside(folder + u"/keep"_s);
+    QVERIFY(inside.open(QIODevice::WriteOnly));
+    inside.write("kept");
+    inside.close();
+    outcome = holvane::write_main_report_pdf(folder, report);
+    QVERIFY(!outcome.ok());
+    QVERIFY(QFileInfo(folder).isDir());
+    QVERIFY(inside.open(QIODevice::ReadOnly));
+    QCOMPARE(inside.readAll(), QByteArray("kept"));
+
+    // An old report is replaced whole.
+    const QString target = dir.filePath(u"old.pdf"_s);
+    QFile old(target);
+    QVERIFY(old.open(QIODevice::WriteOnly));
+    old.write("old content");
+    old.close();
+    QVERIFY(holvane::write_main_report_pdf(target, report).ok());
+    QVERIFY(old.open(QIODevice::ReadOnly));
+    QVERIFY(holvane::is_complete_pdf(old.readAll()));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{u"old.pdf"_s});
 }
 
 QTEST_MAIN(tst_Report)
