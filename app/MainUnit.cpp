@@ -3,6 +3,7 @@
 
 #include "app/MainDesign.h"
 #include "app/MainWorking.h"
+#include "app/OpenFiles.h"
 #include "geometry/ResizeRule.h"
 #include "widgets/BoxTextValidator.h"
 #include "widgets/ErrorReport.h"
@@ -65,6 +66,7 @@ TMainForm::TMainForm(QWidget *parent)
     holvane::prepare_working_labels(*this);
     build_menu();
     wire_events();
+    holvane::accept_file_drops(*this);
 
     QFile sheet(QStringLiteral(":/mainform.qss"));
     if (sheet.open(QIODevice::ReadOnly | QIODevice::Text))
