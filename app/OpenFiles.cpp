@@ -2,6 +2,7 @@
 #include "app/OpenFiles.h"
 
 #include "app/MainUnit.h"
+#include "datafile/SafeFile.h"
 #include "widgets/ErrorReport.h"
 #include "widgets/ScaledLayout.h"
 
@@ -9,7 +10,6 @@
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QFile>
 #include <QFileInfo>
 #include <QMetaObject>
 #include <QMimeData>
@@ -109,20 +109,14 @@ PatternFileOpener setPatternFileOpener(PatternFileOpener opener)
 
 bool open_file(TMainForm &main, const QString &path)
 {
-    // Checked here, before anything changes: Open reads a missing file as an empty one, which a
-    // name given on the command line or dropped must not silently be.
-    const QFileInfo info(path);
-    QString problem;
-    QFile file(path);
-    if (!info.exists())
-        problem = tr("No such file or directory");
-    else if (info.isDir())
-        problem = tr("It is a folder");
-    else if (!file.open(QIODevice::ReadOnly))
-        problem = file.errorString();
-    file.close();
-    if (!problem.isEmpty()) {
-        reportError(tr("Cannot read file %1:\n%2.").arg(QDir::toNativeSeparators(path), problem));
+    // Checked here, before anything changes: a name given on the command line or dropped that
+    // is missing must be reported, and a named pipe or a device must not be waited on.
+    const FileReadResult read = readRegularFile(path);
+    if (read.status != FileReadResult::Status::Read) {
+        const QString reason = read.status == FileReadResult::Status::Missing
+                                   ? tr("No such file or directory")
+                                   : read.error;
+        reportError(tr("Cannot read file %1:\n%2.").arg(QDir::toNativeSeparators(path), reason));
         return false;
     }
 

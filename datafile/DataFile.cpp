@@ -2,6 +2,10 @@
 #include "datafile/DataFile.h"
 
 #include "datafile/IniDocument.h"
+#include "datafile/SafeFile.h"
+
+#include <QCoreApplication>
+#include <QDir>
 
 namespace holvane {
 
@@ -16,6 +20,12 @@ int hexDigitValue(char16_t c)
     if (c >= u'A' && c <= u'F')
         return c - u'A' + 10;
     return -1;
+}
+
+QString fileMessage(const char *what, const QString &path, const QString &reason)
+{
+    return QCoreApplication::translate("DataFile", what)
+        .arg(QDir::toNativeSeparators(path), reason);
 }
 
 } // namespace
@@ -93,6 +103,39 @@ QByteArray updateDataFile(QByteArrayView existing, const DataFileValues &values)
     IniDocument document = IniDocument::read(existing);
     storeValues(document, values);
     return document.write();
+}
+
+DataFileResult openDataFile(const QString &path)
+{
+    const FileReadResult file = readRegularFile(path);
+    switch (file.status) {
+    case FileReadResult::Status::Read:
+    case FileReadResult::Status::Missing:
+        return {{}, readDataFile(file.bytes)};
+    case FileReadResult::Status::Refused:
+    case FileReadResult::Status::Failed:
+        break;
+    }
+    return {fileMessage("Cannot read file %1:\n%2.", path, file.error), {}};
+}
+
+DataFileResult saveDataFile(const QString &path, const DataFileValues &values)
+{
+    // The existing file is read first so that its other sections survive.
+    const FileReadResult existing = readRegularFile(path);
+    switch (existing.status) {
+    case FileReadResult::Status::Read:
+    case FileReadResult::Status::Missing:
+        break;
+    case FileReadResult::Status::Refused:
+        return {fileMessage("Cannot write file %1:\n%2.", path, existing.error), {}};
+    case FileReadResult::Status::Failed:
+        return {fileMessage("Cannot read file %1:\n%2.", path, existing.error), {}};
+    }
+    const FileWriteResult written = writeFileSafely(path, updateDataFile(existing.bytes, values));
+    if (!written.ok())
+        return {fileMessage("Cannot write file %1:\n%2.", path, written.error), {}};
+    return {};
 }
 
 } // namespace holvane

@@ -76,4 +76,23 @@ DataFileValues valuesOf(const IniDocument &document);
 QByteArray updateDataFile(QByteArrayView existing, const DataFileValues &values);
 void storeValues(IniDocument &document, const DataFileValues &values);
 
+// What Open or Save of the data file at a path did: an empty error when it worked, else the
+// message for the user, which names the file.
+struct DataFileResult
+{
+    QString error;
+    DataFileValues values; // Open: what the file holds
+
+    bool ok() const { return error.isEmpty(); }
+};
+
+// Open: the twelve values of the file at path (see SafeFile.h for what is read). A path that
+// names nothing gives the defaults. The file is never written.
+DataFileResult openDataFile(const QString &path);
+
+// Save: the values into the file at path, keeping its other sections; the existing file is
+// read first, and if that fails or is refused, nothing is written. The file is replaced whole
+// or not at all (see writeFileSafely()).
+DataFileResult saveDataFile(const QString &path, const DataFileValues &values);
+
 } // namespace holvane

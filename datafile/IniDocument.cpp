@@ -17,6 +17,22 @@ QStringView trimmed(QStringView text)
     return text.sliced(begin, end - begin);
 }
 
+// What a line of the file may hold of a name or value: the text up to its first CR, LF or NUL,
+// the characters that end a line (or the whole text) when the file is read again. Reading never
+// gives a text with one of them; only Save can bring one in (a value pasted into a box), and it
+// must not add lines, keys or sections of its own. The text is cut there rather than the
+// characters dropped, so that two lines never run together into another value ("1.5" and "2"
+// into "1.52"): what is written is what such a file has always read back, its first line.
+QStringView oneLine(QStringView text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (c == u'\r' || c == u'\n' || c == u'\0')
+            return text.first(i);
+    }
+    return text;
+}
+
 bool sameText(QStringView a, QStringView b)
 {
     return a.compare(b, Qt::CaseInsensitive) == 0;
@@ -76,11 +92,11 @@ QByteArray IniDocument::write() const
 {
     QString text;
     for (const IniSection &s : sections) {
-        text.append(u'[').append(s.name).append(u"]\n");
+        text.append(u'[').append(oneLine(s.name)).append(u"]\n");
         for (const IniLine &line : s.lines) {
             if (line.key)
-                text.append(*line.key).append(u'=');
-            text.append(line.value).append(u'\n');
+                text.append(oneLine(*line.key)).append(u'=');
+            text.append(oneLine(line.value)).append(u'\n');
         }
         text.append(u'\n');
     }

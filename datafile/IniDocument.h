@@ -42,7 +42,8 @@ public:
     static IniDocument read(QByteArrayView bytes);
 
     // The whole file: byte-order mark, then each section's header, lines and one empty line,
-    // every line ended by a line feed.
+    // every line ended by a line feed. A section name, key or value is written up to its first
+    // CR, LF or NUL, so that no text can add lines, keys or sections of its own.
     QByteArray write() const;
 
     // The first section whose name equals `name` regardless of case, or null.

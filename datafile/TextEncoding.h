@@ -15,16 +15,18 @@ struct DecodedText
     QString text;
     TextEncoding encoding = TextEncoding::Utf8;
     bool hadByteOrderMark = false;
-    // Set when a file without byte-order mark held bytes that are not valid UTF-8 and was
-    // therefore read as Latin-1, one character per byte.
+    // Set when a file without byte-order mark held bytes that are not part of valid UTF-8 and
+    // were therefore read as Latin-1, one character per such byte.
     bool readAsLatin1 = false;
 };
 
 // Turns a data file's bytes into text. The byte-order mark chooses the encoding (EF BB BF UTF-8,
-// FF FE UTF-16 little-endian, FE FF UTF-16 big-endian, tested in that order) and is skipped;
-// without one the bytes are UTF-8, or Latin-1 when they are not valid UTF-8. The text ends at
-// the first NUL character. Malformed UTF-8 after a UTF-8 mark and lone UTF-16 surrogates become
-// U+FFFD; the odd last byte of a UTF-16 file is dropped.
+// FF FE UTF-16 little-endian, FE FF UTF-16 big-endian, tested in that order) and is skipped.
+// Without one the bytes are UTF-8, except that each byte which is not part of a valid UTF-8
+// sequence is read as its Latin-1 character: a Latin-1 file reads as Latin-1, and one stray
+// byte in a UTF-8 file spoils nothing but itself. The text ends at the first NUL character.
+// Malformed UTF-8 after a UTF-8 mark becomes U+FFFD (one for each maximal malformed part), a
+// lone UTF-16 surrogate becomes U+FFFD, and the odd last byte of a UTF-16 file is dropped.
 DecodedText decodeText(QByteArrayView bytes);
 
 // The byte-order mark followed by the text in that encoding. A lone surrogate in the text is

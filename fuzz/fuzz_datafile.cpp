@@ -59,11 +59,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     require(readDataFile(saved) == values, "Open after Save gives other values");
     require(updateDataFile(saved, values) == saved, "second Save changes the file");
 
-    // Box texts are written as the boxes hold them, line ends included; such a text reads back
-    // as its first line, trimmed.
+    // A box text is written up to its first line end, so whatever it holds reads back as its
+    // first line, trimmed, and adds no section or line of its own.
     DataFileValues typed = values;
     typed.texts[0] = decodeText(bytes).text;
-    const DataFileValues back = readDataFile(updateDataFile(bytes, typed));
+    const QByteArray typedFile = updateDataFile(bytes, typed);
+    const DataFileValues back = readDataFile(typedFile);
     require(back.texts[0] == firstLineTrimmed(typed.texts[0]), "typed text reads back wrong");
+    const IniDocument typedDocument = IniDocument::read(typedFile);
+    require(typedDocument.sections.size() == updated.sections.size(), "a text added a section");
+    for (qsizetype i = 0; i < updated.sections.size(); ++i)
+        require(typedDocument.sections[i].lines.size() == updated.sections[i].lines.size(),
+                "a text added a line");
     return 0;
 }

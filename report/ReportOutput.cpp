@@ -1,13 +1,14 @@
 // SPDX-License-Identifier: MIT
 #include "report/ReportOutput.h"
 
-#include "print/PrintGeometry.h"
+#include "geometry/PrintGeometry.h"
 #include "report/VectorPage.h"
 #include "version.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QLocale>
 #include <QPageSize>
 #include <QPainter>
@@ -98,6 +99,13 @@ ReportOutcome render_report_pdf(QByteArray &pdf, const ReportDocument &document,
 ReportOutcome write_report_pdf(const QString &path, const ReportDocument &document,
                                const ReportPainter &paint)
 {
+    // A device, a named pipe or a folder at the name is refused before anything is drawn or
+    // written: renaming a new file over it would replace it.
+    const QFileInfo target(path);
+    if (target.exists() && !target.isFile()) {
+        return {tr("Cannot write file %1:\n%2.")
+                    .arg(QDir::toNativeSeparators(path), tr("It is not a regular file"))};
+    }
     QByteArray pdf;
     if (ReportOutcome rendered = render_report_pdf(pdf, document, paint); !rendered.ok())
         return rendered;

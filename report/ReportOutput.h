@@ -47,7 +47,8 @@ ReportOutcome render_report_pdf(QByteArray &pdf, const ReportDocument &document,
 // Writes the report as a PDF file. The PDF is drawn whole first and checked to be complete; it is
 // written into a new file beside the target, which replaces the old file only once it is
 // written completely (QSaveFile). On any failure the old file stays as it was, and the error
-// says what went wrong.
+// says what went wrong. Something at path that is not a regular file (a folder, a device, a
+// named pipe) is refused.
 ReportOutcome write_report_pdf(const QString &path, const ReportDocument &document,
                                const ReportPainter &paint);
 

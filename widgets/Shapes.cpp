@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "widgets/Shapes.h"
 
+#include "numeric/Rounding.h"
+
 #include <QPainter>
 #include <QPainterPath>
 
@@ -88,7 +90,7 @@ void paint_shape(QPainter &painter, const ShapeLook &look, const QRectF &rect)
         painter.drawEllipse(rect);
         QFont font = look.font;
         font.setBold(true);
-        font.setPixelSize(qRound(rect.height() * 0.8));
+        font.setPixelSize(holvane::round_half_even_to_int(rect.height() * 0.8));
         painter.setFont(font);
         painter.setPen(Qt::white);
         painter.drawText(rect, Qt::AlignCenter, QStringLiteral("?"));

@@ -3,10 +3,19 @@
 // values update a file's bytes (Save), byte for byte.
 #include "datafile/DataFile.h"
 #include "datafile/IniDocument.h"
+#include "datafile/SafeFile.h"
 #include "datafile/TextEncoding.h"
+#include "support/TmpfsMount.h"
 
 #include <QStringEncoder>
+#include <QTemporaryDir>
 #include <QtTest>
+
+#include <cerrno>
+#include <cstring>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 using namespace holvane;
@@ -102,6 +111,15 @@ private slots:
     void decode();
     void encodeWritesWellFormedText_data();
     void encodeWritesWellFormedText();
+    void lineBreaksInATextAddNoLines_data();
+    void lineBreaksInATextAddNoLines();
+    void readRegularFile_data();
+    void readRegularFile();
+    void writeReplacesTheFileWhole_data();
+    void writeReplacesTheFileWhole();
+    void failedWriteKeepsTheOldFile_data();
+    void failedWriteKeepsTheOldFile();
+    void openAndSaveThroughFiles();
 };
 
 void TestDataFile::newFile_data()
@@ -383,8 +401,19 @@ void TestDataFile::save_data()
         << bytes("[Other]\nname=\xC3\x98\n")
         << utf8Mark + "[Other]\nname=\xC3\x98\n\n" + savedSection;
     QTest::newRow("Latin-1 file becomes UTF-8 keeping its characters")
-        << bytes("[Other]\nname=\xD8\xB1\xFF\n")
-        << utf8Mark + "[Other]\nname=\xC3\x98\xC2\xB1\xC3\xBF\n\n" + savedSection;
+        << bytes("[Other]\nname=\xD8"
+                 "1 \xB1"
+                 "0.1 \xE9t\xE9\xFF\n")
+        << utf8Mark + "[Other]\nname=\xC3\x98" + "1 \xC2\xB1" +
+               "0.1 \xC3\xA9t\xC3\xA9\xC3\xBF\n\n" + savedSection;
+    // One stray byte spoils nothing but itself: the valid UTF-8 of the file, in its section
+    // and in others, is written back unchanged.
+    QTest::newRow("UTF-8 without mark with a stray Latin-1 byte keeps its UTF-8")
+        << bytes("[Other]\nname=Caf\xC3\xA9\n[Notes]\nsize=\xD8"
+                 "1 \xB1"
+                 "0.1 Caf\xC3\xA9\n[Holvane]\nTolerance=1\n")
+        << utf8Mark + "[Other]\nname=Caf\xC3\xA9\n\n[Notes]\nsize=\xC3\x98" + "1 \xC2\xB1" +
+               "0.1 Caf\xC3\xA9\n\n" + savedSection;
     QTest::newRow("UTF-16 LE stays UTF-16 LE")
         << utf16(u"[Other]\r\nname=\u00D8\U0001D11E\r\n[Holvane]\r\nTolerance=1\r\n"_s, false)
         << utf16(u"[Other]\nname=\u00D8\U0001D11E\n\n"_s + QString::fromLatin1(savedSection),
@@ -426,8 +455,20 @@ void TestDataFile::decode_data()
     QTest::newRow("no mark, UTF-8 of every length")
         << bytes("\x7F\xC2\x80\xE0\xA0\x80\xF4\x8F\xBF\xBF") << u"\u007F\u0080\u0800\U0010FFFF"_s
         << utf8 << false;
-    QTest::newRow("no mark, invalid UTF-8 read as Latin-1")
-        << bytes("a\xC3\x98\xE9") << u"a\u00C3\u0098\u00E9"_s << utf8 << true;
+    QTest::newRow("no mark, valid UTF-8 kept, the invalid byte read as Latin-1")
+        << bytes("a\xC3\x98\xE9") << u"a\u00D8\u00E9"_s << utf8 << true;
+    QTest::newRow("no mark, each byte of a cut sequence read as Latin-1")
+        << bytes("\xE2\x82"
+                 "A\xC3\xA9\xF0\x9D\x84")
+        << u"\u00E2\u0082A\u00E9\u00F0\u009D\u0084"_s << utf8 << true;
+    // The limit of reading byte by byte: Latin-1 bytes that happen to form valid UTF-8 ("\u00D8"
+    // and "\u00B1", D8 B1) read as that character.
+    QTest::newRow("no mark, Latin-1 bytes forming valid UTF-8 read as UTF-8")
+        << bytes("\xD8\xB1\xFF") << u"\u0631\u00FF"_s << utf8 << true;
+    QTest::newRow("no mark, a mark after a stray byte is a character")
+        << bytes("\xFF\xEF\xBB\xBF"
+                 "a")
+        << u"\u00FF\uFEFFa"_s << utf8 << true;
     QTest::newRow("no mark, invalid bytes only after the NUL")
         << bytes("\xC3\x98\0\xE9") << u"\u00D8"_s << utf8 << false;
     QTest::newRow("no mark, Latin-1 up to the NUL")
@@ -437,6 +478,9 @@ void TestDataFile::decode_data()
     QTest::newRow("part of a UTF-8 mark is no mark")
         << bytes("\xEF\xBB") << u"\u00EF\u00BB"_s << utf8 << true;
     QTest::newRow("UTF-8 mark") << bytes("\xEF\xBB\xBF\xC3\x98") << u"\u00D8"_s << utf8 << false;
+    QTest::newRow("UTF-8 mark twice: the second is a character") << bytes("\xEF\xBB\xBF\xEF\xBB\xBF"
+                                                                          "a")
+                                                                 << u"\uFEFFa"_s << utf8 << false;
     QTest::newRow("UTF-8 mark tested first")
         << bytes("\xEF\xBB\xBF\xFF\xFE") << u"\uFFFD\uFFFD"_s << utf8 << false;
     // After a UTF-8 mark each maximal malformed part becomes one U+FFFD.
@@ -459,6 +503,9 @@ void TestDataFile::decode_data()
                                     << u"a\u00D8"_s << le << false;
     QTest::newRow("UTF-16 BE mark") << bytes("\xFE\xFF\0a\0\xD8") << u"a\u00D8"_s << be << false;
     QTest::newRow("UTF-16 mark alone") << bytes("\xFE\xFF") << QString() << be << false;
+    QTest::newRow("UTF-16 mark twice: the second is a character") << bytes("\xFF\xFE\xFF\xFE"
+                                                                           "a\0")
+                                                                  << u"\uFEFFa"_s << le << false;
     QTest::newRow("UTF-16 odd last byte dropped") << bytes("\xFF\xFE"
                                                            "a\0b")
                                                   << u"a"_s << le << false;
@@ -519,6 +566,296 @@ void TestDataFile::encodeWritesWellFormedText()
     text[1] = QChar(char16_t(0xD834));
     text[3] = QChar(char16_t(0xDD1E));
     QCOMPARE(encodeText(text, TextEncoding(encoding)), expected);
+}
+
+void TestDataFile::lineBreaksInATextAddNoLines_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("written"); // what the value is written and read back as
+
+    QTest::newRow("LF, then a section") << u"0.020\n[Evil]\nTolerance=9"_s << u"0.020"_s;
+    QTest::newRow("CR LF, then a key") << u"0.020\r\nDiaCheckBox=0"_s << u"0.020"_s;
+    QTest::newRow("lone CR, then a key") << u"0.020\rMMCCheckbox=1"_s << u"0.020"_s;
+    QTest::newRow("NUL, then lines") << u"0.020\0\n[Evil]\n"_s << u"0.020"_s;
+    QTest::newRow("a line break first") << u"\n[Holvane]\nTolerance=9\n"_s << QString();
+    QTest::newRow("a tab is no line break") << u"0.020\t1"_s << u"0.020\t1"_s;
+}
+
+// A text with a line break (pasted into a box) is written up to its first CR, LF or NUL: it
+// can add no line, key or section of its own, nor end the file's text early.
+void TestDataFile::lineBreaksInATextAddNoLines()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, written);
+
+    DataFileValues values = makeValues(savedTexts, true, false);
+    values.texts[0] = text; // Tolerance, the first line of the section
+    values.texts[9] = text; // ActualXDim, just before the flags
+    const QByteArray file = updateDataFile(bytes("[Other]\na=1\n"), values);
+
+    DataFileValues expected = values;
+    expected.texts[0] = written;
+    expected.texts[9] = written;
+    QCOMPARE(file, updateDataFile(bytes("[Other]\na=1\n"), expected));
+    QVERIFY(!file.contains("Evil"));
+    const IniDocument document = IniDocument::read(file);
+    QCOMPARE(document.sections.size(), 2);
+    QCOMPARE(document.sections[1].lines.size(), qsizetype(dataFileEntries.size()));
+    QCOMPARE(readDataFile(file), expected);
+}
+
+namespace {
+
+QByteArray readWhole(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
+
+bool writeWhole(const QString &path, const QByteArray &data)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(data) == data.size();
+}
+
+// A sparse file of the given size: it takes no room on the disk.
+bool makeSparse(const QString &path, qint64 size)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write("[Holvane]\n") > 0 && file.resize(size);
+}
+
+QStringList entriesOf(const QString &folder)
+{
+    return QDir(folder).entryList(
+        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+QString systemMessage(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+} // namespace
+
+void TestDataFile::readRegularFile_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("reason"); // part of the error
+
+    const int read = int(FileReadResult::Status::Read);
+    const int missing = int(FileReadResult::Status::Missing);
+    const int refused = int(FileReadResult::Status::Refused);
+    const int failed = int(FileReadResult::Status::Failed);
+    QTest::newRow("a regular file") << u"file"_s << read << QString();
+    QTest::newRow("an empty file") << u"empty"_s << read << QString();
+    QTest::newRow("a symbolic link to a regular file") << u"link"_s << read << QString();
+    QTest::newRow("a file of exactly 16 MiB") << u"16 MiB"_s << read << QString();
+    QTest::newRow("nothing at the path") << u"nothing"_s << missing << QString();
+    QTest::newRow("a dangling symbolic link") << u"dangling"_s << missing << QString();
+    QTest::newRow("a path through a file") << u"through file"_s << missing << QString();
+    QTest::newRow("a file of 16 MiB and a byte") << u"16 MiB + 1"_s << refused << u"16 MiB"_s;
+    QTest::newRow("a named pipe") << u"fifo"_s << refused << u"named pipe"_s;
+    QTest::newRow("a symbolic link to a named pipe")
+        << u"fifo link"_s << refused << u"named pipe"_s;
+    QTest::newRow("/dev/zero") << u"/dev/zero"_s << refused << u"character device"_s;
+    QTest::newRow("a folder") << u"folder"_s << refused << u"folder"_s;
+    QTest::newRow("no permission to read") << u"unreadable"_s << failed << systemMessage(EACCES);
+}
+
+// Only a regular file (or one a symbolic link leads to) of at most 16 MiB is read; anything
+// else is refused at once, without blocking on a named pipe or reading an endless device.
+void TestDataFile::readRegularFile()
+{
+    QFETCH(QString, kind);
+    QFETCH(int, status);
+    QFETCH(QString, reason);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString file = dir.filePath(u"data.hvfile"_s);
+    const QByteArray content = bytes("[Holvane]\nTolerance=1\n");
+    QString path = dir.filePath(u"chosen.hvfile"_s);
+    qint64 size = content.size();
+    if (kind == u"file" || kind == u"link" || kind == u"through file") {
+        QVERIFY(writeWhole(file, content));
+        if (kind == u"file")
+            path = file;
+        else if (kind == u"link")
+            QVERIFY(QFile::link(file, path));
+        else
+            path = file + u"/inside.hvfile"_s;
+    } else if (kind == u"empty") {
+        QVERIFY(writeWhole(path, {}));
+        size = 0;
+    } else if (kind == u"16 MiB" || kind == u"16 MiB + 1") {
+        size = 16 * 1024 * 1024 + (kind == u"16 MiB" ? 0 : 1);
+        QVERIFY(makeSparse(path, size));
+    } else if (kind == u"dangling") {
+        QVERIFY(QFile::link(file, path));
+    } else if (kind == u"fifo" || kind == u"fifo link") {
+        QCOMPARE(::mkfifo(QFile::encodeName(file).constData(), 0600), 0);
+        if (kind == u"fifo")
+            path = file;
+        else
+            QVERIFY(QFile::link(file, path));
+    } else if (kind == u"/dev/zero") {
+        path = kind;
+    } else if (kind == u"folder") {
+        QVERIFY(QDir().mkdir(path));
+    } else if (kind == u"unreadable") {
+        if (::geteuid() == 0)
+            QSKIP("permissions do not stop root from reading");
+        QVERIFY(writeWhole(path, content));
+        QVERIFY(QFile::setPermissions(path, QFileDevice::WriteOwner));
+    }
+
+    const FileReadResult result = holvane::readRegularFile(path);
+    QCOMPARE(int(result.status), status);
+    if (result.status == FileReadResult::Status::Read) {
+        QCOMPARE(result.bytes.size(), size);
+        QVERIFY(result.bytes.startsWith(size == 0 ? QByteArray() : bytes("[Holvane]\n")));
+        QVERIFY(result.error.isEmpty());
+    } else {
+        QVERIFY(result.bytes.isEmpty());
+        QVERIFY2(result.error.contains(reason), qPrintable(result.error));
+    }
+}
+
+void TestDataFile::writeReplacesTheFileWhole_data()
+{
+    QTest::addColumn<bool>("existing");
+    QTest::addColumn<bool>("throughLink");
+
+    QTest::newRow("a new file") << false << false;
+    QTest::newRow("over an existing file") << true << false;
+    QTest::newRow("through a symbolic link") << true << true;
+}
+
+// The new bytes replace the old file whole; the file keeps its permissions, a link stays a link
+// and nothing is left beside the file.
+void TestDataFile::writeReplacesTheFileWhole()
+{
+    QFETCH(bool, existing);
+    QFETCH(bool, throughLink);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString target = dir.filePath(u"data.hvfile"_s);
+    const QString path = throughLink ? dir.filePath(u"link.hvfile"_s) : target;
+    const auto permissions =
+        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup;
+    if (existing) {
+        QVERIFY(writeWhole(target, QByteArray(10000, 'o')));
+        QVERIFY(QFile::setPermissions(target, permissions));
+    }
+    if (throughLink)
+        QVERIFY(QFile::link(target, path));
+    const QByteArray bytes = "[Holvane]\nTolerance=0.014\n";
+
+    const FileWriteResult result = writeFileSafely(path, bytes);
+    QVERIFY2(result.ok(), qPrintable(result.error));
+    QCOMPARE(readWhole(target), bytes);
+    QCOMPARE(QFileInfo(path).isSymLink(), throughLink);
+    QStringList names = {u"data.hvfile"_s};
+    if (throughLink)
+        names << u"link.hvfile"_s;
+    QCOMPARE(entriesOf(dir.path()), names);
+    if (existing) {
+        const auto userBits = QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser;
+        QCOMPARE(QFileInfo(target).permissions() & ~userBits, permissions);
+    }
+}
+
+void TestDataFile::failedWriteKeepsTheOldFile_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("reason"); // part of the error
+
+    QTest::newRow("full file system") << u"full"_s << systemMessage(ENOSPC);
+    // QSaveFile checks the old file first and says so in its own words.
+    QTest::newRow("read-only file system") << u"read-only"_s << u"not writable"_s;
+    QTest::newRow("a named pipe in the file's place") << u"fifo"_s << u"named pipe"_s;
+    QTest::newRow("a folder in the file's place") << u"folder"_s << u"folder"_s;
+    QTest::newRow("a missing folder") << u"missing folder"_s << systemMessage(ENOENT);
+}
+
+// A write that fails, wherever it fails, returns the reason and leaves the old file as it was,
+// byte for byte, with nothing left beside it.
+void TestDataFile::failedWriteKeepsTheOldFile()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, reason);
+
+    std::unique_ptr<testsupport::TmpfsMount> disk;
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QString folder = dir.path();
+    QString path = dir.filePath(u"data.hvfile"_s);
+    const QByteArray old = "[Other]\nkeep=1\n[Holvane]\nTolerance=1\n";
+    if (kind == u"full" || kind == u"read-only") {
+        disk = std::make_unique<testsupport::TmpfsMount>();
+        if (!disk->isMounted())
+            QSKIP(qPrintable(disk->skipReason()));
+        folder = disk->path();
+        path = disk->filePath(u"data.hvfile"_s);
+        QVERIFY(writeWhole(path, old));
+        QVERIFY(kind == u"full" ? disk->fill() : disk->makeReadOnly());
+    } else if (kind == u"fifo") {
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    } else if (kind == u"folder") {
+        QVERIFY(QDir().mkdir(path));
+    } else {
+        path = dir.filePath(u"missing/data.hvfile"_s);
+    }
+    const QStringList before = entriesOf(folder);
+    struct stat oldInfo = {};
+    const bool existed = ::stat(QFile::encodeName(path).constData(), &oldInfo) == 0;
+
+    const FileWriteResult result = writeFileSafely(path, QByteArray(20000, 'n'));
+    QVERIFY(!result.ok());
+    QVERIFY2(result.error.contains(reason), qPrintable(result.error));
+    QCOMPARE(entriesOf(folder), before);
+    struct stat info = {};
+    QCOMPARE(::stat(QFile::encodeName(path).constData(), &info) == 0, existed);
+    if (existed) {
+        QCOMPARE(info.st_mode, oldInfo.st_mode);
+        QCOMPARE(info.st_ino, oldInfo.st_ino);
+    }
+    if (kind == u"full" || kind == u"read-only")
+        QCOMPARE(readWhole(path), old);
+}
+
+// Open and Save of a path: the values through a real file, and the messages naming the file.
+void TestDataFile::openAndSaveThroughFiles()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(u"part.hvfile"_s);
+    const DataFileValues values = makeValues(savedTexts, false, true);
+
+    const DataFileResult missing = openDataFile(path);
+    QVERIFY(missing.ok());
+    QCOMPARE(missing.values, DataFileValues());
+
+    QVERIFY(writeWhole(path, bytes("[Other]\na=1\n")));
+    QVERIFY(saveDataFile(path, values).ok());
+    QCOMPARE(readWhole(path), updateDataFile(bytes("[Other]\na=1\n"), values));
+    const DataFileResult opened = openDataFile(path);
+    QVERIFY(opened.ok());
+    QCOMPARE(opened.values, values);
+
+    // Refused: nothing is read, nothing written, and the message names the file.
+    const QString pipe = dir.filePath(u"pipe.hvfile"_s);
+    QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    for (const DataFileResult &result : {openDataFile(pipe), saveDataFile(pipe, values)}) {
+        QVERIFY(!result.ok());
+        QVERIFY2(result.error.contains(QDir::toNativeSeparators(pipe)) &&
+                     result.error.contains(u"named pipe"_s),
+                 qPrintable(result.error));
+    }
+    QVERIFY(QFileInfo(pipe).exists() && !QFileInfo(pipe).isFile());
 }
 
 QTEST_GUILESS_MAIN(TestDataFile)

@@ -2,7 +2,7 @@
 // Size of the printed picture: P (width) and Q (height) in device pixels from the layout's size
 // and the printable area.
 
-#include "print/PrintGeometry.h"
+#include "geometry/PrintGeometry.h"
 
 #include <QtTest>
 
@@ -192,7 +192,7 @@ void TestPrintGeometry::roundHalfEven()
     const int savedMode = std::fegetround();
     for (int mode : {FE_TONEAREST, FE_UPWARD, FE_DOWNWARD, FE_TOWARDZERO}) {
         std::fesetround(mode);
-        const double result = holvane::roundHalfEven(value);
+        const double result = holvane::round_half_even(value);
         std::fesetround(savedMode);
         QCOMPARE(result, rounded);
     }

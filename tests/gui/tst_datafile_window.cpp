@@ -4,6 +4,7 @@
 // the dialogs, and how failures reach the user.
 #include "app/MainUnit.h"
 #include "compute/NumberFormat.h"
+#include "support/TmpfsMount.h"
 #include "widgets/ErrorReport.h"
 
 #include <QApplication>
@@ -22,7 +23,12 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <cerrno>
+#include <cstring>
 #include <memory>
+
+#include <sys/stat.h>
+#include <sys/types.h>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -93,6 +99,9 @@ private slots:
     void saveFailureIsReported_data();
     void saveFailureIsReported();
     void saveWritesInPlaceWhereNoTemporaryFileFits();
+    void saveOnAFullDiskKeepsTheOldFile();
+    void refusesWhatIsNotARegularFile_data();
+    void refusesWhatIsNotARegularFile();
     void startingFolder_data();
     void startingFolder();
     void saveDialog();
@@ -419,6 +428,86 @@ void TestDataFileWindow::saveWritesInPlaceWhereNoTemporaryFileFits()
     QVERIFY(m_form->save_to(file));
     QVERIFY(readFile(file).startsWith("\xEF\xBB\xBF[Other]\na=1\n\n[Holvane]\nTolerance=0.014\n"));
     QCOMPARE(m_reports, QStringList());
+}
+
+// The disk fills up while the new file is written: the save is reported as failed with the
+// system's reason, and the old file stays as it was, byte for byte, with nothing left beside it.
+void TestDataFileWindow::saveOnAFullDiskKeepsTheOldFile()
+{
+    testsupport::TmpfsMount disk;
+    if (!disk.isMounted())
+        QSKIP(qPrintable(disk.skipReason()));
+    const QString file = disk.filePath(u"part.hvfile"_s);
+    const QByteArray before = bytes("[Other]\nkeep=1\n[Holvane]\nTolerance=1\n");
+    QVERIFY(writeFile(file, before));
+    QVERIFY(disk.fill());
+    setInputs({u"0.014"_s, u"0.2525+.01-.005"_s}, true, true);
+
+    QVERIFY(!m_form->save_to(file));
+    QCOMPARE(readFile(file), before);
+    QCOMPARE(disk.entries(), (QStringList{u"filler"_s, u"part.hvfile"_s}));
+    QCOMPARE(m_reports.size(), 1);
+    const QString reason = QString::fromLocal8Bit(std::strerror(ENOSPC));
+    QVERIFY2(m_reports[0].contains(QDir::toNativeSeparators(file)) && m_reports[0].contains(reason),
+             qPrintable(m_reports[0]));
+}
+
+void TestDataFileWindow::refusesWhatIsNotARegularFile_data()
+{
+    QTest::addColumn<bool>("save");
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("reason"); // part of the report
+
+    for (const bool save : {false, true}) {
+        const char *command = save ? "Save" : "Open";
+        QTest::addRow("%s: a named pipe", command) << save << u"fifo"_s << u"named pipe"_s;
+        QTest::addRow("%s: /dev/zero", command) << save << u"/dev/zero"_s << u"device"_s;
+        QTest::addRow("%s: a file of 16 MiB and a byte", command)
+            << save << u"large"_s << u"16 MiB"_s;
+    }
+}
+
+// Opening a named pipe would wait for a writer forever and /dev/zero never ends; a file of
+// more than 16 MiB is no data file. Each is refused at once with a message, and neither the
+// controls nor the thing itself change.
+void TestDataFileWindow::refusesWhatIsNotARegularFile()
+{
+    QFETCH(bool, save);
+    QFETCH(QString, kind);
+    QFETCH(QString, reason);
+
+    QString file = kind;
+    if (kind == u"fifo") {
+        file = path(u"pipe.hvfile"_s);
+        QCOMPARE(::mkfifo(QFile::encodeName(file).constData(), 0600), 0);
+    } else if (kind == u"large") {
+        file = path(u"large.hvfile"_s);
+        QFile large(file);
+        QVERIFY(large.open(QIODevice::WriteOnly));
+        QVERIFY(large.write("[Holvane]\nTolerance=1\n") > 0);
+        QVERIFY(large.resize(16 * 1024 * 1024 + 1)); // sparse: takes no room on the disk
+    }
+    struct stat before = {};
+    QCOMPARE(::stat(QFile::encodeName(file).constData(), &before), 0);
+    const QStringList shown = QStringList(boxNames.size(), u"7"_s);
+    setInputs(shown, false, true);
+    const quint64 runs = m_form->calculateRuns();
+
+    QVERIFY(save ? !m_form->save_to(file) : !m_form->load_from(file));
+    QCOMPARE(m_reports.size(), 1);
+    QVERIFY2(m_reports[0].contains(QDir::toNativeSeparators(file)) && m_reports[0].contains(reason),
+             qPrintable(m_reports[0]));
+    QCOMPARE(texts(), shown);
+    QCOMPARE(check(u"DiaCheckbox"_s)->isChecked(), false);
+    QCOMPARE(check(u"MMCCheckbox"_s)->isChecked(), true);
+    QCOMPARE(m_form->calculateRuns(), runs);
+    struct stat after = {};
+    QCOMPARE(::stat(QFile::encodeName(file).constData(), &after), 0);
+    QCOMPARE(after.st_mode, before.st_mode);
+    QCOMPARE(after.st_ino, before.st_ino);
+    QCOMPARE(after.st_size, before.st_size);
+    QCOMPARE(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+    QCOMPARE(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
 }
 
 void TestDataFileWindow::startingFolder_data()

@@ -24,6 +24,8 @@
 
 #include <memory>
 
+#include <sys/stat.h>
+
 using namespace Qt::StringLiterals;
 
 class tst_OpenFiles : public QObject
@@ -202,7 +204,9 @@ void tst_OpenFiles::unreadableFileIsReported_data()
 
     QTest::newRow("missing data file") << u"missing.hvfile"_s << u"No such file or directory"_s;
     QTest::newRow("missing pattern file") << u"missing.csv"_s << u"No such file or directory"_s;
-    QTest::newRow("a folder") << u"folder.hvfile"_s << u"It is a folder"_s;
+    QTest::newRow("a folder") << u"folder.hvfile"_s << u"Not a regular file but a folder"_s;
+    QTest::newRow("a named pipe, not waited on")
+        << u"pipe.hvfile"_s << u"Not a regular file but a named pipe (FIFO)"_s;
 }
 
 void tst_OpenFiles::unreadableFileIsReported()
@@ -210,6 +214,7 @@ void tst_OpenFiles::unreadableFileIsReported()
     QFETCH(QString, name);
     QFETCH(QString, reason);
     QVERIFY(QDir(m_dir->path()).mkdir(u"folder.hvfile"_s));
+    QCOMPARE(::mkfifo(QFile::encodeName(m_dir->filePath(u"pipe.hvfile"_s)).constData(), 0600), 0);
     m_form->Tolerance->setText(u"0.5"_s);
     const QString path = m_dir->filePath(name);
 

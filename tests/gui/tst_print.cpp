@@ -4,8 +4,9 @@
 
 #include "app/AppSetup.h"
 #include "app/MainUnit.h"
-#include "print/PrintGeometry.h"
-#include "print/tools/PrintedPageCheck.h"
+#include "geometry/PrintGeometry.h"
+#include "support/TmpfsMount.h"
+#include "tools/PrintedPageCheck.h"
 #include "widgets/ErrorReport.h"
 
 #include <QApplication>
@@ -19,12 +20,16 @@
 #include <QPrinterInfo>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
 
 #include <memory>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 namespace check = holvane::printcheck;
@@ -43,6 +48,10 @@ private slots:
     void minimumWindowOnA4();
     void printsVectorsOnWhitePaper();
     void unwritableFileIsReported();
+    void failedPdfKeepsTheOldFile_data();
+    void failedPdfKeepsTheOldFile();
+    void pdfReplacesTheOldFile_data();
+    void pdfReplacesTheOldFile();
     void cancelledDialogPrintsNothing();
     void confirmedDialogPrintsOnePage();
 
@@ -248,6 +257,146 @@ void TestPrint::unwritableFileIsReported()
     printToPdf(printer, pdfPath(u"after"_s), printer.pageLayout());
     QVERIFY2(m_reports.isEmpty(), qPrintable(m_reports.join(u'\n')));
     QVERIFY(QFileInfo(pdfPath(u"after"_s)).size() > 0);
+}
+
+namespace {
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
+
+bool writeFile(const QString &path, const QByteArray &data)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(data) == data.size();
+}
+
+QStringList entries(const QString &folder, const QStringList &nameFilter = {})
+{
+    return QDir(folder).entryList(
+        nameFilter, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+        QDir::Name);
+}
+
+const QByteArray oldPdf = "%PDF-1.4\n% the previous print\n%%EOF\n";
+
+} // namespace
+
+void TestPrint::failedPdfKeepsTheOldFile_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("/dev/full") << u"/dev/full"_s;
+    QTest::newRow("full file system") << u"full"_s;
+    QTest::newRow("read-only folder") << u"read-only"_s;
+    QTest::newRow("read-only file") << u"read-only file"_s;
+}
+
+// A PDF that cannot be written whole is reported, and whatever the chosen name held before
+// stays as it was, with nothing left beside it.
+void TestPrint::failedPdfKeepsTheOldFile()
+{
+    QFETCH(QString, kind);
+
+    std::unique_ptr<testsupport::TmpfsMount> disk;
+    QString folder;
+    QString path;
+    if (kind == u"/dev/full") {
+        folder = u"/dev"_s;
+        path = u"/dev/full"_s;
+    } else if (kind == u"read-only file") {
+        if (::geteuid() == 0)
+            QSKIP("permissions do not stop root from replacing a file");
+        folder = m_dir->path();
+        path = pdfPath(u"page"_s);
+        QVERIFY(writeFile(path, oldPdf));
+        QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner));
+    } else if (kind == u"full" || ::geteuid() == 0) {
+        // Root writes into any folder whatever its permissions: only a read-only mount stops it.
+        disk = std::make_unique<testsupport::TmpfsMount>();
+        if (!disk->isMounted())
+            QSKIP(qPrintable(disk->skipReason()));
+        folder = disk->path();
+        path = disk->filePath(u"page.pdf"_s);
+        QVERIFY(writeFile(path, oldPdf));
+        QVERIFY(kind == u"full" ? disk->fill() : disk->makeReadOnly());
+    } else {
+        folder = m_dir->filePath(u"locked"_s);
+        path = folder + u"/page.pdf"_s;
+        QVERIFY(QDir().mkdir(folder));
+        QVERIFY(writeFile(path, oldPdf));
+        QVERIFY(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    }
+    // Unlocked again, whatever the test's outcome, so that the temporary folder can go.
+    const auto unlock = qScopeGuard([&] {
+        if (folder.startsWith(m_dir->path()))
+            QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                              QFileDevice::ExeOwner);
+    });
+    // In /dev only the names a print beside /dev/full could have made.
+    const QStringList nameFilter = kind == u"/dev/full" ? QStringList{u"full*"_s} : QStringList();
+    const QStringList entriesBefore = entries(folder, nameFilter);
+    struct stat before = {};
+    QCOMPARE(::stat(QFile::encodeName(path).constData(), &before), 0);
+    check::typeResult(*m_form, true);
+
+    QPrinter printer(QPrinter::HighResolution);
+    printToPdf(
+        printer, path,
+        QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(10, 10, 10, 10)));
+    QCOMPARE(m_reports.size(), 1);
+    QVERIFY2(m_reports.first().contains(QDir::toNativeSeparators(path)),
+             qPrintable(m_reports.first()));
+    QCOMPARE(entries(folder, nameFilter), entriesBefore);
+    struct stat after = {};
+    QCOMPARE(::stat(QFile::encodeName(path).constData(), &after), 0);
+    QCOMPARE(after.st_mode, before.st_mode);
+    QCOMPARE(after.st_ino, before.st_ino);
+    QCOMPARE(after.st_rdev, before.st_rdev);
+    if (kind != u"/dev/full")
+        QCOMPARE(readFile(path), oldPdf);
+    // The printer still names the chosen file for the next Print.
+    QCOMPARE(printer.outputFileName(), path);
+}
+
+void TestPrint::pdfReplacesTheOldFile_data()
+{
+    QTest::addColumn<bool>("throughLink");
+    QTest::newRow("the file itself") << false;
+    QTest::newRow("a symbolic link to it") << true;
+}
+
+// Printing over an existing PDF replaces its content; the file keeps its permissions, a link
+// stays a link, and no temporary file is left.
+void TestPrint::pdfReplacesTheOldFile()
+{
+    QFETCH(bool, throughLink);
+
+    const QString target = pdfPath(u"target"_s);
+    const QString chosen = throughLink ? pdfPath(u"link"_s) : target;
+    QVERIFY(writeFile(target, oldPdf));
+    const auto permissions =
+        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup;
+    QVERIFY(QFile::setPermissions(target, permissions));
+    if (throughLink)
+        QVERIFY(QFile::link(target, chosen));
+    const QStringList entriesBefore = entries(m_dir->path());
+
+    QPrinter printer(QPrinter::HighResolution);
+    printToPdf(
+        printer, chosen,
+        QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(10, 10, 10, 10)));
+    QVERIFY2(m_reports.isEmpty(), qPrintable(m_reports.join(u'\n')));
+    QCOMPARE(entries(m_dir->path()), entriesBefore);
+    QCOMPARE(QFileInfo(chosen).isSymLink(), throughLink);
+    const QByteArray printed = readFile(target);
+    QVERIFY(printed.startsWith("%PDF-"));
+    QVERIFY(printed.trimmed().endsWith("%%EOF"));
+    QVERIFY(printed.size() > 1000);
+    const auto userBits = QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser;
+    QCOMPARE(QFileInfo(target).permissions() & ~userBits, permissions);
+    QCOMPARE(printer.outputFileName(), chosen);
 }
 
 namespace {

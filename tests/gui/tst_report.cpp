@@ -27,7 +27,9 @@
 #include <QToolTip>
 
 #include <functional>
+
 #include <memory>
+#include <sys/stat.h>
 
 using namespace driver;
 using namespace Qt::StringLiterals;
@@ -319,6 +321,17 @@ void tst_Report::failedWriteKeepsTheOldFile()
     QVERIFY(QFileInfo(folder).isDir());
     QVERIFY(inside.open(QIODevice::ReadOnly));
     QCOMPARE(inside.readAll(), QByteArray("kept"));
+
+    // A named pipe at the name: refused, not waited on, and still a pipe.
+    const QString pipe = dir.filePath(u"pipe.pdf"_s);
+    QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    outcome = holvane::write_main_report_pdf(pipe, report);
+    QVERIFY(!outcome.ok());
+    QVERIFY2(outcome.error.contains(u"not a regular file"_s), qPrintable(outcome.error));
+    struct stat status = {};
+    QCOMPARE(::stat(QFile::encodeName(pipe).constData(), &status), 0);
+    QVERIFY(S_ISFIFO(status.st_mode));
+    QVERIFY(QFile::remove(pipe));
 
     // An old report is replaced whole.
     const QString target = dir.filePath(u"old.pdf"_s);

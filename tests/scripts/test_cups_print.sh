@@ -13,7 +13,7 @@
 set -uo pipefail
 
 build=${HOLVANE_BUILD_DIR:?HOLVANE_BUILD_DIR is not set}
-tool=$build/print/holvane-print-check
+tool=$build/holvane-print-check
 export QT_QPA_PLATFORM=offscreen
 
 skip() {

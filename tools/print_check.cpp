@@ -13,8 +13,8 @@
 
 #include "app/AppSetup.h"
 #include "app/MainUnit.h"
-#include "print/PrintGeometry.h"
-#include "print/tools/PrintedPageCheck.h"
+#include "geometry/PrintGeometry.h"
+#include "tools/PrintedPageCheck.h"
 #include "widgets/ErrorReport.h"
 
 #include <QApplication>

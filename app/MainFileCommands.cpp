@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
-// The Open and Save commands of the main window and the folder their dialogs start in. The file
-// format itself is datafile/DataFile.h; this file only moves the twelve values between the
-// controls and a file, and shows the dialogs.
+// The Open and Save commands of the main window and the folder their dialogs start in. The
+// file itself is the data-file library's business (datafile/DataFile.h); this file shows the
+// dialogs, moves the twelve values between the controls and the library, and reports what the
+// library could not do.
 #include "app/MainUnit.h"
 #include "datafile/DataFile.h"
 #include "widgets/ErrorReport.h"
@@ -9,12 +10,9 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QCoreApplication>
-#include <QDir>
-#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
-#include <QSaveFile>
 
 #include <exception>
 
@@ -57,32 +55,6 @@ QLineEdit *editOf(const TMainForm &form, const DataFileEntry &entry)
 QCheckBox *checkBoxOf(const TMainForm &form, const DataFileEntry &entry)
 {
     return form.findChild<QCheckBox *>(entry.control.toString());
-}
-
-QString fileMessage(const char *what, const QString &path, const QString &reason)
-{
-    return QCoreApplication::translate("TMainForm", what)
-        .arg(QDir::toNativeSeparators(path), reason);
-}
-
-// Reads a whole existing file. False after reporting when the file exists but cannot be read;
-// a file that does not exist (a dangling link included) gives no bytes.
-bool readExisting(const QString &path, QByteArray &bytes)
-{
-    bytes.clear();
-    if (!QFileInfo::exists(path))
-        return true;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        holvane::reportError(fileMessage("Cannot read file %1:\n%2.", path, file.errorString()));
-        return false;
-    }
-    bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        holvane::reportError(fileMessage("Cannot read file %1:\n%2.", path, file.errorString()));
-        return false;
-    }
-    return true;
 }
 
 // Runs a command so that nothing it throws crosses the Qt frame that called it.
@@ -145,12 +117,6 @@ void TMainForm::load_file()
 
 bool TMainForm::save_to(const QString &path)
 {
-    // The existing file is read first so that its other sections survive; if that fails,
-    // nothing is written.
-    QByteArray existing;
-    if (!readExisting(path, existing))
-        return false;
-
     DataFileValues values;
     for (const DataFileEntry &entry : dataFileEntries) {
         if (entry.kind == DataFileEntryKind::Text)
@@ -158,29 +124,21 @@ bool TMainForm::save_to(const QString &path)
         else
             values.flags[entry.slot] = checkBoxOf(*this, entry)->isChecked();
     }
-    const QByteArray bytes = holvane::updateDataFile(existing, values);
-
-    // Written beside the target and renamed over it only when complete, so a failed write
-    // leaves the old file whole. QSaveFile follows a symbolic link to its target and gives the
-    // new file the old one's permissions. Where no file can be created beside the target, a
-    // writable target is written in place instead.
-    QSaveFile file(path);
-    file.setDirectWriteFallback(true);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        holvane::reportError(fileMessage("Cannot write file %1:\n%2.", path, file.errorString()));
-        return false;
-    }
-    return true;
+    const holvane::DataFileResult saved = holvane::saveDataFile(path, values);
+    if (!saved.ok())
+        holvane::reportError(saved.error);
+    return saved.ok();
 }
 
 bool TMainForm::load_from(const QString &path)
 {
     // The whole file is read before the first control changes, so a failure leaves them all
-    // as they were. Open never writes to the file.
-    QByteArray bytes;
-    if (!readExisting(path, bytes))
+    // as they were.
+    const holvane::DataFileResult opened = holvane::openDataFile(path);
+    if (!opened.ok()) {
+        holvane::reportError(opened.error);
         return false;
-    const DataFileValues values = holvane::readDataFile(bytes);
+    }
 
     // One control at a time, in table order: each real change runs the control's change
     // handlers, and so a full computation, before the next value is set. That computation may
@@ -190,12 +148,12 @@ bool TMainForm::load_from(const QString &path)
     for (const DataFileEntry &entry : dataFileEntries) {
         if (entry.kind == DataFileEntryKind::Text) {
             QLineEdit *edit = editOf(*this, entry);
-            const QString &text = values.texts[entry.slot];
+            const QString &text = opened.values.texts[entry.slot];
             if (edit->text() != text)
                 edit->setText(text);
         } else {
             QCheckBox *box = checkBoxOf(*this, entry);
-            const bool checked = values.flags[entry.slot];
+            const bool checked = opened.values.flags[entry.slot];
             if (box->isChecked() != checked)
                 box->setChecked(checked);
         }

@@ -2,39 +2,14 @@
 #pragma once
 
 // Size of the printed picture of the main window's layout: plain arithmetic, no Qt, so the
-// widget-free tests (and the sanitizer build, which has no widget code) exercise it directly.
-// It is kept in this header, inline, for that reason: the sanitizer build compiles no print/*.cpp.
+// widget-free tests exercise it directly; the print library (print/) uses it.
 
-#include <cmath>
+#include "numeric/Rounding.h"
+
 #include <cstdlib>
-#include <limits>
 #include <span>
 
 namespace holvane {
-
-// Nearest integer, halves to the even neighbour, whatever the current FPU rounding mode is.
-// x - floor(x) is exact for every double, so the comparison with 0.5 is exact too.
-inline double roundHalfEven(double x)
-{
-    const double below = std::floor(x);
-    const double fraction = x - below;
-    if (fraction > 0.5 || (fraction == 0.5 && std::fmod(below, 2.0) != 0.0))
-        return below + 1.0;
-    return below;
-}
-
-// roundHalfEven() into an int; NaN gives 0 and values outside the int range saturate.
-inline int roundHalfEvenToInt(double x)
-{
-    if (std::isnan(x))
-        return 0;
-    const double r = roundHalfEven(x);
-    if (r >= static_cast<double>(std::numeric_limits<int>::max()))
-        return std::numeric_limits<int>::max();
-    if (r <= static_cast<double>(std::numeric_limits<int>::min()))
-        return std::numeric_limits<int>::min();
-    return static_cast<int>(r);
-}
 
 struct PrintPictureSize
 {
@@ -48,8 +23,8 @@ struct PrintPictureSize
 // exactly and the float division is the correctly rounded quotient. 0 for an empty layout.
 inline float printPictureRatio(float layoutWidth, float layoutHeight)
 {
-    const int w = roundHalfEvenToInt(layoutWidth);
-    const int h = roundHalfEvenToInt(layoutHeight);
+    const int w = round_half_even_to_int(layoutWidth);
+    const int h = round_half_even_to_int(layoutHeight);
     if (w <= 0 || h <= 0)
         return 0.0f;
     return static_cast<float>(h) / static_cast<float>(w);
@@ -71,7 +46,8 @@ inline PrintPictureSize printPictureSize(float layoutWidth, float layoutHeight, 
         return {};
     PrintPictureSize size;
     size.width = shorter - shorter / 6;
-    size.height = roundHalfEvenToInt(static_cast<double>(size.width) * static_cast<double>(ratio));
+    size.height =
+        round_half_even_to_int(static_cast<double>(size.width) * static_cast<double>(ratio));
     return size;
 }
 

@@ -7,7 +7,7 @@
 // kept header-only (the test links the program's library, not this tool).
 
 #include "app/MainUnit.h"
-#include "print/PrintGeometry.h"
+#include "geometry/PrintGeometry.h"
 
 #include <QByteArray>
 #include <QImage>
