@@ -2,7 +2,6 @@
 // The main window's side of the computation: the run itself is calculate_run (compute/); this
 // file reads the boxes for it and writes what it produces into the controls, in its order.
 #include "app/MainUnit.h"
-#include "app/MainWorking.h"
 #include "compute/CalculateRun.h"
 #include "widgets/StyleNames.h"
 
@@ -118,23 +117,8 @@ void TMainForm::calculate()
     // a notation pair, which the run never reads, so reading up front sees what reading each box
     // as the run reaches it would.
     WindowSink sink(*this);
-    // The outermost run, once it is over (stopped or not), gives the labels their working as
-    // tooltips: worked out afresh on the boxes as the run leaves them.
-    const bool outermost = m_runDepth == 1;
-    const auto explain = [this] {
-        holvane::show_working(*this, holvane::explain_window(*this, m_decimalPoint).working,
-                              m_decimalPoint);
-    };
-    try {
-        holvane::calculate_run(current_inputs(), m_decimalPoint, sink);
-    } catch (...) {
-        if (outermost)
-            explain();
-        throw;
-    }
+    holvane::calculate_run(current_inputs(), m_decimalPoint, sink);
     holvane::apply_style_names();
-    if (outermost)
-        explain();
 }
 
 void TMainForm::error_result()

@@ -63,7 +63,7 @@ TMainForm::TMainForm(QWidget *parent)
     m_decimalPoint = QLocale().decimalPoint();
 
     build_controls();
-    holvane::prepare_working_labels(*this);
+    holvane::prepare_working_labels(*this, m_decimalPoint);
     build_menu();
     wire_events();
     holvane::accept_file_drops(*this);

@@ -4,6 +4,7 @@
 #include "app/MainUnit.h"
 #include "compute/WorkingText.h"
 
+#include <QEvent>
 #include <QLabel>
 
 namespace holvane {
@@ -23,10 +24,39 @@ QList<QLabel *> value_labels(const TMainForm &form)
 
 } // namespace
 
-void prepare_working_labels(TMainForm &form)
+namespace {
+
+// Brings the labels' tooltips up to date just before one of them is shown.
+class WorkingTooltips final : public QObject
 {
-    for (QLabel *label : value_labels(form))
+public:
+    WorkingTooltips(TMainForm &form, QStringView decimalPoint)
+        : QObject(&form)
+        , m_form(form)
+        , m_decimalPoint(decimalPoint.toString())
+    {}
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::ToolTip)
+            show_working(m_form, explain_window(m_form, m_decimalPoint).working, m_decimalPoint);
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    TMainForm &m_form;
+    QString m_decimalPoint;
+};
+
+} // namespace
+
+void prepare_working_labels(TMainForm &form, QStringView decimalPoint)
+{
+    auto *tooltips = new WorkingTooltips(form, decimalPoint);
+    for (QLabel *label : value_labels(form)) {
         label->setAttribute(Qt::WA_TransparentForMouseEvents, false);
+        label->installEventFilter(tooltips);
+    }
 }
 
 void show_working(TMainForm &form, const Working &working, QStringView decimalPoint)

@@ -2,7 +2,7 @@
 #include "report/ReportOutput.h"
 
 #include "geometry/PrintGeometry.h"
-#include "report/VectorPage.h"
+#include "print/VectorPage.h"
 #include "version.h"
 
 #include <QBuffer>
@@ -35,7 +35,7 @@ ReportOutcome paint_pages(QPagedPaintDevice &device, int resolution, const Repor
                           const ReportPainter &paint, const QString &failure)
 {
     const int dpi = doc.logicalDpi > 0 ? doc.logicalDpi : 96;
-    VectorPage page(device, dpi);
+    VectorPage page(device, dpi, dpi);
     QPainter painter;
     if (!painter.begin(&page))
         return {failure};

@@ -122,6 +122,16 @@ void tst_Report::cleanup()
     QVERIFY(m_reports.isEmpty());
 }
 
+// The tooltip a label shows when asked for one (the working is worked out then).
+QString tipOf(QLabel *label)
+{
+    const QPoint at = label->rect().center();
+    QHelpEvent help(QEvent::ToolTip, at, label->mapToGlobal(at));
+    QCoreApplication::sendEvent(label, &help);
+    QToolTip::hideText();
+    return label->toolTip();
+}
+
 void tst_Report::labelsExplainThemselves()
 {
     TMainForm *f = m_form.get();
@@ -138,10 +148,11 @@ void tst_Report::labelsExplainThemselves()
                              "True position = 2 x sqrt(0.0030² + 0.0040²) = 0.0100 (diameter "
                              "zone)\n"
                              "0.0100 ≤ 0.0140: in tolerance"_s;
-    QCOMPARE(f->HolvaneLabel->toolTip(), expected);
-    QVERIFY(f->TPMMCLabel->toolTip().contains(
-        u"True position at MMC = true position - bonus = 0.0100 - 0.0040 = 0.0060"_s));
-    QVERIFY(f->MidYLabel->toolTip().endsWith(u"Basic Y = (1.0050 + 0.9950) / 2 = 1.0000"_s));
+    QCOMPARE(tipOf(f->HolvaneLabel), expected);
+    QVERIFY(tipOf(f->TPMMCLabel)
+                .contains(
+                    u"True position at MMC = true position - bonus = 0.0100 - 0.0040 = 0.0060"_s));
+    QVERIFY(tipOf(f->MidYLabel).endsWith(u"Basic Y = (1.0050 + 0.9950) / 2 = 1.0000"_s));
 
     // Hovering over the scaled label shows its working.
     const QPoint at = viewportPoint(f, f->HolvaneLabel, f->HolvaneLabel->rect().center());
@@ -155,7 +166,7 @@ void tst_Report::labelsExplainThemselves()
     retype(f, f->MaxYDim, u"1.0"_s);
     retype(f, f->MinYDim, u"1.1"_s);
     QCOMPARE(f->HolvaneLabel->text(), u"---"_s);
-    QCOMPARE(f->HolvaneLabel->toolTip(),
+    QCOMPARE(tipOf(f->HolvaneLabel),
              u"---: min Y 1.1000 is greater than max Y 1.0000; there is no result until the "
              "limits are corrected"_s);
 }

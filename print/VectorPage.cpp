@@ -1,13 +1,14 @@
 // SPDX-License-Identifier: MIT
-#include "report/VectorPage.h"
+#include "print/VectorPage.h"
 
 #include <QPagedPaintDevice>
 
 namespace holvane {
 
-VectorPage::VectorPage(QPagedPaintDevice &target, int logicalDpi)
+VectorPage::VectorPage(QPagedPaintDevice &target, int logicalDpiX, int logicalDpiY)
     : m_target(target)
-    , m_dpi(logicalDpi)
+    , m_dpiX(logicalDpiX)
+    , m_dpiY(logicalDpiY)
 {}
 
 QPaintEngine *VectorPage::paintEngine() const
@@ -33,8 +34,9 @@ int VectorPage::metric(PaintDeviceMetric metric) const
     case PdmDepth:
         return t.depth();
     case PdmDpiX:
+        return m_dpiX;
     case PdmDpiY:
-        return m_dpi;
+        return m_dpiY;
     case PdmPhysicalDpiX:
         return t.physicalDpiX();
     case PdmPhysicalDpiY:

@@ -12,11 +12,12 @@ namespace holvane {
 // and outlines as paths), the painter paints this device: it hands out the target's own paint
 // engine (a QPdfWriter's or a QPrinter's), so every stroke still goes into the target, and
 // reports the target's page but the screen's logical resolution, so that fonts keep the size
-// they have on screen relative to the controls. The same approach as the Print command's.
+// they have on screen relative to the controls. The Print command and the reports draw the
+// window through it.
 class VectorPage final : public QPaintDevice
 {
 public:
-    VectorPage(QPagedPaintDevice &target, int logicalDpi);
+    VectorPage(QPagedPaintDevice &target, int logicalDpiX, int logicalDpiY);
     ~VectorPage() override = default;
 
     QPaintEngine *paintEngine() const override;
@@ -26,7 +27,8 @@ protected:
 
 private:
     QPagedPaintDevice &m_target;
-    int m_dpi;
+    int m_dpiX;
+    int m_dpiY;
 };
 
 } // namespace holvane
