@@ -2,6 +2,7 @@
 #include "app/AppSetup.h"
 
 #include "app/MainUnit.h"
+#include "app/OpenFiles.h"
 #include "compute/CalculateRun.h"
 #include "patternwin/PatternUnit.h"
 #include "windows/AboutUnit.h"
@@ -9,6 +10,7 @@
 
 #include <QApplication>
 #include <QFont>
+#include <QPointer>
 #include <QStyle>
 #include <QStyleFactory>
 
@@ -45,6 +47,17 @@ void connect_windows(TMainForm &main, THelpForm &help, TAboutBox &about, TPatter
     });
     pattern->setMainWindowSource([&main] { return main.current_inputs(); });
     main.setCloseQuery([pattern] { return pattern->maySaveOrDiscard(); });
+    // Pattern files named on the command line or dropped on the main window open there, once
+    // its unsaved rows are saved or given up.
+    setPatternFileOpener([window = QPointer<TPatternForm>(pattern)](const QString &path) {
+        if (!window)
+            return;
+        window->show();
+        window->raise();
+        window->activateWindow();
+        if (window->maySaveOrDiscard())
+            window->openFile(path);
+    });
 }
 
 } // namespace holvane

@@ -17,7 +17,8 @@ void setup_application();
 // The main window's Help shows the help window without blocking; its About shows the About box
 // modally; its Pattern... shows the Pattern window without blocking, which reads the main
 // window for its "From main window", and whose unsaved rows the main window asks about before
-// it closes. main() wires its windows so; tests wire the ones they build.
+// it closes, and which opens the pattern files handed to the program (app/OpenFiles.h). main()
+// wires its windows so; tests wire the ones they build.
 void connect_windows(TMainForm &main, THelpForm &help, TAboutBox &about,
                      TPatternForm *pattern = nullptr);
 

@@ -67,6 +67,9 @@ public:
     void PrintButtonClick();
     void print_to(QPrinter &printer);
 
+    // ---- Report (app/MainReport.cpp over report/) ----
+    void MenuReportClick();
+
     // ---- Event handlers of the window ----
     void FormCreate();
     void FormResize();
@@ -134,6 +137,7 @@ public:
     QMenu *MenuItem1 = nullptr;
     QAction *MenuOpen = nullptr;
     QAction *MenuSave = nullptr;
+    QAction *MenuReport = nullptr;
     QAction *MenuPattern = nullptr;
     QAction *MenuHelp = nullptr;
     QAction *MenuAbout = nullptr;

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "patternwin/PlotPainter.h"
+#include "plot/PlotPainter.h"
 
 #include <QWidget>
 

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "patternwin/PatternModel.h"
-#include "patternwin/PlotPainter.h"
+#include "plot/PlotPainter.h"
 
 #include <QString>
 

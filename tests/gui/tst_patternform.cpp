@@ -6,6 +6,7 @@
 // the question about unsaved rows when the program quits.
 #include "app/AppSetup.h"
 #include "app/MainUnit.h"
+#include "app/OpenFiles.h"
 #include "batch/CsvReader.h"
 #include "pattern/Columns.h"
 #include "patternwin/BoltCircle.h"
@@ -15,8 +16,8 @@
 #include "patternwin/PatternModel.h"
 #include "patternwin/PatternPlot.h"
 #include "patternwin/PatternUnit.h"
-#include "patternwin/PlotPainter.h"
 #include "patternwin/SheetView.h"
+#include "plot/PlotPainter.h"
 #include "widgets/ErrorReport.h"
 #include "windows/AboutUnit.h"
 #include "windows/HelpFormUnit.h"
@@ -127,7 +128,7 @@ private slots:
     void plotPixels_data();
     void plotPixels();
     void plotSelectsAndHighlights();
-    void closingHidesAndMenuShowsTheSameWindow();
+    void mainWindowReachesTheSameWindow();
     void quitAsksOnceAboutUnsavedRows_data();
     void quitAsksOnceAboutUnsavedRows();
 
@@ -212,6 +213,7 @@ void tst_PatternForm::init()
 
 void tst_PatternForm::cleanup()
 {
+    holvane::setPatternFileOpener({});
     m_form.reset();
     holvane::setErrorReporter(m_oldReporter);
 }
@@ -1008,7 +1010,9 @@ void tst_PatternForm::plotSelectsAndHighlights()
     QCOMPARE(hovered->id, u"H4"_s);
 }
 
-void tst_PatternForm::closingHidesAndMenuShowsTheSameWindow()
+// One Pattern window for the program's life: closing hides it with its rows, the main window's
+// Pattern... (Ctrl+T) shows it again, and pattern files handed to the program open in it.
+void tst_PatternForm::mainWindowReachesTheSameWindow()
 {
     TMainForm main;
     THelpForm help;
@@ -1023,6 +1027,22 @@ void tst_PatternForm::closingHidesAndMenuShowsTheSameWindow()
     QVERIFY(m_form->isVisible());
     QCOMPARE(model()->rowCount(), 6);
     QCOMPARE(main.MenuPattern->text(), u"Pattern..."_s);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"holes.csv"_s);
+    QVERIFY(writeFile(path, "x,y,mx,my,tolerance\n1,2,1,2,0.1\n"));
+    m_form->hide();
+    int asked = 0;
+    whenModal<QMessageBox>(m_form.get(), [&asked](QMessageBox *box) {
+        ++asked;
+        box->button(QMessageBox::Discard)->click();
+    });
+    QVERIFY(holvane::open_file(main, path));
+    QCOMPARE(asked, 1); // the pasted rows were not saved
+    QVERIFY(m_form->isVisible());
+    QCOMPARE(m_form->filePath(), path);
+    QCOMPARE(model()->rowCount(), 1);
+    QCOMPARE(result(0, ResultField::Verdict), u"PASS"_s);
 }
 
 // Quitting asks once about unsaved rows, however the main window is closed; Cancel keeps the

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "patternwin/PlotPainter.h"
+#include "plot/PlotPainter.h"
 
 #include <QFontMetricsF>
 #include <QPaintEngine>
