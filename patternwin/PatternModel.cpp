@@ -566,6 +566,12 @@ void TPatternModel::recompute()
 
     if (!m_rows.empty())
         emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
+    const auto first = std::find(changed.begin(), changed.end(), 1);
+    if (first != changed.end()) {
+        const auto last = std::find(changed.rbegin(), changed.rend(), 1);
+        emit headerDataChanged(Qt::Vertical, int(first - changed.begin()),
+                               int(changed.rend() - last) - 1);
+    }
     emit recomputed();
 }
 
@@ -764,8 +770,17 @@ Qt::ItemFlags TPatternModel::flags(const QModelIndex &index) const
 
 QVariant TPatternModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (orientation == Qt::Vertical)
-        return role == Qt::DisplayRole ? QVariant(section + 1) : QVariant();
+    if (orientation == Qt::Vertical) {
+        // The row's number and its ID, so that a row is known when the sheet is scrolled right.
+        if (role != Qt::DisplayRole || section < 0 || section >= sheetRowCount())
+            return {};
+        QString id = cellText(section, int(Column::Id)).simplified();
+        if (id.isEmpty())
+            return QString::number(section + 1);
+        if (id.size() > 10)
+            id = id.left(9) + u'\u2026';
+        return QStringLiteral("%1  %2").arg(section + 1).arg(id);
+    }
     switch (role) {
     case Qt::DisplayRole:
         return columnTitle(section);

@@ -472,8 +472,13 @@ void TPatternForm::applyFitSettings()
     FitHint->setText(QString::fromLatin1(fitHint(fitMode())));
     const bool hadFit = Model->fitMode() != Fit::None;
     Model->setFit(fitMode(), maxShift());
-    if (hadFit != (fitMode() != Fit::None))
+    if (hadFit != (fitMode() != Fit::None)) {
         sizeColumns();
+        // The fitted results come in at the right end of a wide sheet: bring them into view.
+        if (!hadFit)
+            Sheet->scrollTo(Model->index(std::max(0, Sheet->currentIndex().row()),
+                                         Model->columnOf(holvane::ResultField::FitVerdict)));
+    }
     updateTitle();
 }
 

@@ -410,22 +410,34 @@ void drawOverlayView(QPainter &painter, const PlotContent &content, const PlotLa
             circles.draw(measured, m.dotRadius + 2, Qt::transparent, QPen(colour, 1));
     }
 
-    for (std::size_t i = 0; i < content.features.size(); ++i) {
-        const PlotFeature &f = content.features[i];
-        const bool selected = f.row == marks.selectedRow;
-        const bool hovered = f.row == marks.hoveredRow;
-        if (!f.measured || f.allowed <= 0 || !(int(i) == worst || selected || hovered))
-            continue;
-        const QPointF shown = content.fitted && f.fitted && f.fitAllowed > 0
-                                  ? layout.overlayPoint(f.fitDx, f.fitDy, f.fitAllowed)
-                                  : layout.overlayPoint(f.dx, f.dy, f.allowed);
-        if (selected || hovered)
-            ring(painter, shown, m.ringRadius + 3, HighlightColour, selected ? 2.4 : 1.4);
-        if (!f.id.isEmpty()) {
-            painter.setPen(selected || hovered ? HighlightColour : Ink);
-            painter.drawText(
-                QRectF(shown.x() + m.ringRadius + 2, shown.y() - m.line - 1, m.line * 8, m.line),
-                Qt::AlignLeft | Qt::AlignBottom, f.id);
+    // The highlighted features' labels first, then the worst one's where it does not cover
+    // them (in the overlay a fitted cloud gathers near the centre).
+    const QFontMetricsF metrics(painter.font(), painter.device());
+    std::vector<QRectF> taken;
+    for (const int pass : {0, 1}) {
+        for (std::size_t i = 0; i < content.features.size(); ++i) {
+            const PlotFeature &f = content.features[i];
+            const bool highlighted = f.row == marks.selectedRow || f.row == marks.hoveredRow;
+            if (!f.measured || f.allowed <= 0 || !(pass == 0 ? highlighted : int(i) == worst))
+                continue;
+            if (pass == 1 && highlighted)
+                continue; // labelled already
+            const QPointF shown = content.fitted && f.fitted && f.fitAllowed > 0
+                                      ? layout.overlayPoint(f.fitDx, f.fitDy, f.fitAllowed)
+                                      : layout.overlayPoint(f.dx, f.dy, f.allowed);
+            if (highlighted)
+                ring(painter, shown, m.ringRadius + 3, HighlightColour,
+                     f.row == marks.selectedRow ? 2.4 : 1.4);
+            if (f.id.isEmpty())
+                continue;
+            const QRectF box(shown.x() + m.ringRadius + 2, shown.y() - m.line - 1,
+                             metrics.horizontalAdvance(f.id) + 1, m.line);
+            if (std::any_of(taken.begin(), taken.end(),
+                            [&box](const QRectF &r) { return r.intersects(box); }))
+                continue;
+            taken.push_back(box);
+            painter.setPen(highlighted ? HighlightColour : Ink);
+            painter.drawText(box, Qt::AlignLeft | Qt::AlignBottom | Qt::TextDontClip, f.id);
         }
     }
 }

@@ -11,6 +11,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTextStream>
+#include <QTimer>
 
 #include <cstdlib>
 
@@ -37,13 +38,17 @@ int main(int argc, char *argv[])
         TPatternForm pattern;
         if (argc > 2 && !pattern.openFile(QString::fromLocal8Bit(argv[2])))
             return 1;
-        if (argc > 3) {
-            const QString fit = QString::fromLocal8Bit(argv[3]);
-            pattern.setFitMode(fit == u"rotate"      ? holvane::pattern::FitMode::Rotate
-                               : fit == u"translate" ? holvane::pattern::FitMode::Translate
-                                                     : holvane::pattern::FitMode::None);
-        }
         pattern.show();
+        if (argc > 3) {
+            // Chosen once the window is up, as a user would, so that the sheet brings the
+            // fitted results into view.
+            const QString fit = QString::fromLocal8Bit(argv[3]);
+            QTimer::singleShot(0, &pattern, [&pattern, fit] {
+                pattern.setFitMode(fit == u"rotate"      ? holvane::pattern::FitMode::Rotate
+                                   : fit == u"translate" ? holvane::pattern::FitMode::Translate
+                                                         : holvane::pattern::FitMode::None);
+            });
+        }
         return app.exec();
     }
     QTextStream(stderr)
