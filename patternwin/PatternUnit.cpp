@@ -176,10 +176,11 @@ TPatternForm::TPatternForm(QWidget *parent)
 
 TPatternForm::~TPatternForm()
 {
-    // An open cell editor must not write into the model while the window is taken apart.
-    disconnect(Model, nullptr, this, nullptr);
-    if (Sheet->selectionModel())
-        disconnect(Sheet->selectionModel(), nullptr, this, nullptr);
+    // The base class's destructor deletes the children, which signal on the way (the sheet's
+    // selection, the undo stack, an open editor committing): by then this is no TPatternForm,
+    // so no signal may reach its handlers.
+    for (QObject *child : findChildren<QObject *>())
+        disconnect(child, nullptr, this, nullptr);
 }
 
 void TPatternForm::buildControls()
