@@ -2,6 +2,8 @@
 #include "app/MainUnit.h"
 
 #include "app/MainDesign.h"
+#include "app/MainWorking.h"
+#include "app/OpenFiles.h"
 #include "geometry/ResizeRule.h"
 #include "widgets/BoxTextValidator.h"
 #include "widgets/ErrorReport.h"
@@ -61,8 +63,10 @@ TMainForm::TMainForm(QWidget *parent)
     m_decimalPoint = QLocale().decimalPoint();
 
     build_controls();
+    holvane::prepare_working_labels(*this, m_decimalPoint);
     build_menu();
     wire_events();
+    holvane::accept_file_drops(*this);
 
     QFile sheet(QStringLiteral(":/mainform.qss"));
     if (sheet.open(QIODevice::ReadOnly | QIODevice::Text))
@@ -163,6 +167,7 @@ void TMainForm::build_menu()
     };
     item(MenuOpen, "MenuOpen", QStringLiteral("Open"), QKeySequence(Qt::CTRL | Qt::Key_O));
     item(MenuSave, "MenuSave", QStringLiteral("Save"), QKeySequence(Qt::CTRL | Qt::Key_S));
+    item(MenuReport, "MenuReport", QStringLiteral("Report..."), QKeySequence(Qt::CTRL | Qt::Key_R));
     item(MenuHelp, "MenuHelp", QStringLiteral("Help"), {});
     item(MenuAbout, "MenuAbout", QStringLiteral("About"), {});
     item(MenuOnTop, "MenuOnTop", QStringLiteral("Stay On Top"), {});
@@ -204,6 +209,7 @@ void TMainForm::wire_events()
 
     connect(MenuOpen, &QAction::triggered, this, &TMainForm::MenuOpenClick);
     connect(MenuSave, &QAction::triggered, this, &TMainForm::MenuSaveClick);
+    connect(MenuReport, &QAction::triggered, this, &TMainForm::MenuReportClick);
     connect(MenuHelp, &QAction::triggered, this, &TMainForm::MenuHelpClick);
     connect(MenuAbout, &QAction::triggered, this, &TMainForm::MenuAboutClick);
     connect(MenuOnTop, &QAction::triggered, this, &TMainForm::MenuOnTopClick);

@@ -66,6 +66,9 @@ public:
     void PrintButtonClick();
     void print_to(QPrinter &printer);
 
+    // ---- Report (app/MainReport.cpp over report/) ----
+    void MenuReportClick();
+
     // ---- Event handlers of the window ----
     void FormCreate();
     void FormResize();
@@ -128,6 +131,7 @@ public:
     QMenu *MenuItem1 = nullptr;
     QAction *MenuOpen = nullptr;
     QAction *MenuSave = nullptr;
+    QAction *MenuReport = nullptr;
     QAction *MenuHelp = nullptr;
     QAction *MenuAbout = nullptr;
     QAction *MenuOnTop = nullptr;

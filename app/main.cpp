@@ -1,15 +1,39 @@
 // SPDX-License-Identifier: MIT
 #include "app/AppSetup.h"
+#include "app/CommandLine.h"
 #include "app/MainUnit.h"
+#include "app/OpenFiles.h"
 #include "windows/AboutUnit.h"
 #include "windows/HelpFormUnit.h"
 
 #include <QApplication>
 #include <QIcon>
 
+#include <cstdio>
+
+namespace {
+
+int answer(const holvane::CommandLineAnswer &answer)
+{
+    std::fputs(answer.text.toLocal8Bit().constData(), answer.toStandardError ? stderr : stdout);
+    return answer.exitCode;
+}
+
+} // namespace
+
 int main(int argc, char *argv[])
 {
+    // --help and --version are answered before the application exists, so they need no display.
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    if (const auto early = holvane::early_answer(arguments))
+        return answer(*early);
+
     QApplication app(argc, argv);
+    const holvane::StartRequest request = holvane::start_request(QCoreApplication::arguments());
+    if (request.answer)
+        return answer(*request.answer);
     holvane::setup_application();
     // The window icon, from the PNG sizes compiled in by cmake/Packaging.cmake, and the desktop
     // entry that the window belongs to (resources/linux/holvane.desktop).
@@ -32,6 +56,9 @@ int main(int argc, char *argv[])
     holvane::connect_windows(*MainForm, *HelpForm, *AboutBox);
 
     MainForm->show();
+    // Files named on the command line open once the window is up, each where it belongs; one
+    // that cannot be read is reported then, and the program goes on.
+    holvane::open_files_when_shown(*MainForm, request.files);
     const int code = app.exec();
     delete AboutBox;
     delete HelpForm;

@@ -74,5 +74,8 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The window's fixed layout is measured in Liberation Sans (app/AppSetup.cpp).
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation2")
+# A report shows the feature control frame as typed; its symbols (position, circled M) are in
+# Symbola.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-symbola")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "cups")
 include(CPack)

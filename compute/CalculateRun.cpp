@@ -6,11 +6,12 @@ namespace {
 
 // get_basic and the checks of one pair; returns the pair's limits.
 LimitPair read_pair(const QString &maxText, const QString &minText, PairKind kind,
-                    QStringView decimalPoint, CalculateSink &sink)
+                    QStringView decimalPoint, CalculateSink &sink, RunRecord &record)
 {
     // The box's look is set for its form before anything is evaluated: blue for the notation,
     // the default look for a plain entry.
-    const LimitSplit split = split_limit_text(maxText);
+    const LimitSplit &split = record.splits[static_cast<std::size_t>(kind)] =
+        split_limit_text(maxText);
     sink.limitStyle(kind, split.notation() ? MaxHoleDiaStyle1 : DefaultStyle);
     const LimitPair pair = evaluate_limit_pair(split, minText);
     if (split.notation())
@@ -25,22 +26,37 @@ LimitPair read_pair(const QString &maxText, const QString &minText, PairKind kin
 
 } // namespace
 
-void calculate_run(const CalculateInputs &in, QStringView decimalPoint, CalculateSink &sink)
+void calculate_run(const CalculateInputs &in, QStringView decimalPoint, CalculateSink &sink,
+                   RunRecord *record)
 {
+    RunRecord own;
+    RunRecord &rec = record ? *record : own;
+    rec = RunRecord();
+    ResultInputs &res = rec.values;
+    res.diameterMode = in.diameterMode;
+    res.mmcApplied = in.mmcApplied;
     try {
         sink.message(u"");
-        ResultInputs res;
+        rec.stage = RunStage::Tolerance;
         res.tolerance = parsew(in.tolerance);
-        res.dia = read_pair(in.maxHoleDia, in.minHoleDia, PairKind::HoleDia, decimalPoint, sink);
-        res.y = read_pair(in.maxYDim, in.minYDim, PairKind::Y, decimalPoint, sink);
-        res.x = read_pair(in.maxXDim, in.minXDim, PairKind::X, decimalPoint, sink);
+        rec.stage = RunStage::HoleDiaLimits;
+        res.dia =
+            read_pair(in.maxHoleDia, in.minHoleDia, PairKind::HoleDia, decimalPoint, sink, rec);
+        rec.stage = RunStage::YLimits;
+        res.y = read_pair(in.maxYDim, in.minYDim, PairKind::Y, decimalPoint, sink, rec);
+        rec.stage = RunStage::XLimits;
+        res.x = read_pair(in.maxXDim, in.minXDim, PairKind::X, decimalPoint, sink, rec);
         res.pairInError = res.dia.inError() || res.y.inError() || res.x.inError();
+        rec.stage = RunStage::ActualHoleDia;
         res.actualDia = parsew(in.actualHoleDia);
+        rec.stage = RunStage::ActualY;
         res.actualY = parsew(in.actualYDim);
+        rec.stage = RunStage::ActualX;
         res.actualX = parsew(in.actualXDim);
-        res.diameterMode = in.diameterMode;
-        res.mmcApplied = in.mmcApplied;
-        sink.results(compute_results(res, decimalPoint));
+        rec.stage = RunStage::Results;
+        compute_results_into(res, decimalPoint, rec.results, rec.resultStage);
+        sink.results(rec.results);
+        rec.stage = RunStage::Complete;
     } catch (...) {
         // Results of an earlier run must not stay on screen as if they belonged to these boxes.
         sink.stopped();

@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringView>
 
+#include <array>
+
 // One whole run of the computation: the ten box texts and the two check boxes in, every output
 // out, handed to a sink one by one in the order the run produces them. The main window is one
 // sink (it writes each value into its control as it comes); OutputsRecorder is another (it
@@ -68,10 +70,36 @@ public:
     virtual void stopped() = 0;
 };
 
+// The steps of a run, in their order.
+enum class RunStage {
+    Tolerance,
+    HoleDiaLimits,
+    YLimits,
+    XLimits,
+    ActualHoleDia,
+    ActualY,
+    ActualX,
+    Results,
+    Complete // results() has been written
+};
+
+// What a run has read and worked out so far, and the step it is at: after a failure, the step
+// that failed. The working of a run (compute/Working.h) is read from it.
+struct RunRecord
+{
+    RunStage stage = RunStage::Tolerance;
+    ResultInputs values{};              // every value read, as far as the run got
+    std::array<LimitSplit, 3> splits{}; // the max texts taken apart, by PairKind
+    ResultStage resultStage = ResultStage::DeviationY;
+    Results results{}; // as far as compute_results got
+};
+
 // One whole run. Throws what the evaluator throws (MCPARSER::FloatingPointOverflow) and what the
 // sink throws, after stopped(). Because a notation pair never reads its min box, running again
-// on the emptied boxes writes the same values.
-void calculate_run(const CalculateInputs &in, QStringView decimalPoint, CalculateSink &sink);
+// on the emptied boxes writes the same values. With a record, the run keeps it up to date as it
+// goes.
+void calculate_run(const CalculateInputs &in, QStringView decimalPoint, CalculateSink &sink,
+                   RunRecord *record = nullptr);
 
 // Every output of one complete run, as the controls show them afterwards.
 struct CalculateOutputs

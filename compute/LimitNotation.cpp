@@ -76,27 +76,34 @@ LimitPair evaluate_limit_pair(const LimitSplit &split, QStringView minText)
     LimitPair pair;
     pair.form = split.form;
     const double n = piece(split.nominal);
+    if (split.form != LimitForm::Plain)
+        pair.nominal = n;
     switch (split.form) {
     case LimitForm::Symmetric: {
         const double dev = piece(split.plus);
+        pair.plus = pair.minus = dev;
         pair.max = stored(n + dev);
         pair.min = stored(n - dev);
         break;
     }
     case LimitForm::TwoSided: {
         const double a = piece(split.plus);
+        pair.plus = a;
         const double b = piece(split.minus);
+        pair.minus = b;
         pair.max = stored(n + a);
         pair.min = stored(n - b);
         break;
     }
     case LimitForm::Plus:
-        pair.max = stored(n + piece(split.plus));
+        pair.plus = piece(split.plus);
+        pair.max = stored(n + pair.plus);
         pair.min = n;
         break;
     case LimitForm::Minus:
+        pair.minus = piece(split.minus);
         pair.max = n;
-        pair.min = stored(n - piece(split.minus));
+        pair.min = stored(n - pair.minus);
         break;
     case LimitForm::Plain:
         pair.max = n;

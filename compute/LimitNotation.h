@@ -46,6 +46,9 @@ struct LimitPair
     double max = 0;
     double min = 0;
     LimitForm form = LimitForm::Plain;
+    // The evaluated pieces of a notation: N, the plus tolerance (A, or D of the symmetric form)
+    // and the minus tolerance (B, or D); 0 where the form has none, and all 0 when plain.
+    double nominal = 0, plus = 0, minus = 0;
 
     bool notation() const { return form != LimitForm::Plain; }
     // Both limits above 0. A pair not given plays no part (its axis uses the short-cut method).

@@ -32,15 +32,29 @@ struct ResultInputs
     bool pairInError = false;  // some pair's inError() during this run
 };
 
+// Whether the true position at MMC counts, and if not, why.
+enum class MmcStatus {
+    Counts,      // MMC ticked, an actual diameter above 0 and a minimum diameter above 0
+    NotTicked,   // "Apply Maximum Material Condition" is not ticked
+    NoActualDia, // the actual hole diameter is not above 0
+    NoMinDia     // the minimum hole diameter is not above 0
+};
+
+// MMC needs only the minimum hole diameter and the actual one, given pair or not.
+MmcStatus mmc_status(const ResultInputs &in);
+
 struct Results
 {
     // Working values, unrounded.
     double dx = 0, dy = 0;
-    double r = 0;     // radial deviation, sqrt(dx^2 + dy^2)
-    double d = 0;     // 2r
-    double bonus = 0; // actualDia - minDia, floored at 0
-    double mmc = 0;   // d - bonus (diameter mode) or r - bonus/2 (radial), floored at 0
-    double shown = 0; // d in diameter mode, r in radial mode
+    double r = 0;               // radial deviation, sqrt(dx^2 + dy^2)
+    double d = 0;               // 2r
+    double bonusDifference = 0; // actualDia - minDia
+    double bonus = 0;           // bonusDifference floored at 0
+    double mmcDifference = 0;   // d - bonus (diameter mode) or r - bonus/2 (radial)
+    double mmc = 0;             // mmcDifference floored at 0
+    double shown = 0;           // d in diameter mode, r in radial mode
+    bool mmcCounts = false;     // mmc_status() == MmcStatus::Counts
 
     // Final label contents. When pairInError, HolvaneLabel and TPMMCLabel hold NoResult in
     // Label2Style1; BonusLabel is written as without the error.
@@ -53,5 +67,13 @@ struct Results
 // read). Red (Label2Style1) exactly when the unrounded value is strictly above the tolerance.
 // MMC counts when mmcApplied, actualDia > 0 and dia.min > 0 (the pair need not be given).
 Results compute_results(const ResultInputs &in, QStringView decimalPoint);
+
+// The steps of compute_results, in their order; an overflow stops the work in one of them.
+enum class ResultStage { DeviationY, DeviationX, Radial, Diameter, Bonus, Mmc, Labels };
+
+// compute_results writing each value into out as it is worked out, and stage before each step:
+// a caller that catches an overflow knows in which step it happened and what came before.
+void compute_results_into(const ResultInputs &in, QStringView decimalPoint, Results &out,
+                          ResultStage &stage);
 
 } // namespace holvane

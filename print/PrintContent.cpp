@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "print/PrintContent.h"
 
+#include "print/VectorPage.h"
+
 #include "geometry/PrintGeometry.h"
 
 #include <QCoreApplication>
@@ -41,64 +43,6 @@ QString systemMessage(int error)
 {
     return QString::fromStdString(std::generic_category().message(error));
 }
-
-// QWidget::render() on a painter that paints a QPrinter draws the widget into a bitmap first
-// and prints that bitmap. To print the controls as vectors instead (text as embedded glyphs,
-// lines and outlines as paths) the painter paints this device: it hands out the printer's own
-// paint engine, so every stroke still goes into the printer's job, and reports the printer's
-// page but the screen's logical resolution. Fonts given in points then keep the size they have
-// on screen relative to the controls, which are drawn in their own units and scaled by the
-// painter's transform onto the page.
-class PrinterPage final : public QPaintDevice
-{
-public:
-    PrinterPage(QPrinter &printer, const QWidget &screenSide)
-        : m_printer(printer)
-        , m_dpiX(screenSide.logicalDpiX())
-        , m_dpiY(screenSide.logicalDpiY())
-    {}
-    ~PrinterPage() override = default;
-
-    QPaintEngine *paintEngine() const override { return m_printer.paintEngine(); }
-
-protected:
-    int metric(PaintDeviceMetric metric) const override
-    {
-        switch (metric) {
-        case PdmWidth:
-            return m_printer.width();
-        case PdmHeight:
-            return m_printer.height();
-        case PdmWidthMM:
-            return m_printer.widthMM();
-        case PdmHeightMM:
-            return m_printer.heightMM();
-        case PdmNumColors:
-            return m_printer.colorCount();
-        case PdmDepth:
-            return m_printer.depth();
-        case PdmDpiX:
-            return m_dpiX;
-        case PdmDpiY:
-            return m_dpiY;
-        case PdmPhysicalDpiX:
-            return m_printer.physicalDpiX();
-        case PdmPhysicalDpiY:
-            return m_printer.physicalDpiY();
-        case PdmDevicePixelRatio:
-            return m_printer.devicePixelRatio();
-        case PdmDevicePixelRatioScaled:
-            return static_cast<int>(m_printer.devicePixelRatioF() *
-                                    QPaintDevice::devicePixelRatioFScale());
-        }
-        return QPaintDevice::metric(metric);
-    }
-
-private:
-    QPrinter &m_printer;
-    int m_dpiX;
-    int m_dpiY;
-};
 
 // The resolutions the selected printer offers. QPrinter::supportedResolutions() answers 72 for
 // every CUPS printer; the printer's description (its PPD) knows the real list.
@@ -172,7 +116,7 @@ QString paint(QWidget &content, QSizeF layoutSize, QPrinter &printer, const QStr
     if (picture.width <= 0 || picture.height <= 0)
         return tr("Printing failed: the page of \"%1\" leaves no printable area.").arg(label);
 
-    PrinterPage page(printer, content);
+    VectorPage page(printer, content.logicalDpiX(), content.logicalDpiY());
     QPainter painter;
     if (!painter.begin(&page)) {
         return pdf ? tr("Printing failed: the PDF file \"%1\" cannot be written.").arg(label)

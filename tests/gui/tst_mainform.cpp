@@ -167,7 +167,8 @@ void tst_MainForm::everyControlFound_data()
         QTest::newRow(n) << QString::fromLatin1(n) << u"TShape"_qs;
     QTest::newRow("ScaledLayout1") << u"ScaledLayout1"_qs << u"TScaledLayout"_qs;
     QTest::newRow("MenuItem1") << u"MenuItem1"_qs << u"QMenu"_qs;
-    for (const char *n : {"MenuOpen", "MenuSave", "MenuHelp", "MenuAbout", "MenuOnTop", "MenuQuit"})
+    for (const char *n :
+         {"MenuOpen", "MenuSave", "MenuReport", "MenuHelp", "MenuAbout", "MenuOnTop", "MenuQuit"})
         QTest::newRow(n) << QString::fromLatin1(n) << u"QAction"_qs;
 }
 
@@ -620,10 +621,12 @@ void tst_MainForm::menu()
     QStringList texts;
     for (QAction *a : f->MenuItem1->actions())
         texts << a->text();
-    QCOMPARE(texts, (QStringList{u"Open"_qs, u"Save"_qs, u"Help"_qs, u"About"_qs, u"Stay On Top"_qs,
-                                 u"Quit"_qs}));
+    QCOMPARE(texts, (QStringList{u"Open"_qs, u"Save"_qs, u"Report..."_qs, u"Help"_qs, u"About"_qs,
+                                 u"Stay On Top"_qs, u"Quit"_qs}));
     QCOMPARE(f->MenuOpen->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_O));
     QCOMPARE(f->MenuSave->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_S));
+    QCOMPARE(f->MenuReport->objectName(), u"MenuReport"_qs);
+    QCOMPARE(f->MenuReport->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_R));
     QCOMPARE(f->MenuQuit->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
     QCOMPARE(f->MenuQuit->shortcutContext(), Qt::ApplicationShortcut);
     QVERIFY(f->MenuOnTop->isCheckable());

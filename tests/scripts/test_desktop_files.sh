@@ -4,14 +4,15 @@
 # the .desktop entry passes desktop-file-validate and names what the package provides, the
 # shared-mime-info definition is well-formed and, compiled with update-mime-database, maps
 # *.hvfile to application/x-holvane with its own icon, and every hicolor icon exists at the
-# size its folder names, and the AppStream metadata validates. Skips (77) when
-# desktop-file-utils or shared-mime-info is missing.
+# size its folder names, and the AppStream metadata validates; with the menu cache built as
+# Debian's trigger builds it, xdg-mime names Holvane the default for application/x-holvane. Skips
+# (77) when desktop-file-utils, shared-mime-info or xdg-utils is missing.
 set -euo pipefail
 build=${HOLVANE_BUILD_DIR:?HOLVANE_BUILD_DIR is not set}
 
-for tool in desktop-file-validate update-mime-database; do
+for tool in desktop-file-validate update-mime-database update-desktop-database xdg-mime; do
     if ! command -v "$tool" >/dev/null; then
-        echo "SKIP: $tool is missing (scripts/install-deps installs desktop-file-utils and shared-mime-info)"
+        echo "SKIP: $tool is missing (scripts/install-deps installs desktop-file-utils, shared-mime-info and xdg-utils)"
         exit 77
     fi
 done
@@ -41,15 +42,19 @@ else
     [[ $(key Type) == Application ]] || fail "Type is '$(key Type)'"
     [[ $(key Name) == Holvane ]] || fail "Name is '$(key Name)'"
     [[ -n $(key Comment) ]] || fail "no Comment"
-    # The program reads no command line: Exec is the bare name of the installed program.
-    [[ $(key Exec) == holvane ]] || fail "Exec is '$(key Exec)', not the bare program"
-    [[ -x $usr/bin/$(key Exec) ]] || fail "Exec '$(key Exec)' is not an installed program"
+    # A file opened from the file manager comes on the command line, one at a time.
+    [[ $(key Exec) == 'holvane %f' ]] || fail "Exec is '$(key Exec)', not 'holvane %f'"
+    exec_program=$(key Exec)
+    exec_program=${exec_program%% *}
+    [[ -x $usr/bin/$exec_program ]] || fail "Exec '$(key Exec)' does not start an installed program"
     categories=";$(key Categories)"
     for c in Utility Engineering; do
         [[ $categories == *";$c;"* ]] || fail "Categories '$(key Categories)' lack $c"
     done
     [[ ";$(key MimeType)" == *";application/x-holvane;"* ]] ||
         fail "MimeType '$(key MimeType)' lacks application/x-holvane"
+    # Pattern files (CSV) are among what Holvane opens; no default for them is claimed.
+    [[ ";$(key MimeType)" == *";text/csv;"* ]] || fail "MimeType '$(key MimeType)' lacks text/csv"
     icon=$(key Icon)
     [[ -f $share/icons/hicolor/scalable/apps/$icon.svg ]] ||
         fail "Icon '$icon' has no scalable picture in hicolor/scalable/apps"
@@ -107,6 +112,28 @@ else
     grep -qx 'application/x-holvane text/plain' "$mimedir/subclasses" ||
         fail "application/x-holvane is not a subclass of text/plain"
     [[ -f $mimedir/application/x-holvane.xml ]] || fail "no compiled application/x-holvane.xml"
+fi
+
+# The default application for data files, as a desktop asks for it: the menu cache built as
+# Debian's trigger builds it, and xdg-mime in a plain session that sees only this installation.
+# Holvane is the one program for application/x-holvane; no file installed names it the default
+# for text/csv.
+if [[ -f $desktop ]]; then
+    update-desktop-database -q "$share/applications" 2>"$work/desktop-db.log" ||
+        fail "update-desktop-database: $(cat "$work/desktop-db.log")"
+    grep -q '^application/x-holvane=holvane.desktop;' "$share/applications/mimeinfo.cache" ||
+        fail "the menu cache does not give application/x-holvane to holvane.desktop"
+    grep -q '^text/csv=.*holvane.desktop;' "$share/applications/mimeinfo.cache" ||
+        fail "the menu cache does not list holvane.desktop for text/csv"
+    mkdir -p "$work/xdg-home" "$work/xdg-config"
+    default=$(env -i PATH="$PATH" HOME="$work/xdg-home" XDG_DATA_HOME="$work/xdg-home" \
+        XDG_DATA_DIRS="$share" XDG_CONFIG_HOME="$work/xdg-config" \
+        XDG_CONFIG_DIRS="$work/xdg-config" xdg-mime query default application/x-holvane 2>&1 || true)
+    [[ $default == holvane.desktop ]] ||
+        fail "xdg-mime query default application/x-holvane answers '$default'"
+    if grep -rlsq 'text/csv=holvane' "$share/applications"/*.list "$usr/../etc/xdg" 2>/dev/null; then
+        fail "an installed list makes Holvane the default for text/csv"
+    fi
 fi
 
 # The AppStream metadata: valid, and about the same desktop entry, program and MIME type.

@@ -4,7 +4,10 @@
 # with an empty home folder, checks that its window carries the application icon, types a
 # worked example with the keyboard through the focus order, ticks "Apply Maximum Material
 # Condition" from the keyboard, saves through the save dialog driven by the keyboard, checks
-# the saved file byte for byte, quits with Ctrl+Q and checks that the process has ended.
+# the saved file byte for byte, quits with Ctrl+Q and checks that the process has ended. Then
+# starts it again with that file on its command line, as a file manager does, and saves the
+# boxes it shows under another name: the same bytes. Started with a missing file, it reports the
+# file once its window is up and keeps running. --help and --version answer without a display.
 # Skips (77) when Xvfb or xdotool is missing.
 set -euo pipefail
 build=${HOLVANE_BUILD_DIR:?HOLVANE_BUILD_DIR is not set}
@@ -17,6 +20,17 @@ for tool in Xvfb xdotool; do
     fi
 done
 [[ -x $exe ]] || { echo "FAIL: $exe is missing"; exit 1; }
+
+# --help and --version need no display.
+for option in --help --version; do
+    out=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$exe" "$option" 2>&1) ||
+        { echo "FAIL: holvane $option without a display ended with $?: $out"; exit 1; }
+    case $option in
+    --help) [[ $out == "Usage: holvane"* ]] || { echo "FAIL: holvane --help printed: $out"; exit 1; } ;;
+    --version) [[ $out == "Holvane "[0-9]* ]] || { echo "FAIL: holvane --version printed: $out"; exit 1; } ;;
+    esac
+done
+echo "--help and --version answer without a display"
 
 work=$(mktemp -d)
 xvfb_pid=""
@@ -123,17 +137,73 @@ fi
 echo "saved file matches the worked example byte for byte"
 
 # Quit from the keyboard; the process must end by itself, successfully.
-xdotool windowfocus --sync "$main" 2>/dev/null || true
-sleep 0.2
-press ctrl+q
-ended=0
-for _ in $(seq 100); do
-    if ! kill -0 "$app_pid" 2>/dev/null; then ended=1; break; fi
+quit_app() {
+    xdotool windowfocus --sync "$main" 2>/dev/null || true
+    sleep 0.2
+    press ctrl+q
+    local ended=0 status=0
+    for _ in $(seq 100); do
+        if ! kill -0 "$app_pid" 2>/dev/null; then ended=1; break; fi
+        sleep 0.1
+    done
+    [[ $ended -eq 1 ]] || fail "holvane was still running 10 s after Ctrl+Q"
+    wait "$app_pid" || status=$?
+    app_pid=""
+    [[ $status -eq 0 ]] || fail "holvane ended with status $status after Ctrl+Q"
+}
+quit_app
+echo "PASS: typed, saved and quit through the keyboard"
+
+# Started again with the saved file on its command line (as "holvane %f" from the desktop),
+# the window comes up with the file's boxes: saved under another name, they give the same bytes.
+start_app() {
+    "$exe" "$@" >"$work/holvane.log" 2>&1 &
+    app_pid=$!
+    main=$(timeout 20 xdotool search --sync --onlyvisible --pid "$app_pid" --name '^Holvane$' \
+        2>/dev/null | head -n 1 || true)
+    [[ -n $main ]] || fail "no window titled Holvane appeared within 20 s (arguments: $*)"
+    xdotool windowfocus --sync "$main"
+    sleep 0.5
+}
+# The first visible window of the program other than the main window, within 15 s.
+other_window() {
+    local w
+    for _ in $(seq 150); do
+        for w in $(xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null || true); do
+            [[ $w != "$main" ]] && { echo "$w"; return; }
+        done
+        sleep 0.1
+    done
+}
+
+start_app "$saved"
+press ctrl+s
+dialog=$(other_window)
+[[ -n $dialog ]] || fail "Ctrl+S showed no save dialog within 15 s"
+xdotool windowfocus --sync "$dialog" 2>/dev/null || true
+sleep 0.5
+type_text "reopened"
+press Return
+reopened=$HOME/reopened.hvfile
+for _ in $(seq 100); do [[ -s $reopened ]] && break; sleep 0.1; done
+sleep 0.3
+cmp -s "$saved" "$reopened" ||
+    fail "the file opened from the command line came back different: $(od -c "$reopened" | head)"
+quit_app
+echo "PASS: a data file named on the command line opens into the window"
+
+# A missing file: reported once the window is up; the program goes on and quits normally.
+start_app "$work/no-such-file.hvfile"
+report=$(other_window)
+[[ -n $report ]] || fail "no error report for a missing file within 15 s"
+name=$(xdotool getwindowname "$report" 2>/dev/null || true)
+kill -0 "$app_pid" 2>/dev/null || fail "holvane ended after reporting the missing file"
+xdotool windowfocus --sync "$report" 2>/dev/null || true
+sleep 0.3
+press Return
+for _ in $(seq 50); do
+    xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null | grep -qx "$report" || break
     sleep 0.1
 done
-[[ $ended -eq 1 ]] || fail "holvane was still running 10 s after Ctrl+Q"
-status=0
-wait "$app_pid" || status=$?
-app_pid=""
-[[ $status -eq 0 ]] || fail "holvane ended with status $status after Ctrl+Q"
-echo "PASS: typed, saved and quit through the keyboard"
+quit_app
+echo "PASS: a missing file is reported ($name) and the program goes on"

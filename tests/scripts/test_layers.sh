@@ -4,7 +4,8 @@
 # folder and of folders below it, never of a folder above it.
 set -euo pipefail
 cd "${HOLVANE_SOURCE_DIR:-$(dirname "$0")/../..}"
-layers=(numeric evaluator geometry compute datafile pattern batch widgets print windows app tools)
+layers=(numeric evaluator geometry compute datafile traceability pattern batch widgets print report windows
+    app tools)
 rank() {
     local i
     for i in "${!layers[@]}"; do

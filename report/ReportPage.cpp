@@ -1,0 +1,286 @@
+// SPDX-License-Identifier: MIT
+#include "report/ReportPage.h"
+
+#include "compute/WorkingText.h"
+#include "report/ReportOutput.h"
+
+#include <QCoreApplication>
+#include <QFontMetricsF>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPen>
+#include <QWidget>
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace holvane {
+namespace {
+
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("Report", text);
+}
+
+constexpr qreal bodyPoints = 8.5;
+constexpr qreal labelPoints = 7.5;
+constexpr qreal cellPadding = 2.5;
+const QColor labelColour(0x55, 0x55, 0x55);
+const QColor ruleColour(0xb0, 0xb0, 0xb0);
+
+// The height of text wrapped to width, as the painter's device measures it.
+qreal text_height(QPainter &painter, const QFont &font, qreal width, const QString &text)
+{
+    const QFontMetricsF metrics(font, painter.device());
+    const QString measured = text.isEmpty() ? u" "_s : text;
+    return metrics.boundingRect(QRectF(0, 0, width, 1e6), Qt::TextWordWrap, measured).height();
+}
+
+// Draws text wrapped into the top of rect; answers its height.
+qreal draw_wrapped(QPainter &painter, const QRectF &rect, const QFont &font, const QColor &colour,
+                   const QString &text, int align = Qt::AlignLeft)
+{
+    const qreal height = text_height(painter, font, rect.width(), text);
+    painter.save();
+    painter.setFont(font);
+    painter.setPen(colour);
+    painter.drawText(QRectF(rect.left(), rect.top(), rect.width(), height),
+                     align | Qt::AlignTop | Qt::TextWordWrap, text);
+    painter.restore();
+    return height;
+}
+
+void draw_rule(QPainter &painter, qreal left, qreal right, qreal y, const QColor &colour,
+               qreal width = 0.75)
+{
+    painter.save();
+    painter.setPen(QPen(colour, width));
+    painter.drawLine(QPointF(left, y), QPointF(right, y));
+    painter.restore();
+}
+
+// A field's label above its value.
+qreal draw_field(QPainter &painter, const QRectF &rect, const ReportFieldRow &row)
+{
+    qreal y = rect.top();
+    y += draw_wrapped(painter, QRectF(rect.left(), y, rect.width(), 0), report_font(labelPoints),
+                      labelColour, row.label);
+    const QString value = row.value.trimmed().isEmpty() ? u"\u2013"_s : row.value;
+    y += draw_wrapped(painter, QRectF(rect.left(), y, rect.width(), 0), report_font(bodyPoints),
+                      Qt::black, value);
+    return y - rect.top();
+}
+
+} // namespace
+
+QFont report_font(qreal points, bool bold)
+{
+    QFont font(u"Liberation Sans"_s);
+    // Symbola has the drawing symbols a feature control frame is written with (position, the
+    // circled M), which the text fonts lack.
+    font.setFamilies(
+        {u"Liberation Sans"_s, u"Arial"_s, u"Helvetica"_s, u"DejaVu Sans"_s, u"Symbola"_s});
+    font.setStyleHint(QFont::SansSerif);
+    font.setPointSizeF(points);
+    font.setBold(bold);
+    return font;
+}
+
+QColor verdict_colour(Verdict verdict)
+{
+    switch (verdict) {
+    case Verdict::InTolerance:
+        return QColor(0x1b, 0x7a, 0x32);
+    case Verdict::OutOfTolerance:
+        return out_of_tolerance_colour();
+    case Verdict::NoResult:
+        break;
+    }
+    return QColor(0x61, 0x61, 0x61);
+}
+
+QColor out_of_tolerance_colour()
+{
+    return QColor(0xc6, 0x28, 0x28);
+}
+
+qreal draw_report_header(QPainter &painter, const QRectF &area, const QString &heading,
+                         const ReportFields &fields)
+{
+    qreal y = area.top();
+    const QFont title = report_font(14, true);
+    const qreal titleHeight = draw_wrapped(painter, QRectF(area.left(), y, area.width() * 0.7, 0),
+                                           title, Qt::black, heading);
+    draw_wrapped(painter, QRectF(area.left() + area.width() * 0.7, y, area.width() * 0.3, 0),
+                 report_font(labelPoints), labelColour, report_creator(), Qt::AlignRight);
+    y += titleHeight + 3;
+    draw_rule(painter, area.left(), area.right(), y, Qt::black, 1.0);
+    y += 5;
+
+    // Two columns of fields: what identifies the part on the left, who and how on the right;
+    // three fields to a row.
+    const QList<ReportFieldRow> rows = report_field_rows(fields);
+    const QList<int> order = {0, 1, 2, 3, 5, 11, 6, 7, 8, 9, 4};
+    const qreal gap = 10;
+    const qreal cellWidth = (area.width() - 2 * gap) / 3;
+    for (qsizetype i = 0; i < order.size(); i += 3) {
+        qreal rowHeight = 0;
+        for (qsizetype j = 0; j < 3 && i + j < order.size(); ++j) {
+            const QRectF cell(area.left() + j * (cellWidth + gap), y, cellWidth, 0);
+            rowHeight = std::max(rowHeight, draw_field(painter, cell, rows[order[i + j]]));
+        }
+        y += rowHeight + 4;
+    }
+    // The notes across the page.
+    if (!fields.notes.trimmed().isEmpty())
+        y += draw_field(painter, QRectF(area.left(), y, area.width(), 0), rows[10]) + 4;
+    draw_rule(painter, area.left(), area.right(), y, ruleColour);
+    return y + 4 - area.top();
+}
+
+qreal report_footer_height(QPainter &painter)
+{
+    return text_height(painter, report_font(labelPoints), 1000, u"Ag"_s) + 5;
+}
+
+void draw_report_footer(QPainter &painter, const QRectF &area, const ReportFields &fields, int page,
+                        int pages)
+{
+    const qreal height = report_footer_height(painter);
+    const qreal top = area.bottom() - height;
+    draw_rule(painter, area.left(), area.right(), top + 1, ruleColour);
+    const QFont font = report_font(labelPoints);
+    QStringList left{report_creator()};
+    if (const QString title = report_title(fields); !title.isEmpty())
+        left << title;
+    const QRectF line(area.left(), top + 4, area.width(), height - 4);
+    draw_wrapped(painter, line, font, labelColour, left.join(u"  \u00b7  "));
+    draw_wrapped(painter, line, font, labelColour,
+                 tr("page %1 of %2").arg(QString::number(page), QString::number(pages)),
+                 Qt::AlignRight);
+}
+
+qreal draw_verdict(QPainter &painter, const QRectF &area, Verdict verdict, const QString &detail,
+                   const QString &warning)
+{
+    const QColor colour = verdict_colour(verdict);
+    const QFont big = report_font(15, true);
+    const QString words = verdict_text(verdict);
+    const QFontMetricsF metrics(big, painter.device());
+    const qreal wordsWidth = metrics.horizontalAdvance(words);
+    const qreal boxHeight = metrics.height() + 8;
+
+    painter.save();
+    painter.setPen(QPen(colour, 1.5));
+    QColor tint = colour;
+    tint.setAlphaF(0.08);
+    painter.setBrush(tint);
+    const QRectF box(area.left(), area.top(), area.width(), boxHeight);
+    painter.drawRect(box.adjusted(0.75, 0.75, -0.75, -0.75));
+    painter.setFont(big);
+    painter.setPen(colour);
+    painter.drawText(QRectF(box.left() + 8, box.top(), wordsWidth + 2, boxHeight),
+                     Qt::AlignLeft | Qt::AlignVCenter, words);
+    painter.setFont(report_font(bodyPoints));
+    painter.setPen(Qt::black);
+    const qreal detailLeft = box.left() + 8 + wordsWidth + 16;
+    painter.drawText(QRectF(detailLeft, box.top(), box.right() - 8 - detailLeft, boxHeight),
+                     Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap, detail);
+    painter.restore();
+
+    qreal y = area.top() + boxHeight + 3;
+    if (!warning.isEmpty())
+        y += draw_wrapped(painter, QRectF(area.left(), y, area.width(), 0),
+                          report_font(bodyPoints, true), out_of_tolerance_colour(), warning) +
+             2;
+    return y - area.top();
+}
+
+qreal draw_heading(QPainter &painter, const QRectF &area, const QString &text)
+{
+    return draw_wrapped(painter, area, report_font(9.5, true), Qt::black, text) + 2;
+}
+
+qreal draw_table(QPainter &painter, const QRectF &area, const QList<qreal> &columns,
+                 const ReportRow &header, const QList<ReportRow> &rows)
+{
+    qreal y = area.top();
+    const auto drawRow = [&](const ReportRow &row, bool bold) {
+        qreal height = 0;
+        qreal x = area.left();
+        QList<QRectF> cells;
+        for (qsizetype i = 0; i < columns.size(); ++i) {
+            const qreal width = columns[i] * area.width();
+            cells << QRectF(x + cellPadding, y + cellPadding, width - 2 * cellPadding, 0);
+            x += width;
+        }
+        for (qsizetype i = 0; i < row.size() && i < cells.size(); ++i) {
+            const ReportCell &cell = row[i];
+            const QFont font = report_font(bold ? labelPoints : bodyPoints, bold || cell.bold);
+            const QColor colour = cell.colour.isValid() ? cell.colour
+                                  : bold                ? labelColour
+                                                        : QColor(Qt::black);
+            height = std::max(height, draw_wrapped(painter, cells[i], font, colour, cell.text));
+        }
+        y += height + 2 * cellPadding;
+        draw_rule(painter, area.left(), area.right(), y, bold ? Qt::black : ruleColour,
+                  bold ? 0.75 : 0.5);
+    };
+    drawRow(header, true);
+    for (const ReportRow &row : rows)
+        drawRow(row, false);
+    return y - area.top() + 2;
+}
+
+qreal draw_paragraphs(QPainter &painter, const QRectF &area, const QStringList &paragraphs,
+                      qreal points)
+{
+    qreal y = area.top();
+    const QFont font = report_font(points);
+    for (const QString &paragraph : paragraphs)
+        y += draw_wrapped(painter, QRectF(area.left(), y, area.width(), 0), font, Qt::black,
+                          paragraph) +
+             1;
+    return y - area.top();
+}
+
+QRectF draw_widget_picture(QPainter &painter, QWidget &content, const QRectF &target)
+{
+    if (content.width() <= 0 || content.height() <= 0 || target.width() <= 0 ||
+        target.height() <= 0)
+        return {};
+    const qreal scale =
+        std::min(target.width() / content.width(), target.height() / content.height());
+    const QRectF used(target.topLeft(), QSizeF(content.width() * scale, content.height() * scale));
+
+    // The box with the keyboard focus would put its text cursor on paper: it is read-only while
+    // it is drawn (its text, look and signals stay as they are), then editable again.
+    auto *focused = qobject_cast<QLineEdit *>(content.focusWidget());
+    const bool hideCursor = focused && !focused->isReadOnly();
+    if (hideCursor)
+        focused->setReadOnly(true);
+
+    painter.save();
+    painter.translate(used.topLeft());
+    painter.scale(scale, scale);
+    // Only the controls, not the window's background behind them.
+    for (QObject *child : content.children()) {
+        auto *control = qobject_cast<QWidget *>(child);
+        if (!control || control->isWindow() || control->isHidden())
+            continue;
+        control->render(&painter, control->pos(), QRegion(), QWidget::DrawChildren);
+    }
+    painter.restore();
+    if (hideCursor)
+        focused->setReadOnly(false);
+
+    painter.save();
+    painter.setPen(QPen(ruleColour, 0.75));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(used);
+    painter.restore();
+    return used;
+}
+
+} // namespace holvane

@@ -1,0 +1,85 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "compute/Working.h"
+#include "traceability/ReportFields.h"
+
+#include <QColor>
+#include <QFont>
+#include <QList>
+#include <QRectF>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class QPainter;
+class QWidget;
+
+// The parts every report page is drawn from, for the main window's page (MainReportPage.h) and
+// any other window's. Each part draws at the top of the area it is given and answers the height
+// it used, so that a page is laid out from top to bottom.
+//
+// Units: the painter of a report (ReportOutput.h) counts in logical pixels of the screen, so
+// that a window's picture comes out as on screen; fonts are given in points and come out at
+// their size on paper.
+namespace holvane {
+
+// A page being drawn: the painter, the page inside its margins (origin at its top-left), and how
+// to go on to the next page (false when the output refused).
+struct ReportCanvas
+{
+    QPainter &painter;
+    QRectF area;
+    std::function<bool()> newPage;
+};
+
+// The report's font (the program's, Liberation Sans) at a size in points.
+QFont report_font(qreal points, bool bold = false);
+
+// The colour a verdict is shown in: green, red, or grey for no result.
+QColor verdict_colour(Verdict verdict);
+// The red of a result above its tolerance.
+QColor out_of_tolerance_colour();
+
+// The heading (e.g. "True position inspection report") with the creator at its right, and the
+// traceability fields in two columns, the notes below them. Answers the height used.
+qreal draw_report_header(QPainter &painter, const QRectF &area, const QString &heading,
+                         const ReportFields &fields);
+
+// The height the footer takes at the bottom of a page.
+qreal report_footer_height(QPainter &painter);
+// Along the bottom of area: the creator, the report's title (part and serial) and "page n of m".
+void draw_report_footer(QPainter &painter, const QRectF &area, const ReportFields &fields, int page,
+                        int pages);
+
+// The verdict in words and colour in a frame, with detail after it (e.g. the deciding
+// comparison) and, below, a warning line in red when not empty.
+qreal draw_verdict(QPainter &painter, const QRectF &area, Verdict verdict, const QString &detail,
+                   const QString &warning);
+
+// A section's heading.
+qreal draw_heading(QPainter &painter, const QRectF &area, const QString &text);
+
+struct ReportCell
+{
+    QString text{};
+    QColor colour{}; // invalid: the text colour
+    bool bold = false;
+};
+using ReportRow = QList<ReportCell>;
+
+// A table with a bold header row, columns as fractions of the area's width; cells wrap.
+qreal draw_table(QPainter &painter, const QRectF &area, const QList<qreal> &columns,
+                 const ReportRow &header, const QList<ReportRow> &rows);
+
+// Each paragraph on lines of its own, wrapped to the area's width.
+qreal draw_paragraphs(QPainter &painter, const QRectF &area, const QStringList &paragraphs,
+                      qreal points);
+
+// A window's controls drawn as vectors (see VectorPage.h), as large as fits into target with the
+// content's proportions, at target's top-left, in a thin frame. Hidden controls stay out, and the
+// controls are drawn in their stacking order, as on screen. Answers the rectangle used.
+QRectF draw_widget_picture(QPainter &painter, QWidget &content, const QRectF &target);
+
+} // namespace holvane

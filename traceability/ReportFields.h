@@ -1,0 +1,71 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+
+// What an inspection report says about the part and the inspection, besides the numbers: the
+// fields the report dialog asks for. Every window's report uses them, and a pattern's CSV file
+// may carry them as "#" comment lines before its header.
+namespace holvane {
+
+enum class Units { Inch, Millimetre };
+
+struct ReportFields
+{
+    QString partNumber{};
+    QString revision{};
+    QString drawing{};
+    QString balloon{};             // the characteristic's number on the drawing
+    QString featureControlFrame{}; // as written on the drawing, e.g. "⌖ Ø0.014 Ⓜ A B C"
+    Units units = Units::Inch;
+    QString serial{}; // serial or lot number
+    QString operation{};
+    QString inspector{};
+    QString instrument{}; // instrument or gauge
+    QString notes{};      // may hold line breaks
+    QString dateTime{};   // ISO 8601, as the user left it
+
+    bool operator==(const ReportFields &) const = default;
+};
+
+// "in" or "mm".
+QString units_text(Units units);
+
+// The fields in the order the report shows them, each as its label ("Part number") and its
+// value as text (the units as units_text).
+struct ReportFieldRow
+{
+    QString label;
+    QString value;
+};
+QList<ReportFieldRow> report_field_rows(const ReportFields &fields);
+
+// One "#" comment line per field, every field in the order above, e.g.
+//   # Part number: 4711-A
+//   # Units: mm
+//   # Notes: first line\nsecond line
+// A backslash in a value is written "\\", a line feed "\n" and a carriage return "\r", so that
+// every field stays on its line.
+QStringList to_comment_lines(const ReportFields &fields);
+
+// The fields from comment lines as to_comment_lines writes them. Other lines (not starting with
+// "#", or naming no field) are skipped; a field without a line stays empty (units: inch). Names
+// are matched without regard to case or blanks around them.
+ReportFields from_comment_lines(const QStringList &lines);
+
+// The current local date and time in ISO 8601 with its offset from UTC, to the second, e.g.
+// "2024-05-17T14:03:09+02:00".
+QString current_date_time_text();
+
+// True when text is a date and time in ISO 8601 (extended format), e.g. "2024-05-17T14:03:09",
+// with or without an offset.
+bool is_iso_date_time(QStringView text);
+
+// A short name for a report: "part, serial" (either alone when the other is empty), used as the
+// PDF's title and as the file name offered.
+QString report_title(const ReportFields &fields);
+
+} // namespace holvane
