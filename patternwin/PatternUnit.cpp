@@ -9,9 +9,11 @@
 #include "patternwin/ImportDialog.h"
 #include "patternwin/ImportGuess.h"
 #include "patternwin/PatternPlot.h"
+#include "patternwin/PatternReport.h"
 #include "patternwin/PatternTexts.h"
 #include "patternwin/SheetFile.h"
 #include "patternwin/SheetView.h"
+#include "report/ReportCommand.h"
 #include "widgets/ErrorReport.h"
 
 #include <QAction>
@@ -43,6 +45,7 @@
 #include <cmath>
 #include <exception>
 #include <map>
+#include <memory>
 #include <set>
 
 using holvane::CellEdit;
@@ -359,6 +362,8 @@ void TPatternForm::buildMenus()
            {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)}, &TPatternForm::saveAs);
     action(ActionImport, "ActionImport", QStringLiteral("&Import..."), {},
            &TPatternForm::importRows);
+    action(ActionReport, "ActionReport", QStringLiteral("&Report..."),
+           {QKeySequence(Qt::CTRL | Qt::Key_R)}, &TPatternForm::report);
     ActionClose = new QAction(QStringLiteral("&Close"), this);
     ActionClose->setObjectName(QStringLiteral("ActionClose"));
     ActionClose->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_W));
@@ -410,6 +415,7 @@ void TPatternForm::buildMenus()
     file->addActions({ActionOpen, ActionSave, ActionSaveAs});
     file->addSeparator();
     file->addAction(ActionImport);
+    file->addAction(ActionReport);
     file->addSeparator();
     file->addAction(ActionClose);
     QMenu *edit = menuBar()->addMenu(QStringLiteral("&Edit"));
@@ -932,4 +938,18 @@ void TPatternForm::fromMainWindow()
         return;
     addRows({holvane::row_from_main_window(m_mainInputs(), Model->inputColumnCount())},
             QStringLiteral("From Main Window"));
+}
+
+// ---- The report ----
+
+void TPatternForm::report()
+{
+    holvane::run_report_command(*this, dialogFolder(), [this](const holvane::ReportFields &fields) {
+        auto report = std::make_shared<const holvane::PatternReport>(
+            holvane::pattern_report(*Model, fields, m_path));
+        return holvane::ReportJob{holvane::pattern_report_document(*report),
+                                  [report](holvane::ReportCanvas &canvas) {
+                                      holvane::draw_pattern_report(canvas, *report);
+                                  }};
+    });
 }

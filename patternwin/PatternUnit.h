@@ -70,6 +70,11 @@ public:
     void addBoltCircle(const holvane::BoltCircle &circle);
     void fromMainWindow();
 
+    // ---- The report ----
+    // The Report command (Ctrl+R): the report dialog with the program's remembered fields, then
+    // a PDF file or a printer.
+    void report();
+
     // The fit settings (the controls' values).
     holvane::pattern::FitMode fitMode() const;
     void setFitMode(holvane::pattern::FitMode mode);
@@ -98,6 +103,7 @@ public:
     QAction *ActionSave = nullptr;
     QAction *ActionSaveAs = nullptr;
     QAction *ActionImport = nullptr;
+    QAction *ActionReport = nullptr;
     QAction *ActionClose = nullptr;
     QAction *ActionUndo = nullptr;
     QAction *ActionRedo = nullptr;

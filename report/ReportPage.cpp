@@ -202,27 +202,63 @@ qreal draw_heading(QPainter &painter, const QRectF &area, const QString &text)
     return draw_wrapped(painter, area, report_font(9.5, true), Qt::black, text) + 2;
 }
 
+namespace {
+
+// The cells of a table row: each column's text rectangle (of no height), its font and colour.
+struct TableCell
+{
+    QRectF rect;
+    QFont font;
+    QColor colour;
+    Qt::Alignment alignment;
+};
+
+QList<TableCell> table_cells(const QRectF &area, qreal y, const QList<qreal> &columns,
+                             const ReportRow &row, bool header, qreal points)
+{
+    QList<TableCell> cells;
+    qreal x = area.left();
+    for (qsizetype i = 0; i < columns.size(); ++i) {
+        const qreal width = columns[i] * area.width();
+        if (i < row.size()) {
+            const ReportCell &cell = row[i];
+            const QColor colour = cell.colour.isValid() ? cell.colour
+                                  : header              ? labelColour
+                                                        : QColor(Qt::black);
+            cells.append({QRectF(x + cellPadding, y + cellPadding, width - 2 * cellPadding, 0),
+                          report_font(header ? points - (bodyPoints - labelPoints) : points,
+                                      header || cell.bold),
+                          colour, cell.alignment});
+        }
+        x += width;
+    }
+    return cells;
+}
+
+} // namespace
+
+qreal table_row_height(QPainter &painter, const QRectF &area, const QList<qreal> &columns,
+                       const ReportRow &row, bool header, qreal points)
+{
+    qreal height = 0;
+    const QList<TableCell> cells = table_cells(area, 0, columns, row, header, points);
+    for (qsizetype i = 0; i < cells.size(); ++i)
+        height = std::max(height,
+                          text_height(painter, cells[i].font, cells[i].rect.width(), row[i].text));
+    return height + 2 * cellPadding;
+}
+
 qreal draw_table(QPainter &painter, const QRectF &area, const QList<qreal> &columns,
-                 const ReportRow &header, const QList<ReportRow> &rows)
+                 const ReportRow &header, const QList<ReportRow> &rows, qreal points)
 {
     qreal y = area.top();
     const auto drawRow = [&](const ReportRow &row, bool bold) {
         qreal height = 0;
-        qreal x = area.left();
-        QList<QRectF> cells;
-        for (qsizetype i = 0; i < columns.size(); ++i) {
-            const qreal width = columns[i] * area.width();
-            cells << QRectF(x + cellPadding, y + cellPadding, width - 2 * cellPadding, 0);
-            x += width;
-        }
-        for (qsizetype i = 0; i < row.size() && i < cells.size(); ++i) {
-            const ReportCell &cell = row[i];
-            const QFont font = report_font(bold ? labelPoints : bodyPoints, bold || cell.bold);
-            const QColor colour = cell.colour.isValid() ? cell.colour
-                                  : bold                ? labelColour
-                                                        : QColor(Qt::black);
-            height = std::max(height, draw_wrapped(painter, cells[i], font, colour, cell.text));
-        }
+        const QList<TableCell> cells = table_cells(area, y, columns, row, bold, points);
+        for (qsizetype i = 0; i < cells.size(); ++i)
+            height = std::max(height,
+                              draw_wrapped(painter, cells[i].rect, cells[i].font, cells[i].colour,
+                                           row[i].text, int(cells[i].alignment)));
         y += height + 2 * cellPadding;
         draw_rule(painter, area.left(), area.right(), y, bold ? Qt::black : ruleColour,
                   bold ? 0.75 : 0.5);
@@ -231,6 +267,15 @@ qreal draw_table(QPainter &painter, const QRectF &area, const QList<qreal> &colu
     for (const ReportRow &row : rows)
         drawRow(row, false);
     return y - area.top() + 2;
+}
+
+qreal paragraphs_height(QPainter &painter, qreal width, const QStringList &paragraphs, qreal points)
+{
+    qreal height = 0;
+    const QFont font = report_font(points);
+    for (const QString &paragraph : paragraphs)
+        height += text_height(painter, font, width, paragraph) + 1;
+    return height;
 }
 
 qreal draw_paragraphs(QPainter &painter, const QRectF &area, const QStringList &paragraphs,

@@ -66,16 +66,27 @@ struct ReportCell
     QString text{};
     QColor colour{}; // invalid: the text colour
     bool bold = false;
+    Qt::Alignment alignment = Qt::AlignLeft;
 };
 using ReportRow = QList<ReportCell>;
 
-// A table with a bold header row, columns as fractions of the area's width; cells wrap.
+// A table with a bold header row (a point smaller), columns as fractions of the area's width;
+// cells wrap. The height used is the header's and the rows' table_row_height, and 2 below the
+// last rule.
 qreal draw_table(QPainter &painter, const QRectF &area, const QList<qreal> &columns,
-                 const ReportRow &header, const QList<ReportRow> &rows);
+                 const ReportRow &header, const QList<ReportRow> &rows, qreal points = 8.5);
+// The height draw_table gives one row (header: as its header row), so that a long table can be
+// split over pages.
+qreal table_row_height(QPainter &painter, const QRectF &area, const QList<qreal> &columns,
+                       const ReportRow &row, bool header, qreal points = 8.5);
 
 // Each paragraph on lines of its own, wrapped to the area's width.
 qreal draw_paragraphs(QPainter &painter, const QRectF &area, const QStringList &paragraphs,
                       qreal points);
+
+// The height draw_paragraphs uses for the paragraphs at a width.
+qreal paragraphs_height(QPainter &painter, qreal width, const QStringList &paragraphs,
+                        qreal points);
 
 // A window's controls drawn as vectors (see VectorPage.h), as large as fits into target with the
 // content's proportions, at target's top-left, in a thin frame. Hidden controls stay out, and the

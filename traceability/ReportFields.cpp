@@ -3,6 +3,7 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QRegularExpression>
 
 #include <array>
 
@@ -154,6 +155,20 @@ QString report_title(const ReportFields &f)
     if (part.isEmpty() || serial.isEmpty())
         return part + serial;
     return part + u", "_s + serial;
+}
+
+QString suggested_report_file_name(const ReportFields &fields)
+{
+    QString name = report_title(fields);
+    name.replace(QRegularExpression(u"[^A-Za-z0-9._-]+"_s), u"-"_s);
+    name.remove(QRegularExpression(u"^[-.]+|-+$"_s));
+    return (name.isEmpty() ? u"holvane-report"_s : name) + u".pdf"_s;
+}
+
+ReportFields &remembered_report_fields()
+{
+    static ReportFields fields;
+    return fields;
 }
 
 } // namespace holvane

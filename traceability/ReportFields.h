@@ -68,4 +68,13 @@ bool is_iso_date_time(QStringView text);
 // PDF's title and as the file name offered.
 QString report_title(const ReportFields &fields);
 
+// The file name a report's save dialog offers: the report's title made safe for a file name, or
+// "holvane-report", with ".pdf".
+QString suggested_report_file_name(const ReportFields &fields);
+
+// The fields of the last report, one set for the whole program (every window's report), kept
+// while the program runs and offered again by the next report (with the date and time of that
+// one). A pattern file that carries fields as comment lines brings them in here when opened.
+ReportFields &remembered_report_fields();
+
 } // namespace holvane

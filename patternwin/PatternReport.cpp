@@ -1,0 +1,355 @@
+// SPDX-License-Identifier: MIT
+#include "patternwin/PatternReport.h"
+
+#include "compute/NumberFormat.h"
+#include "patternwin/PatternTexts.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QImage>
+#include <QPaintDevice>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+namespace holvane {
+
+using pattern::Column;
+
+namespace {
+
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("Report", text);
+}
+
+constexpr qreal movesPoints = 8;
+constexpr qreal sheetPoints = 7;
+
+QString fit_name(pattern::FitMode mode)
+{
+    switch (mode) {
+    case pattern::FitMode::None:
+        break;
+    case pattern::FitMode::Translate:
+        return tr("translate");
+    case pattern::FitMode::Rotate:
+        return tr("translate and rotate");
+    }
+    return tr("none");
+}
+
+// The sheet's columns in the report: what identifies a feature, its inputs, its results, and
+// with a fit the fitted position and the final result.
+struct SheetColumn
+{
+    QString title;
+    qreal weight;
+    std::optional<Column> input;
+    std::optional<ResultField> result;
+
+    // Numbers are set right, as in the sheet.
+    Qt::Alignment alignment() const
+    {
+        const bool text = (input && (*input == Column::Pattern || *input == Column::Id)) ||
+                          (!input && !result) || result == ResultField::Verdict;
+        return text ? Qt::AlignLeft : Qt::AlignRight;
+    }
+};
+
+QList<SheetColumn> sheet_columns(const TPatternModel &model, bool patterns)
+{
+    QList<SheetColumn> columns;
+    if (patterns)
+        columns.append({tr("Pattern"), 1.0, Column::Pattern, {}});
+    columns.append({tr("ID"), 1.0, Column::Id, {}});
+    columns.append({tr("Feature"), 1.1, {}, {}});
+    columns.append({tr("Tol."), 0.85, Column::Tolerance, {}});
+    columns.append({tr("Size"), 1.0, Column::Size, {}});
+    columns.append({tr("X"), 1.15, Column::X, {}});
+    columns.append({tr("Y"), 1.15, Column::Y, {}});
+    columns.append({tr("Meas. X"), 1.15, Column::Mx, {}});
+    columns.append({tr("Meas. Y"), 1.15, Column::My, {}});
+    const bool fitted = model.columnOf(ResultField::FitVerdict) >= 0;
+    if (!fitted) {
+        columns.append({tr("dX"), 1.0, {}, ResultField::Dx});
+        columns.append({tr("dY"), 1.0, {}, ResultField::Dy});
+    }
+    columns.append({tr("Position"), 0.95, {}, ResultField::Position});
+    columns.append({tr("Bonus"), 0.85, {}, ResultField::Bonus});
+    columns.append({tr("Allowed"), 0.9, {}, ResultField::Allowed});
+    columns.append({tr("Used %"), 0.8, {}, ResultField::Used});
+    columns.append({tr("Verdict"), 0.85, {}, ResultField::Verdict});
+    if (fitted) {
+        columns.append({tr("Fit pos."), 0.95, {}, ResultField::FitPosition});
+        columns.append({tr("Fit used %"), 0.9, {}, ResultField::FitUsed});
+        columns.append({tr("Result"), 0.85, {}, {}}); // the final result
+    }
+    return columns;
+}
+
+QColor verdict_cell_colour(pattern::Verdict verdict)
+{
+    return verdict == pattern::Verdict::Pass ? QColor(Qt::black) : out_of_tolerance_colour();
+}
+
+QString feature_text(const TPatternModel &model, int row)
+{
+    const pattern::RowResult &r = *model.result(row);
+    if (r.error() && r.errorColumn <= Column::Modifier)
+        return model.cellText(row, model.columnOf(Column::Feature)) + u' ' +
+               model.cellText(row, model.columnOf(Column::Modifier));
+    QString text = r.feature == pattern::Feature::Pin ? tr("pin") : tr("hole");
+    if (r.modifier == pattern::Modifier::Mmc)
+        text += u" MMC"_s;
+    else if (r.modifier == pattern::Modifier::Lmc)
+        text += u" LMC"_s;
+    return text;
+}
+
+ReportRow sheet_row(const TPatternModel &model, int row, const QList<SheetColumn> &columns)
+{
+    ReportRow cells;
+    for (const SheetColumn &column : columns) {
+        if (column.input) {
+            const int index = model.columnOf(*column.input);
+            QString text = index < 0
+                               ? QString()
+                               : model.data(model.index(row, index), Qt::DisplayRole).toString();
+            if (*column.input == Column::Id)
+                text = model.rowId(row);
+            cells.append({text, {}, false, column.alignment()});
+        } else if (column.result) {
+            const QString text =
+                model.data(model.index(row, model.columnOf(*column.result)), Qt::DisplayRole)
+                    .toString();
+            if (*column.result == ResultField::Verdict)
+                cells.append({text, verdict_cell_colour(model.result(row)->verdict), true});
+            else
+                cells.append({text, {}, false, column.alignment()});
+        } else if (column.title == tr("Feature")) {
+            cells.append({feature_text(model, row)});
+        } else {
+            const pattern::Verdict final = model.finalVerdict(row);
+            cells.append({QString::fromLatin1(pattern::verdict_text(final)),
+                          verdict_cell_colour(final), true});
+        }
+    }
+    return cells;
+}
+
+// Lays the pages out and draws them; pages is the total written in each footer (0 while
+// counting). Answers the pages drawn.
+int paint_pages(ReportCanvas &canvas, const PatternReport &report, int pages)
+{
+    QPainter &p = canvas.painter;
+    const QRectF area = canvas.area;
+    const qreal bottom = area.bottom() - report_footer_height(p) - 6;
+    int page = 1;
+    qreal y = area.top();
+    const auto below = [&area, &y](qreal height = 0) {
+        return QRectF(area.left(), y, area.width(), height);
+    };
+    const auto nextPage = [&] {
+        draw_report_footer(p, area, report.fields, page, pages);
+        if (!canvas.newPage())
+            return false;
+        ++page;
+        y = area.top();
+        return true;
+    };
+    // Goes on to the next page unless height fits below y (or the page is still empty).
+    const auto room = [&](qreal height) {
+        return y + height <= bottom || y <= area.top() || nextPage();
+    };
+
+    y += draw_report_header(p, below(), tr("Hole pattern inspection report"), report.fields);
+    y += 4;
+    y += draw_verdict(p, below(), report.verdict, report.verdictDetail, report.warning);
+    y += 2;
+    y += draw_paragraphs(p, below(), report.about, movesPoints);
+    y += 6;
+
+    const qreal headingHeight = draw_heading(p, QRectF(), QString()); // one line's height
+    for (const PatternReport::Section &section : report.sections) {
+        const QStringList summary{section.summary};
+        const qreal summaryHeight = paragraphs_height(p, area.width(), summary, 9);
+        if (!room(headingHeight + summaryHeight + 40))
+            return page;
+        y += draw_heading(p, below(), section.heading);
+        y += draw_paragraphs(p, below(), summary, 9) + 3;
+
+        // The moves: one paragraph each; the lines of a long list (a move for every feature)
+        // flow into three columns.
+        const qsizetype columnsFrom = section.moves.size() > 8 ? 1 : section.moves.size();
+        const QStringList lead = section.moves.mid(0, columnsFrom);
+        if (!room(paragraphs_height(p, area.width(), lead, movesPoints)))
+            return page;
+        y += draw_paragraphs(p, below(), lead, movesPoints);
+        const QStringList listed = section.moves.mid(columnsFrom);
+        const qreal lineHeight = paragraphs_height(p, area.width() / 3, {u"Ag"_s}, movesPoints);
+        for (qsizetype i = 0; i < listed.size();) {
+            if (!room(lineHeight))
+                return page;
+            const qsizetype fit = std::max<qsizetype>(1, qsizetype((bottom - y) / lineHeight));
+            const qsizetype perColumn = std::min(fit, (listed.size() - i + 2) / 3);
+            qreal used = 0;
+            for (int c = 0; c < 3 && i < listed.size(); ++c) {
+                const QStringList lines = listed.mid(i, perColumn);
+                i += lines.size();
+                used = std::max(used, draw_paragraphs(p,
+                                                      QRectF(area.left() + c * area.width() / 3, y,
+                                                             area.width() / 3 - 6, 0),
+                                                      lines, movesPoints));
+            }
+            y += used;
+            if (i < listed.size() && !nextPage())
+                return page;
+        }
+        y += 6;
+
+        // The plot: the pattern and the zone overlay side by side, as in the window.
+        const qreal plotHeight = std::min(area.width() * 0.5, bottom - area.top());
+        if (!room(plotHeight))
+            return page;
+        p.save();
+        p.setFont(report_font(7));
+        paint_pattern_plot(p, QRectF(area.left(), y, area.width(), plotHeight), section.plot);
+        p.restore();
+        y += plotHeight + 8;
+    }
+
+    // The sheet, its header repeated on every page it runs over.
+    if (!room(headingHeight +
+              3 * table_row_height(p, below(), report.columns, report.header, true, sheetPoints)))
+        return page;
+    y += draw_heading(p, below(), tr("Features"));
+    const qreal headerHeight =
+        table_row_height(p, below(), report.columns, report.header, true, sheetPoints);
+    for (qsizetype i = 0; i < report.rows.size();) {
+        qreal height = headerHeight;
+        qsizetype end = i;
+        while (end < report.rows.size()) {
+            const qreal row =
+                table_row_height(p, below(), report.columns, report.rows[end], false, sheetPoints);
+            if (y + height + row > bottom && end > i)
+                break;
+            height += row;
+            ++end;
+        }
+        if (y + height > bottom && y > area.top()) {
+            if (!nextPage())
+                return page;
+            continue;
+        }
+        y += draw_table(p, below(), report.columns, report.header, report.rows.mid(i, end - i),
+                        sheetPoints);
+        i = end;
+        if (i < report.rows.size() && !nextPage())
+            return page;
+    }
+    draw_report_footer(p, area, report.fields, page, pages);
+    return page;
+}
+
+} // namespace
+
+PatternReport pattern_report(const TPatternModel &model, const ReportFields &fields,
+                             const QString &file)
+{
+    PatternReport report;
+    report.fields = fields;
+
+    const bool several = model.patterns().size() > 1;
+    const QList<SheetColumn> columns = sheet_columns(model, several);
+    qreal total = 0;
+    for (const SheetColumn &column : columns)
+        total += column.weight;
+    for (const SheetColumn &column : columns) {
+        report.columns.append(column.weight / total);
+        report.header.append({column.title, {}, false, column.alignment()});
+    }
+
+    int counts[4] = {0, 0, 0, 0};
+    for (int row = 0; row < model.sheetRowCount(); ++row) {
+        if (!model.result(row))
+            continue;
+        ++counts[int(model.finalVerdict(row))];
+        report.rows.append(sheet_row(model, row, columns));
+    }
+    const int features = int(report.rows.size());
+    const int pass = counts[int(pattern::Verdict::Pass)];
+    const int fail = counts[int(pattern::Verdict::Fail)];
+    const int size = counts[int(pattern::Verdict::Size)];
+    const int error = counts[int(pattern::Verdict::Error)];
+    if (features > 0 && pass == features)
+        report.verdict = Verdict::InTolerance;
+    else if (fail + size > 0)
+        report.verdict = Verdict::OutOfTolerance;
+    report.verdictDetail = features == 0 ? tr("The sheet holds no features.")
+                                         : tr("%1 features: %2 pass, %3 fail, %4 size, %5 error")
+                                               .arg(features)
+                                               .arg(pass)
+                                               .arg(fail)
+                                               .arg(size)
+                                               .arg(error);
+    if (error > 0)
+        report.warning = tr("%1 of the features have no result: their rows are in error (see "
+                            "the sheet).")
+                             .arg(error);
+
+    if (!file.isEmpty())
+        report.about << tr("Sheet: %1").arg(QFileInfo(file).fileName());
+    QString fit = tr("Fit: %1").arg(fit_name(model.fitMode()));
+    if (model.fitMode() != pattern::FitMode::None && model.maxShift())
+        fit += tr("; the shift may be at most %1 where a pattern gives no max shift")
+                   .arg(strnum(*model.maxShift(), model.decimalPoint()));
+    report.about << fit;
+
+    for (int i = 0; i < int(model.patterns().size()); ++i) {
+        PatternReport::Section section;
+        const QString &key = model.patterns()[std::size_t(i)].key;
+        section.heading =
+            several ? tr("Pattern %1").arg(key.isEmpty() ? tr("(no name)") : key) : tr("Pattern");
+        section.summary = summary_text(model, i);
+        section.moves = moves_text(model, i).split(u'\n');
+        if (several && !section.moves.isEmpty())
+            section.moves.removeFirst(); // the pattern's name, which the heading gives
+        section.plot = plot_content(model, i);
+        report.sections.push_back(std::move(section));
+    }
+    return report;
+}
+
+int draw_pattern_report(ReportCanvas &canvas, const PatternReport &report)
+{
+    // A first pass on a blank image of the page's size and resolution counts the pages, so that
+    // every footer can say "page n of m".
+    const QPaintDevice *device = canvas.painter.device();
+    const int dpi = device ? device->logicalDpiX() : 96;
+    QImage scratch(std::max(1, int(std::ceil(canvas.area.right()))),
+                   std::max(1, int(std::ceil(canvas.area.bottom()))), QImage::Format_RGB32);
+    scratch.setDotsPerMeterX(int(std::lround(dpi / 0.0254)));
+    scratch.setDotsPerMeterY(int(std::lround(dpi / 0.0254)));
+    int pages = 1;
+    {
+        QPainter counter(&scratch);
+        ReportCanvas counting{counter, canvas.area, [] {
+                                  return true;
+                              }};
+        pages = paint_pages(counting, report, 0);
+    }
+    return paint_pages(canvas, report, pages);
+}
+
+ReportDocument pattern_report_document(const PatternReport &report)
+{
+    ReportDocument document;
+    document.title = report_title(report.fields);
+    return document;
+}
+
+} // namespace holvane

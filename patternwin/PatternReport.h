@@ -1,0 +1,56 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "compute/Working.h"
+#include "patternwin/PatternModel.h"
+#include "plot/PlotPainter.h"
+#include "report/ReportOutput.h"
+#include "report/ReportPage.h"
+#include "traceability/ReportFields.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+// The Pattern window's report: the traceability fields, the verdict of the whole sheet, then
+// for each pattern its summary, its moves and its plot (drawn by the window's own plot painter),
+// and the sheet with every feature's verdict (PASS black, FAIL, SIZE and ERROR red), over as
+// many pages as it needs, each with "page n of m" and the part and serial at its foot.
+namespace holvane {
+
+struct PatternReport
+{
+    ReportFields fields{};
+    Verdict verdict = Verdict::NoResult; // IN TOLERANCE only when every feature passes
+    QString verdictDetail{};             // the counts of the final results
+    QString warning{};                   // rows without a result, if any
+    QStringList about{};                 // the sheet's file and its fit
+
+    struct Section
+    {
+        QString heading{};
+        QString summary{};
+        QStringList moves{};
+        PlotContent plot{};
+    };
+    std::vector<Section> sections{}; // one per pattern
+
+    QList<qreal> columns{}; // fractions of the width
+    ReportRow header{};
+    QList<ReportRow> rows{}; // one per feature, in sheet order
+};
+
+// The report of the sheet as it is now. file: the sheet's file, if it has one.
+PatternReport pattern_report(const TPatternModel &model, const ReportFields &fields,
+                             const QString &file = {});
+
+// Draws the pages onto the canvas (its painter begun on the first page); answers how many it
+// drew. The pages are laid out once without output to count them, then drawn.
+int draw_pattern_report(ReportCanvas &canvas, const PatternReport &report);
+
+// The document's information (its title from the fields).
+ReportDocument pattern_report_document(const PatternReport &report);
+
+} // namespace holvane

@@ -1,0 +1,35 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "report/ReportOutput.h"
+#include "traceability/ReportFields.h"
+
+#include <QString>
+
+#include <functional>
+
+class QWidget;
+class TReportDialog;
+
+// A window's Report command, the same in every window: the dialog with the remembered fields
+// (and the date and time of now), then a PDF file through a save dialog or a printer through
+// the print dialog (the printer chosen stays selected for the window's next report). Whatever
+// fails is reported (holvane::reportError); nothing escapes.
+namespace holvane {
+
+// What a window hands in: its report's document information and pages for the fields given.
+struct ReportJob
+{
+    ReportDocument document{};
+    ReportPainter paint{};
+};
+using ReportMaker = std::function<ReportJob(const ReportFields &fields)>;
+
+// Runs the command from parent, with the save dialog in folder. prepare, when given, sets up
+// the dialog further before it is shown; accepted, when given, is told the dialog's answers
+// before the report is made.
+void run_report_command(QWidget &parent, const QString &folder, const ReportMaker &make,
+                        const std::function<void(TReportDialog &)> &prepare = {},
+                        const std::function<void(const TReportDialog &)> &accepted = {});
+
+} // namespace holvane

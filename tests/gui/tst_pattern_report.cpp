@@ -1,0 +1,259 @@
+// SPDX-License-Identifier: MIT
+// The Pattern window's report: a plate of 40 features as a PDF read back (its pages, real text
+// with every feature's ID and verdict, the document's information), and Ctrl+R in the window
+// with the fields the main window's report remembers.
+#include "app/AppSetup.h"
+#include "patternwin/PatternModel.h"
+#include "patternwin/PatternReport.h"
+#include "patternwin/PatternUnit.h"
+#include "patternwin/SheetView.h"
+#include "report/ReportOutput.h"
+#include "traceability/ReportFields.h"
+#include "version.h"
+#include "widgets/ErrorReport.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+#include <functional>
+#include <memory>
+
+using namespace Qt::StringLiterals;
+using holvane::pattern::FitMode;
+
+namespace {
+
+// A plate of 5 x 8 holes at a pitch of 20, tolerance 0.2 at MMC. P1-07 and P4-03 are out of
+// their zones, P2-05 is out of size; the others are close to their basic points.
+QString plateCsv()
+{
+    QString text = u"id\tfeature\tmodifier\ttolerance\tsize_max\tsize_min\tsize\tx\ty\tmx\tmy\n"_s;
+    for (int r = 1; r <= 5; ++r) {
+        for (int c = 1; c <= 8; ++c) {
+            const QString id = u"P%1-%2"_s.arg(r).arg(c, 2, 10, QLatin1Char('0'));
+            double dx = 0.01 * ((r * 3 + c) % 5 - 2), dy = 0.01 * ((r + c * 2) % 5 - 2);
+            QString size = u"10.05"_s;
+            if (id == u"P1-07"_s || id == u"P4-03"_s)
+                dx = 0.19;
+            if (id == u"P2-05"_s)
+                size = u"10.2"_s;
+            const double x = 20.0 * c, y = 20.0 * r;
+            text += u"%1\thole\tMMC\t0.2\t10.1\t10\t%2\t%3\t%4\t%5\t%6\n"_s.arg(id, size)
+                        .arg(x)
+                        .arg(y)
+                        .arg(x + dx, 0, 'f', 4)
+                        .arg(y + dy, 0, 'f', 4);
+        }
+    }
+    return text;
+}
+
+QString pdfTool(const QString &tool, const QString &path)
+{
+    QProcess process;
+    QStringList arguments{path};
+    if (tool == u"pdftotext"_s)
+        arguments = QStringList{u"-enc"_s, u"UTF-8"_s, u"-layout"_s, path, u"-"_s};
+    process.start(tool, arguments);
+    if (!process.waitForFinished(30000) || process.exitCode() != 0)
+        return {};
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+// Runs f once the next modal dialog whose class inherits className is up (f closes it).
+void whenModal(QObject *owner, const char *className, std::function<void(QWidget *)> f)
+{
+    auto *timer = new QTimer(owner);
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [timer, className, f] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (modal && modal->inherits(className)) {
+            timer->stop();
+            timer->deleteLater();
+            f(modal);
+        }
+    });
+    timer->start();
+}
+
+} // namespace
+
+class tst_PatternReport : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void fortyFeaturesOverPages_data();
+    void fortyFeaturesOverPages();
+    void reportFromTheWindow();
+
+private:
+    std::unique_ptr<TPatternForm> m_form;
+    QStringList m_reports;
+    holvane::ErrorReporter m_oldReporter;
+};
+
+void tst_PatternReport::initTestCase()
+{
+    holvane::setup_application();
+}
+
+void tst_PatternReport::init()
+{
+    m_reports.clear();
+    m_oldReporter = holvane::setErrorReporter([this](const QString &text) { m_reports << text; });
+    holvane::remembered_report_fields() = {};
+    m_form = std::make_unique<TPatternForm>();
+    m_form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+    m_form->Sheet->setFocus();
+    m_form->Sheet->setCurrentIndex(m_form->Model->index(0, 0));
+    m_form->pasteText(plateCsv());
+}
+
+void tst_PatternReport::cleanup()
+{
+    m_form.reset();
+    holvane::setErrorReporter(m_oldReporter);
+}
+
+void tst_PatternReport::fortyFeaturesOverPages_data()
+{
+    QTest::addColumn<FitMode>("fit");
+    QTest::addColumn<QString>("verdict");
+    QTest::addColumn<QStringList>("failing");
+    // Without a fit the two far holes fail where they were measured; moved as one body, the
+    // plate brings them in, and only the hole out of size stays rejected.
+    QTest::newRow("no fit") << FitMode::None << u"OUT OF TOLERANCE"_s
+                            << QStringList{u"P1-07"_s, u"P2-05"_s, u"P4-03"_s};
+    QTest::newRow("translate and rotate")
+        << FitMode::Rotate << u"OUT OF TOLERANCE"_s << QStringList{u"P2-05"_s};
+}
+
+void tst_PatternReport::fortyFeaturesOverPages()
+{
+    QFETCH(FitMode, fit);
+    QFETCH(QString, verdict);
+    QFETCH(QStringList, failing);
+    if (QStandardPaths::findExecutable(u"pdftotext"_s).isEmpty() ||
+        QStandardPaths::findExecutable(u"pdfinfo"_s).isEmpty())
+        QSKIP("pdftotext and pdfinfo are missing (scripts/install-deps installs poppler-utils)");
+    m_form->setFitMode(fit);
+    const holvane::TPatternModel &model = *m_form->Model;
+
+    holvane::ReportFields fields;
+    fields.partNumber = u"PL-40"_s;
+    fields.serial = u"L-7"_s;
+    fields.inspector = u"A. Inspector"_s;
+    fields.dateTime = u"2024-05-17T14:03:09+02:00"_s;
+    const holvane::PatternReport report = holvane::pattern_report(model, fields);
+    QCOMPARE(report.rows.size(), 40);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(u"plate.pdf"_s);
+    int drawn = 0;
+    const holvane::ReportOutcome outcome = holvane::write_report_pdf(
+        path, holvane::pattern_report_document(report), [&](holvane::ReportCanvas &canvas) {
+            drawn = holvane::draw_pattern_report(canvas, report);
+        });
+    QVERIFY2(outcome.ok(), qPrintable(outcome.error));
+    if (const QString keep = qEnvironmentVariable("HOLVANE_KEEP_REPORT"); !keep.isEmpty()) {
+        const QString copy =
+            keep + u"-"_s + QString::fromLatin1(QTest::currentDataTag()) + u".pdf"_s;
+        QFile::remove(copy);
+        QFile::copy(path, copy);
+    }
+
+    // The header, the plots and the moves take the first page; the 40 rows run onto more.
+    const QString info = pdfTool(u"pdfinfo"_s, path);
+    const QRegularExpressionMatch pages =
+        QRegularExpression(u"^Pages: +(\\d+)$"_s, QRegularExpression::MultilineOption).match(info);
+    QVERIFY2(pages.hasMatch(), qPrintable(info));
+    const int pageCount = pages.captured(1).toInt();
+    QVERIFY2(pageCount >= 2 && pageCount <= 4, qPrintable(info));
+    QCOMPARE(drawn, pageCount);
+    QVERIFY2(info.contains(QRegularExpression(u"^Title: +PL-40, L-7$"_s,
+                                              QRegularExpression::MultilineOption)),
+             qPrintable(info));
+    QVERIFY2(info.contains(QRegularExpression(u"^Creator: +Holvane "_s +
+                                                  QStringLiteral(HOLVANE_VERSION) + u"$"_s,
+                                              QRegularExpression::MultilineOption)),
+             qPrintable(info));
+
+    const QString text = pdfTool(u"pdftotext"_s, path);
+    QVERIFY2(text.contains(verdict), qPrintable(text));
+    QVERIFY(text.contains(u"A. Inspector"_s));
+    // Every page's foot: its number of the whole, and the part and serial.
+    const QStringList pageTexts = text.split(u'\f', Qt::SkipEmptyParts);
+    QCOMPARE(pageTexts.size(), pageCount);
+    for (int page = 1; page <= pageCount; ++page) {
+        const QString &onPage = pageTexts[page - 1];
+        QVERIFY2(onPage.contains(u"page %1 of %2"_s.arg(page).arg(pageCount)), qPrintable(onPage));
+        QVERIFY2(onPage.contains(u"PL-40, L-7"_s), qPrintable(onPage));
+    }
+    // Every feature's row once, with its own final result.
+    for (int r = 1; r <= 5; ++r) {
+        for (int c = 1; c <= 8; ++c) {
+            const QString id = u"P%1-%2"_s.arg(r).arg(c, 2, 10, QLatin1Char('0'));
+            const QRegularExpression row(u"^ *"_s + id + u" +hole MMC .*$"_s,
+                                         QRegularExpression::MultilineOption);
+            const QRegularExpressionMatch match = row.match(text);
+            QVERIFY2(match.hasMatch(), qPrintable(id + u" is missing from:\n"_s + text));
+            const QString expected = !failing.contains(id) ? u"PASS"_s
+                                     : id == u"P2-05"_s    ? u"SIZE"_s
+                                                           : u"FAIL"_s;
+            QVERIFY2(match.captured(0).trimmed().endsWith(expected),
+                     qPrintable(match.captured(0) + u" should end with "_s + expected));
+        }
+    }
+}
+
+// Ctrl+R in the Pattern window: the same dialog and the same remembered fields as the main
+// window's report, a PDF named after them.
+void tst_PatternReport::reportFromTheWindow()
+{
+    holvane::remembered_report_fields().partNumber = u"PL-40"_s;
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QString part, offered;
+    whenModal(m_form.get(), "TReportDialog", [&](QWidget *dialog) {
+        part = dialog->findChild<QLineEdit *>(u"PartNumber"_s)->text();
+        dialog->findChild<QLineEdit *>(u"Serial"_s)->setText(u"L-8"_s);
+        dialog->findChild<QPushButton *>(u"PdfButton"_s)->click();
+    });
+    whenModal(m_form.get(), "QFileDialog", [&](QWidget *modal) {
+        auto *files = qobject_cast<QFileDialog *>(modal);
+        QVERIFY(files);
+        offered = files->findChild<QLineEdit *>(u"fileNameEdit"_s)->text();
+        files->setDirectory(dir.path());
+        files->selectFile(dir.filePath(offered));
+        static_cast<QDialog *>(files)->accept();
+    });
+    m_form->activateWindow();
+    QTest::keyClick(m_form.get(), Qt::Key_R, Qt::ControlModifier);
+    QCOMPARE(part, u"PL-40"_s);
+    QCOMPARE(offered, u"PL-40-L-8.pdf"_s);
+    QVERIFY2(m_reports.isEmpty(), qPrintable(m_reports.join(u'\n')));
+    QFile written(dir.filePath(offered));
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    QVERIFY(holvane::is_complete_pdf(written.readAll()));
+    QCOMPARE(holvane::remembered_report_fields().serial, u"L-8"_s);
+}
+
+QTEST_MAIN(tst_PatternReport)
+#include "tst_pattern_report.moc"
