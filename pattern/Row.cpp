@@ -171,19 +171,22 @@ private:
     RowResult &m_row;
 };
 
-double bonusOf(const RowResult &row)
+// The departure of the size from its MMC or LMC size; 0 for RFS.
+double departureOf(const RowResult &row)
 {
     if (row.modifier == Modifier::Rfs)
         return 0;
     const double max = *row.sizeMax, min = *row.sizeMin, size = *row.size;
-    const bool mmc = row.modifier == Modifier::Mmc;
-    const bool hole = row.feature == Feature::Hole;
     // MMC: a hole's size above its minimum, a pin's below its maximum; LMC the other way.
-    const double departure = mmc == hole ? size - min : max - size;
-    return std::clamp(departure, 0.0, max - min);
+    return departs_from_min(row.feature, row.modifier) ? size - min : max - size;
 }
 
 } // namespace
+
+bool departs_from_min(Feature feature, Modifier modifier)
+{
+    return (modifier == Modifier::Mmc) == (feature == Feature::Hole);
+}
 
 std::string_view verdict_text(Verdict verdict)
 {
@@ -224,7 +227,10 @@ RowResult evaluate_row(const RowCells &cells, const RowOptions &options)
         reader.fail(Column::Mx, "deviation beyond the range of numbers");
         return row;
     }
-    row.bonus = bonusOf(row);
+    row.departure = departureOf(row);
+    row.bonus = row.modifier == Modifier::Rfs
+                    ? 0
+                    : std::clamp(row.departure, 0.0, *row.sizeMax - *row.sizeMin);
     row.allowed = row.tolerance + row.bonus;
     if (!std::isfinite(row.bonus) || !std::isfinite(row.allowed) ||
         !std::isfinite(row.fitAllowed())) {

@@ -24,6 +24,10 @@ inline Verdict worst(Verdict a, Verdict b)
     return a > b ? a : b;
 }
 
+// Whether a bonus is the size's departure from its minimum (a hole at MMC, a pin at LMC), or
+// from its maximum (a pin at MMC, a hole at LMC).
+bool departs_from_min(Feature feature, Modifier modifier);
+
 // "PASS", "FAIL", "SIZE", "ERROR".
 std::string_view verdict_text(Verdict verdict);
 
@@ -69,7 +73,8 @@ struct RowResult
     // Results.
     double dx = 0, dy = 0;
     double position = 0;        // 2 sqrt(dx^2 + dy^2)
-    double bonus = 0;           // clamped to [0, sizeMax - sizeMin]
+    double departure = 0;       // MMC/LMC: the size's departure from that size, before the clamp
+    double bonus = 0;           // departure clamped to [0, sizeMax - sizeMin]
     double allowed = 0;         // tolerance + bonus
     std::optional<double> used; // 100 position / allowed; none when allowed is 0
     bool sizeOut = false;       // the size is outside its limits

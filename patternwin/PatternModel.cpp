@@ -4,6 +4,7 @@
 #include "compute/NumberFormat.h"
 #include "pattern/CellNumber.h"
 #include "pattern/FixedFormat.h"
+#include "pattern/RowWorking.h"
 
 #include <QBrush>
 #include <QColor>
@@ -610,6 +611,18 @@ QString TPatternModel::messageText(std::string_view message) const
            QString::fromUtf8(rest.data(), qsizetype(rest.size()));
 }
 
+QStringList TPatternModel::workingLines(int row) const
+{
+    const pattern::RowResult *r = result(row);
+    if (!r)
+        return {};
+    if (r->error())
+        return {QStringLiteral("ERROR: ") + messageText(r->message)};
+    const int p = patternOf(row);
+    const pattern::PatternFit *fit = p >= 0 ? &m_patterns[std::size_t(p)].fit : nullptr;
+    return pattern::row_working_lines(pattern::row_working(*r, fit, fitted(row)), m_decimalPoint);
+}
+
 QVariant TPatternModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid() || index.row() >= sheetRowCount())
@@ -687,6 +700,8 @@ QVariant TPatternModel::resultData(int row, ResultField field, int role) const
         if (field == ResultField::Verdict) {
             if (r.error())
                 lines << messageText(r.message);
+            else
+                lines << workingLines(row);
             if (!m_rows[std::size_t(row)].note.isEmpty())
                 lines << m_rows[std::size_t(row)].note;
         } else if (field == ResultField::FitVerdict) {

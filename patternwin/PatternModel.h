@@ -126,6 +126,9 @@ public:
     const pattern::FittedRow *fitted(int row) const;
     // The row's final result (pattern::final_verdict).
     pattern::Verdict finalVerdict(int row) const;
+    // How the row's results follow from its cells (pattern/RowWorking.h), one step a line, in
+    // the locale's decimal point; an error row's message; nothing for a blank row.
+    QStringList workingLines(int row) const;
     // The ID cell, or the row's number among the rows that are not blank.
     QString rowId(int row) const;
 

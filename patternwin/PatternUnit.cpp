@@ -267,9 +267,19 @@ void TPatternForm::buildControls()
     Moves->setReadOnly(true);
     Moves->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     Moves->setMinimumWidth(220);
+    // The working of the current row, step by step.
+    RowWorking = new QPlainTextEdit(central);
+    RowWorking->setObjectName(QStringLiteral("PatternRowWorking"));
+    RowWorking->setReadOnly(true);
+    RowWorking->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    RowWorking->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    RowWorking->setPlaceholderText(QStringLiteral("The working of the current row"));
+    auto *side = new QSplitter(Qt::Vertical, central);
+    side->addWidget(Moves);
+    side->addWidget(RowWorking);
     auto *bottom = new QSplitter(Qt::Horizontal, central);
     bottom->addWidget(Plot);
-    bottom->addWidget(Moves);
+    bottom->addWidget(side);
     bottom->setStretchFactor(0, 3);
     bottom->setStretchFactor(1, 1);
     bottom->setSizes({800, 300});
@@ -506,6 +516,23 @@ void TPatternForm::currentRowChanged()
     const int pattern = Model->patternOf(row);
     if (pattern >= 0 && pattern != m_shownPattern)
         updateViews();
+    else
+        updateRowWorking();
+}
+
+void TPatternForm::updateRowWorking()
+{
+    const int row = Sheet->currentIndex().row();
+    QStringList lines;
+    if (row >= 0 && Model->result(row)) {
+        lines << QStringLiteral("%1 (row %2)").arg(Model->rowId(row)).arg(row + 1);
+        lines << Model->workingLines(row);
+        if (const QString &note = Model->sheetRow(row).note; !note.isEmpty())
+            lines << note;
+    }
+    const QString text = lines.join(u'\n');
+    if (RowWorking->toPlainText() != text)
+        RowWorking->setPlainText(text);
 }
 
 void TPatternForm::updateViews()
@@ -538,6 +565,7 @@ void TPatternForm::updateViews()
     Plot->setContent(holvane::plot_content(*Model, pattern));
     Plot->setSelectedRow(row);
     updateTitle();
+    updateRowWorking();
 }
 
 // ---- Files ----

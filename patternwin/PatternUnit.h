@@ -96,8 +96,9 @@ public:
     QPushButton *DatumShiftButton = nullptr;
     QPushButton *BoltCircleButton = nullptr;
     QPushButton *FromMainButton = nullptr;
-    TPatternPlot *Plot = nullptr;    // "PatternPlot"
-    QPlainTextEdit *Moves = nullptr; // "PatternMoves"
+    TPatternPlot *Plot = nullptr;         // "PatternPlot"
+    QPlainTextEdit *Moves = nullptr;      // "PatternMoves"
+    QPlainTextEdit *RowWorking = nullptr; // "PatternRowWorking": the current row's working
 
     QAction *ActionOpen = nullptr;
     QAction *ActionSave = nullptr;
@@ -125,6 +126,7 @@ private:
     void updateTitle();
     void updateViews();
     void currentRowChanged();
+    void updateRowWorking();
     void addRows(const QList<holvane::SheetRow> &rows, const QString &what);
     QList<int> selectedRows() const;
     QString dialogFolder() const;

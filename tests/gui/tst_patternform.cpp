@@ -117,6 +117,7 @@ private slots:
     void boltCircleHelper();
     void fromMainWindow_data();
     void fromMainWindow();
+    void rowExplainsItself();
     void savedFileGivesTheSameVerdictsInHolvaneBatch();
     void openingKeepsRowsSafe();
     void importGuesses_data();
@@ -630,7 +631,34 @@ void tst_PatternForm::fromMainWindow()
     QCOMPARE(result(0, ResultField::Allowed), num(allowed));
     QTEST(result(0, ResultField::Verdict), "verdict");
     QFETCH(QString, note);
-    QCOMPARE(resultRole(0, ResultField::Verdict, Qt::ToolTipRole).toString(), num(note));
+    // The row's working, then why it differs from the main window, if it does.
+    const QString tooltip = resultRole(0, ResultField::Verdict, Qt::ToolTipRole).toString();
+    QVERIFY2(tooltip.startsWith(u"Deviation X = measured - basic = "_s), qPrintable(tooltip));
+    if (note.isEmpty())
+        QVERIFY2(!tooltip.contains(u"main window"_s), qPrintable(tooltip));
+    else
+        QVERIFY2(tooltip.endsWith(u'\n' + num(note)), qPrintable(tooltip));
+}
+
+// A row explains its verdict: the Verdict cell's tooltip and the pane beside the moves give the
+// steps from the cells to the result, with the fit's transform and the final result.
+void tst_PatternForm::rowExplainsItself()
+{
+    pasteBoltCircle();
+    m_form->setFitMode(FitMode::Rotate);
+    go(3, int(Column::Id)); // H4: out of its zone where measured, inside after the fit
+    const QString tooltip = resultRole(3, ResultField::Verdict, Qt::ToolTipRole).toString();
+    QCOMPARE(tooltip, model()->workingLines(3).join(u'\n'));
+    for (const QString &piece :
+         {u"Bonus (hole at MMC) = size - min = "_s + num(u"10.0100 - 10.0000 = 0.0100"_s),
+          u"Allowed = tolerance + bonus = "_s + num(u"0.1000 + 0.0100 = 0.1100"_s),
+          u": FAIL (104.1 % of the zone)"_s, u"Fit: the measured points turned by "_s,
+          u"Result: PASS (after the fit)"_s})
+        QVERIFY2(tooltip.contains(piece), qPrintable(piece + u" is missing from:\n"_s + tooltip));
+    QCOMPARE(m_form->RowWorking->toPlainText(), u"H4 (row 4)\n"_s + tooltip);
+    // The pane follows the current row.
+    go(0, int(Column::Id));
+    QVERIFY(m_form->RowWorking->toPlainText().startsWith(u"H1 (row 1)\n"_s));
 }
 
 // The saved file run through the built holvane-batch with the window's fit settings as options
