@@ -58,6 +58,8 @@ void connect_windows(TMainForm &main, THelpForm &help, TAboutBox &about, TPatter
         if (window->maySaveOrDiscard())
             window->openFile(path);
     });
+    // Files dropped on the Pattern window open where they belong, as on the main window.
+    accept_file_drops(*pattern, main);
 }
 
 } // namespace holvane

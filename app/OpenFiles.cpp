@@ -48,13 +48,14 @@ QStringList dropped_files(const QMimeData *mime)
     return files;
 }
 
-// Takes file drags for the window; every other event goes on as before.
+// Takes file drags for a window, and opens them through the main window; every other event goes
+// on as before.
 class FileDrops final : public QObject
 {
 public:
-    FileDrops(TMainForm &main)
-        : QObject(&main)
-        , m_main(main)
+    FileDrops(QObject &window, TMainForm &main)
+        : QObject(&window)
+        , m_main(&main)
     {}
 
 protected:
@@ -79,7 +80,8 @@ protected:
             drop->accept();
             // Opened once the drop is over, so that an error report does not open inside the
             // drag and drop's own event loop.
-            open_files_when_shown(m_main, files);
+            if (m_main)
+                open_files_when_shown(*m_main, files);
             return true;
         }
         default:
@@ -89,7 +91,7 @@ protected:
     }
 
 private:
-    TMainForm &m_main;
+    QPointer<TMainForm> m_main;
 };
 
 } // namespace
@@ -157,9 +159,16 @@ void open_files_when_shown(TMainForm &main, const QStringList &paths)
         Qt::QueuedConnection);
 }
 
+void accept_file_drops(QWidget &window, TMainForm &main)
+{
+    auto *drops = new FileDrops(window, main);
+    window.setAcceptDrops(true);
+    window.installEventFilter(drops);
+}
+
 void accept_file_drops(TMainForm &main)
 {
-    auto *drops = new FileDrops(main);
+    auto *drops = new FileDrops(main, main);
     main.setAcceptDrops(true);
     main.installEventFilter(drops);
     // The scaled layout's view hands drags on to the box under the mouse; files are the window's.

@@ -6,6 +6,7 @@
 
 #include <functional>
 
+class QWidget;
 class TMainForm;
 
 // Opening a file where it belongs, whichever way it comes: named on the command line, dropped on
@@ -40,5 +41,9 @@ void open_files_when_shown(TMainForm &main, const QStringList &paths);
 // Files dropped anywhere on the main window open by open_file: a drag carrying local files is
 // taken by the window, not by the box under the mouse (which still takes dropped text).
 void accept_file_drops(TMainForm &main);
+
+// Files dropped on another window (where no control under the mouse takes them) open by
+// open_file too: a data file in the main window, a pattern file in the Pattern window.
+void accept_file_drops(QWidget &window, TMainForm &main);
 
 } // namespace holvane

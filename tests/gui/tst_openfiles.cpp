@@ -7,8 +7,13 @@
 #include "app/CommandLine.h"
 #include "app/MainUnit.h"
 #include "app/OpenFiles.h"
+#include "patternwin/PatternModel.h"
+#include "patternwin/PatternUnit.h"
+#include "patternwin/SheetView.h"
 #include "widgets/ErrorReport.h"
 #include "widgets/ScaledLayout.h"
+#include "windows/AboutUnit.h"
+#include "windows/HelpFormUnit.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -47,6 +52,8 @@ private slots:
     void unreadableFileIsReported();
     void patternFileGoesToItsWindow();
     void droppedFiles();
+    void patternFileOpensInThePatternWindow();
+    void droppedOnThePatternWindow();
 
 private:
     QString writeDataFile(const QString &name)
@@ -69,11 +76,20 @@ private:
         QVERIFY(m_form->MMCCheckbox->isChecked());
         QCOMPARE(m_form->TPMMCLabel->text(), u"0.0060"_s);
     }
-    // Sends a drag of mime over the window's layout and drops it; answers whether the window
-    // took the drag.
-    bool drop(QMimeData *mime)
+    QString writePatternFile(const QString &name)
     {
-        QWidget *viewport = m_form->ScaledLayout1->viewport();
+        const QString path = m_dir->filePath(name);
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly))
+            return {};
+        file.write("id,tolerance,x,y,mx,my\nA1,0.1,0,0,0.03,0.04\nA2,0.1,10,0,10.05,0\n");
+        return path;
+    }
+    // Sends a drag of mime over a widget (the main window's layout) and drops it; answers
+    // whether the window took the drag.
+    bool drop(QMimeData *mime, QWidget *onto = nullptr)
+    {
+        QWidget *viewport = onto ? onto : m_form->ScaledLayout1->viewport();
         const QPoint at = viewport->rect().center();
         QDragEnterEvent enter(at, Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
         QCoreApplication::sendEvent(viewport, &enter);
@@ -281,6 +297,64 @@ void tst_OpenFiles::droppedFiles()
     pattern->setUrls({QUrl::fromLocalFile(csvPath)});
     QVERIFY(drop(pattern.get()));
     QTRY_COMPARE(opened, QStringList{csvPath});
+    QCOMPARE(m_reports, QStringList());
+}
+
+// "holvane holes.csv": the Pattern window comes up with the file's rows; a missing pattern file
+// is reported once, and both windows stay as they were.
+void tst_OpenFiles::patternFileOpensInThePatternWindow()
+{
+    TPatternForm pattern;
+    THelpForm help;
+    TAboutBox about;
+    holvane::connect_windows(*m_form, help, about, &pattern);
+
+    const QString missing = m_dir->filePath(u"missing.csv"_s);
+    holvane::open_files_when_shown(*m_form, {missing});
+    QTRY_COMPARE(m_reports.size(), 1);
+    QCOMPARE(m_reports.first(), u"Cannot read file %1:\nNo such file or directory."_s.arg(
+                                    QDir::toNativeSeparators(missing)));
+    QVERIFY(m_form->isVisible());
+    QVERIFY(!pattern.isVisible());
+    QCOMPARE(pattern.filePath(), QString());
+
+    const QString path = writePatternFile(u"plate.csv"_s);
+    holvane::open_files_when_shown(*m_form, {path});
+    QTRY_VERIFY(pattern.isVisible());
+    QCOMPARE(pattern.filePath(), path);
+    const holvane::TPatternModel &model = *pattern.Model;
+    QCOMPARE(model.rowId(0), u"A1"_s);
+    QCOMPARE(model.rowId(1), u"A2"_s);
+    QCOMPARE(model.finalVerdict(0), holvane::pattern::Verdict::Pass);
+    QCOMPARE(model.finalVerdict(1), holvane::pattern::Verdict::Pass);
+    QCOMPARE(m_reports.size(), 1);
+    QVERIFY(m_form->isVisible());
+}
+
+// On the Pattern window too, a dropped file opens where it belongs: a data file in the main
+// window, a pattern file in the Pattern window.
+void tst_OpenFiles::droppedOnThePatternWindow()
+{
+    TPatternForm pattern;
+    THelpForm help;
+    TAboutBox about;
+    holvane::connect_windows(*m_form, help, about, &pattern);
+    pattern.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&pattern));
+
+    auto data = std::make_unique<QMimeData>();
+    data->setUrls({QUrl::fromLocalFile(writeDataFile(u"dropped.hvfile"_s))});
+    QVERIFY(drop(data.get(), pattern.Sheet->viewport()));
+    QTRY_COMPARE(m_form->Tolerance->text(), u"0.014"_s);
+    verifyWorkedExampleLoaded();
+    QCOMPARE(pattern.filePath(), QString());
+
+    const QString csv = writePatternFile(u"dropped.csv"_s);
+    auto rows = std::make_unique<QMimeData>();
+    rows->setUrls({QUrl::fromLocalFile(csv)});
+    QVERIFY(drop(rows.get(), pattern.Sheet->viewport()));
+    QTRY_COMPARE(pattern.filePath(), csv);
+    QCOMPARE(pattern.Model->rowId(1), u"A2"_s);
     QCOMPARE(m_reports, QStringList());
 }
 

@@ -7,7 +7,8 @@
 # the saved file byte for byte, quits with Ctrl+Q and checks that the process has ended. Then
 # starts it again with that file on its command line, as a file manager does, and saves the
 # boxes it shows under another name: the same bytes. Started with a missing file, it reports the
-# file once its window is up and keeps running. --help and --version answer without a display.
+# file once its window is up and keeps running. A pattern file on the command line opens in the
+# Pattern window; a missing one is reported too. --help and --version answer without a display.
 # Skips (77) when Xvfb or xdotool is missing.
 set -euo pipefail
 build=${HOLVANE_BUILD_DIR:?HOLVANE_BUILD_DIR is not set}
@@ -207,3 +208,29 @@ for _ in $(seq 50); do
 done
 quit_app
 echo "PASS: a missing file is reported ($name) and the program goes on"
+
+# A pattern file on the command line opens in the Pattern window, which comes up beside the main
+# window with the file's name in its title; a missing one is reported and the program goes on.
+printf 'id,tolerance,x,y,mx,my\nA1,0.1,0,0,0.03,0.04\nA2,0.1,10,0,10.05,0\n' >"$work/plate.csv"
+start_app "$work/plate.csv"
+pattern=$(timeout 20 xdotool search --sync --onlyvisible --pid "$app_pid" \
+    --name '^plate\.csv - Holvane Pattern$' 2>/dev/null | head -n 1 || true)
+[[ -n $pattern ]] || fail "no Pattern window titled plate.csv appeared within 20 s"
+quit_app
+echo "PASS: a pattern file named on the command line opens in the Pattern window"
+
+start_app "$work/no-such-plate.csv"
+report=$(other_window)
+[[ -n $report ]] || fail "no error report for a missing pattern file within 15 s"
+[[ $(xdotool getwindowname "$report" 2>/dev/null || true) != *"Holvane Pattern"* ]] ||
+    fail "a missing pattern file opened the Pattern window"
+kill -0 "$app_pid" 2>/dev/null || fail "holvane ended after reporting the missing pattern file"
+xdotool windowfocus --sync "$report" 2>/dev/null || true
+sleep 0.3
+press Return
+for _ in $(seq 50); do
+    xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null | grep -qx "$report" || break
+    sleep 0.1
+done
+quit_app
+echo "PASS: a missing pattern file is reported and the program goes on"
