@@ -14,6 +14,7 @@
 #include "patternwin/SheetFile.h"
 #include "patternwin/SheetView.h"
 #include "report/ReportCommand.h"
+#include "report/ReportDialog.h"
 #include "widgets/ErrorReport.h"
 
 #include <QAction>
@@ -573,7 +574,7 @@ void TPatternForm::updateViews()
 bool TPatternForm::hasUnsavedChanges() const
 {
     return !Model->undoStack()->isClean() || fitMode() != m_savedFit ||
-           MaxShift->text() != m_savedMaxShift;
+           MaxShift->text() != m_savedMaxShift || m_comments != m_savedComments;
 }
 
 bool TPatternForm::maySaveOrDiscard()
@@ -619,6 +620,10 @@ bool TPatternForm::openFile(const QString &path)
     const holvane::SheetFileContent &content = read.content;
     m_path = path;
     m_comments = content.comments;
+    m_savedComments = m_comments;
+    // Report fields the file keeps are offered by the next report.
+    if (fileHasReportFields())
+        holvane::remembered_report_fields() = holvane::from_comment_lines(m_comments);
     m_delimiter = content.delimiter;
     Model->setSheet(content.extraNames, content.rows);
     {
@@ -654,6 +659,7 @@ bool TPatternForm::saveTo(const QString &path)
     m_path = path;
     m_savedFit = fitMode();
     m_savedMaxShift = MaxShift->text();
+    m_savedComments = m_comments;
     Model->undoStack()->setClean();
     updateTitle();
     return true;
@@ -972,12 +978,35 @@ void TPatternForm::fromMainWindow()
 
 void TPatternForm::report()
 {
-    holvane::run_report_command(*this, dialogFolder(), [this](const holvane::ReportFields &fields) {
-        auto report = std::make_shared<const holvane::PatternReport>(
-            holvane::pattern_report(*Model, fields, m_path));
-        return holvane::ReportJob{holvane::pattern_report_document(*report),
-                                  [report](holvane::ReportCanvas &canvas) {
-                                      holvane::draw_pattern_report(canvas, *report);
-                                  }};
-    });
+    holvane::run_report_command(
+        *this, dialogFolder(),
+        [this](const holvane::ReportFields &fields) {
+            auto report = std::make_shared<const holvane::PatternReport>(
+                holvane::pattern_report(*Model, fields, m_path));
+            return holvane::ReportJob{holvane::pattern_report_document(*report),
+                                      [report](holvane::ReportCanvas &canvas) {
+                                          holvane::draw_pattern_report(canvas, *report);
+                                      }};
+        },
+        [this](TReportDialog &dialog) { dialog.offerFieldsInFile(fileHasReportFields()); },
+        [this](const TReportDialog &dialog) {
+            const holvane::ReportFields fields = dialog.fields();
+            setFileReportFields(dialog.fieldsInFile() ? &fields : nullptr);
+        });
+}
+
+bool TPatternForm::fileHasReportFields() const
+{
+    return std::any_of(m_comments.begin(), m_comments.end(),
+                       [](const QString &line) { return holvane::is_field_comment_line(line); });
+}
+
+void TPatternForm::setFileReportFields(const holvane::ReportFields *fields)
+{
+    QStringList comments = fields ? holvane::to_comment_lines(*fields) : QStringList();
+    for (const QString &line : std::as_const(m_comments))
+        if (!holvane::is_field_comment_line(line))
+            comments << line;
+    m_comments = comments;
+    updateTitle();
 }

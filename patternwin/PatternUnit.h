@@ -4,6 +4,7 @@
 #include "compute/CalculateRun.h"
 #include "pattern/BestFit.h"
 #include "patternwin/PatternModel.h"
+#include "traceability/ReportFields.h"
 
 #include <QMainWindow>
 
@@ -74,6 +75,10 @@ public:
     // The Report command (Ctrl+R): the report dialog with the program's remembered fields, then
     // a PDF file or a printer.
     void report();
+    // Whether the file keeps report fields as comment lines before its header.
+    bool fileHasReportFields() const;
+    // Keeps the fields as the file's comment lines, or none (nullptr), from the next save on.
+    void setFileReportFields(const holvane::ReportFields *fields);
 
     // The fit settings (the controls' values).
     holvane::pattern::FitMode fitMode() const;
@@ -134,6 +139,7 @@ private:
 
     QString m_path;
     QStringList m_comments; // kept from the opened file
+    QStringList m_savedComments;
     char m_delimiter = ',';
     holvane::pattern::FitMode m_savedFit = holvane::pattern::FitMode::None;
     QString m_savedMaxShift;

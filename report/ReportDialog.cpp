@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "report/ReportDialog.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -67,6 +68,13 @@ TReportDialog::TReportDialog(QWidget *parent)
     form->addRow(tr("&Notes:"), m_notes);
     form->addRow(tr("Date and &time (ISO 8601):"), m_dateTime);
 
+    m_fieldsInFile = new QCheckBox(
+        tr("&Keep these fields in the pattern file (as # lines before its header, when it is "
+           "saved)"),
+        this);
+    m_fieldsInFile->setObjectName(u"FieldsInFile"_s);
+    m_fieldsInFile->hide();
+
     m_problem = new QLabel(this);
     m_problem->setObjectName(u"Problem"_s);
     m_problem->setStyleSheet(u"color: #c62828;"_s);
@@ -85,6 +93,7 @@ TReportDialog::TReportDialog(QWidget *parent)
 
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(form);
+    layout->addWidget(m_fieldsInFile);
     layout->addWidget(m_problem);
     layout->addWidget(buttons);
     setMinimumWidth(460);
@@ -135,4 +144,16 @@ void TReportDialog::finish(Output output)
     }
     m_output = output;
     accept();
+}
+
+void TReportDialog::offerFieldsInFile(bool ticked)
+{
+    m_fieldsInFileOffered = true;
+    m_fieldsInFile->setChecked(ticked);
+    m_fieldsInFile->show();
+}
+
+bool TReportDialog::fieldsInFile() const
+{
+    return m_fieldsInFileOffered && m_fieldsInFile->isChecked();
 }

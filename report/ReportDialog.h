@@ -5,6 +5,7 @@
 
 #include <QDialog>
 
+class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -28,6 +29,12 @@ public:
     void setFields(const holvane::ReportFields &fields);
     holvane::ReportFields fields() const;
 
+    // Offers the check box "FieldsInFile": keep the fields in the window's file as comment lines
+    // before its header (a pattern file); ticked as given. Hidden unless offered.
+    void offerFieldsInFile(bool ticked);
+    // The check box was offered and is ticked.
+    bool fieldsInFile() const;
+
     // Where the user sent the report; meaningful once the dialog was accepted.
     Output output() const { return m_output; }
 
@@ -46,6 +53,8 @@ private:
     QLineEdit *m_instrument = nullptr;
     QPlainTextEdit *m_notes = nullptr;
     QLineEdit *m_dateTime = nullptr;
+    QCheckBox *m_fieldsInFile = nullptr;
+    bool m_fieldsInFileOffered = false;
     QLabel *m_problem = nullptr;
     Output m_output = Output::Pdf;
 };

@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <array>
 
 using namespace Qt::StringLiterals;
@@ -133,6 +134,20 @@ ReportFields from_comment_lines(const QStringList &lines)
         }
     }
     return f;
+}
+
+bool is_field_comment_line(QStringView line)
+{
+    if (!line.startsWith(u'#'))
+        return false;
+    const QStringView body = line.mid(1);
+    const qsizetype colon = body.indexOf(u':');
+    if (colon < 0)
+        return false;
+    const QStringView key = body.left(colon).trimmed();
+    return std::any_of(fields.begin(), fields.end(), [key](const Field &field) {
+        return key.compare(field.key, Qt::CaseInsensitive) == 0;
+    });
 }
 
 QString current_date_time_text()

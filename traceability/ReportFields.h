@@ -56,6 +56,9 @@ QStringList to_comment_lines(const ReportFields &fields);
 // are matched without regard to case or blanks around them.
 ReportFields from_comment_lines(const QStringList &lines);
 
+// True when line is one of the comment lines to_comment_lines writes (it names a field).
+bool is_field_comment_line(QStringView line);
+
 // The current local date and time in ISO 8601 with its offset from UTC, to the second, e.g.
 // "2024-05-17T14:03:09+02:00".
 QString current_date_time_text();

@@ -13,6 +13,7 @@
 #include "widgets/ErrorReport.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -100,6 +101,7 @@ private slots:
     void fortyFeaturesOverPages_data();
     void fortyFeaturesOverPages();
     void reportFromTheWindow();
+    void fieldsInThePatternFile();
 
 private:
     std::unique_ptr<TPatternForm> m_form;
@@ -231,8 +233,13 @@ void tst_PatternReport::reportFromTheWindow()
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     QString part, offered;
+    bool offeredUnticked = false;
     whenModal(m_form.get(), "TReportDialog", [&](QWidget *dialog) {
         part = dialog->findChild<QLineEdit *>(u"PartNumber"_s)->text();
+        // The sheet has no file with fields yet: keeping them there is offered, not ticked.
+        auto *inFile = dialog->findChild<QCheckBox *>(u"FieldsInFile"_s);
+        offeredUnticked = inFile->isVisible() && !inFile->isChecked();
+        inFile->setChecked(true);
         dialog->findChild<QLineEdit *>(u"Serial"_s)->setText(u"L-8"_s);
         dialog->findChild<QPushButton *>(u"PdfButton"_s)->click();
     });
@@ -253,6 +260,59 @@ void tst_PatternReport::reportFromTheWindow()
     QVERIFY(written.open(QIODevice::ReadOnly));
     QVERIFY(holvane::is_complete_pdf(written.readAll()));
     QCOMPARE(holvane::remembered_report_fields().serial, u"L-8"_s);
+    QVERIFY(offeredUnticked);
+    // The fields go into the file at its next save: until then the sheet has unsaved changes.
+    QVERIFY(m_form->fileHasReportFields());
+    QVERIFY(m_form->hasUnsavedChanges());
+}
+
+// Fields kept in the pattern file: "#" lines before the header, which holvane-batch skips and
+// copies to the top of its output (the same bytes, so the same verdicts), and which opening the
+// file brings back as the fields the next report offers.
+void tst_PatternReport::fieldsInThePatternFile()
+{
+    holvane::ReportFields fields;
+    fields.partNumber = u"PL-40"_s;
+    fields.serial = u"L-9"_s;
+    fields.units = holvane::Units::Millimetre;
+    fields.notes = u"two lines,\nwith a comma"_s;
+    m_form->setFitMode(FitMode::Translate);
+    m_form->setFileReportFields(&fields);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(u"plate.csv"_s);
+    QVERIFY(m_form->saveTo(path));
+    QVERIFY(!m_form->hasUnsavedChanges());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray saved = file.readAll();
+    const QByteArray comments = holvane::to_comment_lines(fields).join(u'\n').toUtf8() + '\n';
+    QVERIFY2(saved.startsWith(comments + "# holvane-batch --fit translate\npattern,id,"),
+             saved.left(600).constData());
+
+    QString program = QStringLiteral(HOLVANE_BATCH_PROGRAM);
+    if (const QString dirEnv = qEnvironmentVariable("HOLVANE_BUILD_DIR"); !dirEnv.isEmpty())
+        program = dirEnv + u"/holvane-batch"_s;
+    QProcess batch;
+    batch.start(program, {u"--fit"_s, u"translate"_s, path});
+    QVERIFY(batch.waitForFinished(30000));
+    QCOMPARE(batch.exitCode(), 1); // P2-05 is out of size
+    QCOMPARE(batch.readAllStandardOutput(), saved);
+
+    // Opened again: the fields are the ones the next report offers, and stay in the file.
+    holvane::remembered_report_fields() = {};
+    TPatternForm again;
+    QVERIFY(again.openFile(path));
+    QVERIFY(again.fileHasReportFields());
+    QVERIFY(!again.hasUnsavedChanges());
+    QCOMPARE(holvane::remembered_report_fields(), fields);
+    // Given up in a later report, they leave the file at its next save; other comments stay.
+    again.setFileReportFields(nullptr);
+    QVERIFY(again.hasUnsavedChanges());
+    QVERIFY(again.saveTo(path));
+    QFile resaved(path); // a new file replaced the old one
+    QVERIFY(resaved.open(QIODevice::ReadOnly));
+    QVERIFY(resaved.readAll().startsWith("# holvane-batch --fit translate\npattern,id,"));
 }
 
 QTEST_MAIN(tst_PatternReport)
