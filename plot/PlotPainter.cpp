@@ -179,6 +179,8 @@ private:
 
 // Stamps pay from this many features on.
 constexpr std::size_t StampFeatures = 100;
+// Up to this many features, each is labelled with its ID in the pattern view.
+constexpr std::size_t LabelledFeatures = 60;
 
 // Index 0 for PASS, 1 otherwise.
 int colourIndex(Verdict verdict)
@@ -245,7 +247,7 @@ void drawPatternView(QPainter &painter, const PlotContent &content, const PlotLa
                      QStringLiteral("zones and deviations x%1")
                          .arg(magnification_text(layout.magnification, content.decimalPoint)));
 
-    const bool labels = content.features.size() <= 60;
+    const bool labels = content.features.size() <= LabelledFeatures;
     const double k = layout.magnification;
     Circles circles(painter, content.features.size() >= StampFeatures);
     Lines crosses, errors, moves;
@@ -430,8 +432,12 @@ void drawOverlayView(QPainter &painter, const PlotContent &content, const PlotLa
                      f.row == marks.selectedRow ? 2.4 : 1.4);
             if (f.id.isEmpty())
                 continue;
-            const QRectF box(shown.x() + m.ringRadius + 2, shown.y() - m.line - 1,
-                             metrics.horizontalAdvance(f.id) + 1, m.line);
+            // To the right of the point; to its left where that would leave the view.
+            const double width = metrics.horizontalAdvance(f.id) + 1;
+            const bool left = shown.x() + m.ringRadius + 2 + width > layout.overlayView.right();
+            const QRectF box(left ? shown.x() - m.ringRadius - 2 - width
+                                  : shown.x() + m.ringRadius + 2,
+                             shown.y() - m.line - 1, width, m.line);
             if (std::any_of(taken.begin(), taken.end(),
                             [&box](const QRectF &r) { return r.intersects(box); }))
                 continue;
@@ -523,9 +529,17 @@ PlotLayout layout_pattern_plot(const PlotContent &content, const QRectF &rect, d
     const double margin =
         reach > 0 ? reach * layout.magnification * 1.08 : (extent > 0 ? extent * 0.05 : 1);
     const double width = maxX - minX + 2 * margin, height = maxY - minY + 2 * margin;
-    // Room for the title above, and for the scale bar and the axes below.
-    const QRectF drawing = layout.patternView.adjusted(fontHeight * 0.4, fontHeight * 2.0,
-                                                       -fontHeight * 0.4, -fontHeight * 3.6);
+    // Room for the title above, for the scale bar and the axes below, and on the right for the
+    // labels of the rightmost features (up and to the right of each; about half a line height a
+    // character).
+    qsizetype longestId = 0;
+    if (content.features.size() <= LabelledFeatures)
+        for (const PlotFeature &f : content.features)
+            longestId = std::max(longestId, f.id.size());
+    const double labelRoom =
+        std::min(double(longestId) * 0.55 * fontHeight, layout.patternView.width() * 0.15);
+    const QRectF drawing = layout.patternView.adjusted(
+        fontHeight * 0.4, fontHeight * 2.0, -fontHeight * 0.4 - labelRoom, -fontHeight * 3.6);
     layout.scale = std::max(1e-300, std::min(drawing.width() / width, drawing.height() / height));
     const QPointF middle((minX + maxX) / 2, (minY + maxY) / 2);
     layout.origin =
