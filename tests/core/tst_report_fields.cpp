@@ -23,6 +23,8 @@ private slots:
     void dateTime();
     void title_data();
     void title();
+    void fieldLineAmongComments_data();
+    void fieldLineAmongComments();
 };
 
 namespace {
@@ -148,6 +150,29 @@ void tst_ReportFields::title()
     QFETCH(QString, serial);
     QFETCH(QString, title);
     QCOMPARE(report_title(ReportFields{.partNumber = part, .serial = serial}), title);
+}
+
+// A pattern file keeps the fields among its other comments: only the lines naming a field are
+// the fields' (so that a new set replaces them and leaves the others).
+void tst_ReportFields::fieldLineAmongComments_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<bool>("field");
+
+    for (const QString &line : to_comment_lines(everyField()))
+        QTest::newRow(qPrintable(u"written: "_s + line.section(u':', 0, 0))) << line << true;
+    QTest::newRow("any case, blanks around the name") << u"#  PART NUMBER :x"_s << true;
+    QTest::newRow("the batch command") << u"# holvane-batch --fit rotate"_s << false;
+    QTest::newRow("a comment naming no field") << u"# Machine: DMU 50"_s << false;
+    QTest::newRow("not a comment") << u"Part number: 4711"_s << false;
+    QTest::newRow("no colon") << u"# Part number"_s << false;
+}
+
+void tst_ReportFields::fieldLineAmongComments()
+{
+    QFETCH(QString, line);
+    QFETCH(bool, field);
+    QCOMPARE(is_field_comment_line(line), field);
 }
 
 QTEST_GUILESS_MAIN(tst_ReportFields)
