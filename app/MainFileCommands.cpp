@@ -57,18 +57,6 @@ QCheckBox *checkBoxOf(const TMainForm &form, const DataFileEntry &entry)
     return form.findChild<QCheckBox *>(entry.control.toString());
 }
 
-// Runs a command so that nothing it throws crosses the Qt frame that called it.
-template <typename Command> void guarded(Command command)
-{
-    try {
-        command();
-    } catch (const std::exception &e) {
-        holvane::reportError(QString::fromLocal8Bit(e.what()));
-    } catch (...) {
-        holvane::reportError(QCoreApplication::translate("TMainForm", "Unexpected error."));
-    }
-}
-
 } // namespace
 
 void TMainForm::GetMyAppData()
@@ -163,10 +151,10 @@ bool TMainForm::load_from(const QString &path)
 
 void TMainForm::MenuOpenClick()
 {
-    guarded([this] { load_file(); });
+    holvane::runReported([this] { load_file(); });
 }
 
 void TMainForm::MenuSaveClick()
 {
-    guarded([this] { save_file(); });
+    holvane::runReported([this] { save_file(); });
 }

@@ -57,18 +57,6 @@ using Fit = holvane::pattern::FitMode;
 
 namespace {
 
-// Runs a command so that nothing it throws crosses the Qt frame that called it.
-template <typename Command> void guarded(Command command)
-{
-    try {
-        command();
-    } catch (const std::exception &e) {
-        holvane::reportError(QString::fromLocal8Bit(e.what()));
-    } catch (...) {
-        holvane::reportError(QCoreApplication::translate("TPatternForm", "Unexpected error."));
-    }
-}
-
 QString shortest(double value)
 {
     char buffer[64];
@@ -301,7 +289,7 @@ void TPatternForm::buildControls()
     connect(Sheet->selectionModel(), &QItemSelectionModel::currentChanged, this,
             &TPatternForm::currentRowChanged);
     connect(Sheet, &TPatternSheetView::clearRequested, this,
-            [this] { guarded([this] { clearSelection(); }); });
+            [this] { holvane::runReported([this] { clearSelection(); }); });
     connect(Sheet, &TPatternSheetView::rowWanted, this, [this] {
         const int last = Model->sheetRowCount() - 1;
         if (!Model->isBlank(last))
@@ -321,9 +309,9 @@ void TPatternForm::buildControls()
             MaxShift->setText(shortest(std::round(*dialog.shift() * 1e10) / 1e10));
     });
     connect(BoltCircleButton, &QPushButton::clicked, this,
-            [this] { guarded([this] { boltCircle(); }); });
+            [this] { holvane::runReported([this] { boltCircle(); }); });
     connect(FromMainButton, &QPushButton::clicked, this,
-            [this] { guarded([this] { fromMainWindow(); }); });
+            [this] { holvane::runReported([this] { fromMainWindow(); }); });
 
     sizeColumns();
     Sheet->setCurrentIndex(Model->index(0, 0));
@@ -363,7 +351,7 @@ void TPatternForm::buildMenus()
         out->setObjectName(QLatin1StringView(name));
         out->setShortcuts(keys);
         connect(out, &QAction::triggered, this,
-                [this, slot] { guarded([this, slot] { (this->*slot)(); }); });
+                [this, slot] { holvane::runReported([this, slot] { (this->*slot)(); }); });
     };
     action(ActionOpen, "ActionOpen", QStringLiteral("&Open..."), {QKeySequence::Open},
            &TPatternForm::open);

@@ -2,11 +2,13 @@
 #include "widgets/ErrorReport.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QMessageBox>
 #include <QMetaObject>
 #include <QPointer>
 #include <QStringList>
 
+#include <exception>
 #include <utility>
 
 namespace holvane {
@@ -65,6 +67,19 @@ void reportError(const QString &text)
 ErrorReporter setErrorReporter(ErrorReporter reporter)
 {
     return std::exchange(currentReporter(), std::move(reporter));
+}
+
+bool runReported(const std::function<void()> &command)
+{
+    try {
+        command();
+        return true;
+    } catch (const std::exception &e) {
+        reportError(QString::fromLocal8Bit(e.what()));
+    } catch (...) {
+        reportError(QCoreApplication::translate("holvane", "Unexpected error."));
+    }
+    return false;
 }
 
 } // namespace holvane

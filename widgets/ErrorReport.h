@@ -15,6 +15,10 @@ namespace holvane {
 // already waiting or on screen is not shown twice.
 void reportError(const QString &text);
 
+// Runs command so that nothing it throws crosses the Qt frame that called it: what it throws is
+// reported here. False when the command threw.
+bool runReported(const std::function<void()> &command);
+
 using ErrorReporter = std::function<void(const QString &)>;
 
 // Replaces the reporter (tests record the reports instead of showing them) and returns the
