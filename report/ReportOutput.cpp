@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "report/ReportOutput.h"
 
+#include "datafile/SafeFile.h"
+
 #include "geometry/PrintGeometry.h"
 #include "print/VectorPage.h"
 #include "version.h"
@@ -15,7 +17,6 @@
 #include <QPdfWriter>
 #include <QPrinter>
 #include <QPrinterInfo>
-#include <QSaveFile>
 
 using namespace Qt::StringLiterals;
 
@@ -109,12 +110,11 @@ ReportOutcome write_report_pdf(const QString &path, const ReportDocument &docume
     QByteArray pdf;
     if (ReportOutcome rendered = render_report_pdf(pdf, document, paint); !rendered.ok())
         return rendered;
-    // No direct-write fallback: where no new file can be made beside the target, the target is
-    // not written in place either, so the old file is never lost half-written.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(pdf) != pdf.size() || !file.commit()) {
-        return {tr("Cannot write file %1:\n%2.")
-                    .arg(QDir::toNativeSeparators(path), file.errorString())};
+    // The program's one safe writer: a buffered QSaveFile would rename a file cut short by a
+    // full disk over the old one.
+    if (const FileWriteResult written = writeFileSafely(path, pdf); !written.ok()) {
+        return {
+            tr("Cannot write file %1:\n%2.").arg(QDir::toNativeSeparators(path), written.error)};
     }
     return {};
 }

@@ -2,6 +2,7 @@
 // The main window explains its numbers: the labels' tooltips after typing the worked example,
 // shown where the user hovers.
 
+#include "support/TmpfsMount.h"
 #include "tst_mainform_driver.h"
 
 #include "app/AppSetup.h"
@@ -26,6 +27,8 @@
 #include <QTimer>
 #include <QToolTip>
 
+#include <cerrno>
+#include <cstring>
 #include <functional>
 
 #include <memory>
@@ -354,6 +357,23 @@ void tst_Report::failedWriteKeepsTheOldFile()
     QVERIFY(old.open(QIODevice::ReadOnly));
     QVERIFY(holvane::is_complete_pdf(old.readAll()));
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{u"old.pdf"_s});
+
+    // The disk fills up while the report is written: failed, and the old report byte for byte.
+    testsupport::TmpfsMount disk;
+    if (!disk.isMounted())
+        QSKIP(qPrintable(disk.skipReason()));
+    const QString onDisk = disk.filePath(u"report.pdf"_s);
+    QFile previous(onDisk);
+    QVERIFY(previous.open(QIODevice::WriteOnly));
+    previous.write("previous report");
+    previous.close();
+    QVERIFY(disk.fill());
+    outcome = holvane::write_main_report_pdf(onDisk, report);
+    QVERIFY(!outcome.ok());
+    QVERIFY2(outcome.error.contains(QString::fromLocal8Bit(std::strerror(ENOSPC))),
+             qPrintable(outcome.error));
+    QVERIFY(previous.open(QIODevice::ReadOnly));
+    QCOMPARE(previous.readAll(), QByteArray("previous report"));
 }
 
 QTEST_MAIN(tst_Report)
