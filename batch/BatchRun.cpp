@@ -125,6 +125,7 @@ private:
     bool readMore();
     bool write(std::string_view data);
     bool preamble();
+    std::string tooLong(long line, std::string_view what) const;
     bool readHeader(std::string_view header, long line, std::string &out);
 
     void process(Piece &piece) const;
@@ -188,6 +189,16 @@ bool Run::write(std::string_view data)
     return fail("cannot write the output");
 }
 
+// "line N: a line longer than 64 MiB": why the input stops where a line or record has no end.
+std::string Run::tooLong(long line, std::string_view what) const
+{
+    constexpr std::size_t MiB = 1 << 20;
+    const std::size_t most = m_options.maxRecord;
+    return "line " + std::to_string(line) + ": " + std::string(what) + " longer than " +
+           (most % MiB == 0 ? std::to_string(most / MiB) + " MiB"
+                            : std::to_string(most) + " bytes");
+}
+
 // The byte-order mark, comment lines, blank lines and the header; leaves m_pending holding what
 // follows the header.
 bool Run::preamble()
@@ -199,18 +210,33 @@ bool Run::preamble()
     long line = 1;
     std::string head;
     for (;;) {
-        std::size_t feed = m_pending.find('\n', pos);
-        while (feed == std::string::npos && !m_eof) {
+        // A line ends at a line feed, or at carriage returns (even doubled ones) with or without
+        // a line feed after them, as the rows' lines do.
+        std::size_t end = 0, next = 0, from = pos;
+        for (;;) {
+            end = m_pending.find_first_of("\r\n", from);
+            if (end != std::string::npos) {
+                next = end;
+                while (next < m_pending.size() && m_pending[next] == '\r')
+                    ++next;
+                if (next < m_pending.size() || m_eof) {
+                    if (next < m_pending.size() && m_pending[next] == '\n')
+                        ++next;
+                    break;
+                }
+            } else if (m_eof) {
+                end = next = m_pending.size();
+                break;
+            } else {
+                from = m_pending.size(); // what was searched needs no second look
+            }
+            if (m_pending.size() - pos > m_options.maxRecord)
+                return fail(tooLong(line, "a line"));
             if (!readMore())
                 return false;
-            feed = m_pending.find('\n', pos);
         }
-        const std::size_t end = feed == std::string::npos ? m_pending.size() : feed;
-        // Carriage returns at the end of a line belong to its line end (even doubled ones).
-        std::string_view text(m_pending.data() + pos, end - pos);
-        while (!text.empty() && text.back() == '\r')
-            text.remove_suffix(1);
-        if (text.empty() && feed == std::string::npos)
+        const std::string_view text(m_pending.data() + pos, end - pos);
+        if (text.empty() && end == m_pending.size())
             return fail("no header line");
         if (!text.empty() && text.front() != '#')
             break;
@@ -218,7 +244,7 @@ bool Run::preamble()
             head.append(text);
             head.push_back('\n');
         }
-        pos = feed == std::string::npos ? end : end + 1;
+        pos = next;
         ++line;
     }
 
@@ -235,6 +261,8 @@ bool Run::preamble()
         }
         if (i < m_pending.size() || m_eof)
             break;
+        if (i - pos > m_options.maxRecord)
+            return fail(tooLong(line, "a header"));
         if (!readMore())
             return false;
     }
@@ -604,6 +632,7 @@ BatchOutcome Run::execute()
     } waitForAll{inFlight};
     std::vector<std::unique_ptr<Piece>> kept; // with a fit, every piece until the end
     bool ok = true;
+    std::string tooLongRecord; // the rows before it still go out
 
     const auto finishOldest = [&] {
         auto [piece, done] = std::move(inFlight.front());
@@ -635,7 +664,12 @@ BatchOutcome Run::execute()
             m_pending.clear();
             piece->last = true;
         } else if (boundary == 0) {
-            if (!readMore()) // one record longer than a block
+            // One record longer than a block; endless input without a line end stops here.
+            if (m_pending.size() > m_options.maxRecord) {
+                tooLongRecord = tooLong(m_nextLine, "a record");
+                break;
+            }
+            if (!readMore())
                 break;
             continue;
         } else {
@@ -656,6 +690,8 @@ BatchOutcome Run::execute()
     const bool readFailed = m_outcome.status == CannotProcess;
     while (!inFlight.empty())
         finishOldest();
+    if (!tooLongRecord.empty())
+        ok = fail(std::move(tooLongRecord));
     if (!ok || readFailed)
         return m_outcome;
     if (fitting() && !finishFit(kept))

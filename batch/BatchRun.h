@@ -17,16 +17,17 @@ namespace holvane::batch {
 struct BatchOptions
 {
     pattern::FitMode fit = pattern::FitMode::None;
-    std::optional<double> maxShift;  // --max-shift
-    int jobs = 0;                    // threads; 0: one per core
-    bool summary = false;            // produce the per-pattern summary
-    std::string summaryPath;         // --summary FILE
-    std::optional<char> delimiter;   // --delimiter; else found from the header
-    bool decimalComma = false;       // --decimal-comma
-    int decimals = 4;                // --decimals
-    std::string input;               // FILE; empty or "-" for standard input
-    std::size_t blockSize = 1 << 19; // bytes read at a time (and so the size of a piece)
-    bool quickLines = true;          // plain lines split without libcsv (off only in checks)
+    std::optional<double> maxShift;   // --max-shift
+    int jobs = 0;                     // threads; 0: one per core
+    bool summary = false;             // produce the per-pattern summary
+    std::string summaryPath;          // --summary FILE
+    std::optional<char> delimiter;    // --delimiter; else found from the header
+    bool decimalComma = false;        // --decimal-comma
+    int decimals = 4;                 // --decimals
+    std::string input;                // FILE; empty or "-" for standard input
+    std::size_t blockSize = 1 << 19;  // bytes read at a time (and so the size of a piece)
+    bool quickLines = true;           // plain lines split without libcsv (off only in checks)
+    std::size_t maxRecord = 64 << 20; // the longest header line or record, in bytes
 };
 
 // Exit statuses.

@@ -113,6 +113,23 @@ void CsvRecords::splitLine(std::string_view line)
         m_stopped = true;
 }
 
+// libcsv grows a field's buffer by its block size at a time, 128 bytes unless told otherwise,
+// which makes one long field quadratic. Fed in slices, with the block size set to the buffer's
+// size before each, the buffer doubles instead.
+bool CsvRecords::feedParser(const char *data, std::size_t size)
+{
+    constexpr std::size_t Slice = 1 << 16, LeastBlock = 1 << 12;
+    while (size > 0) {
+        const std::size_t slice = std::min(size, Slice);
+        csv_set_blk_size(m_parser, std::max(LeastBlock, csv_get_buffer_size(m_parser)));
+        if (csv_parse(m_parser, data, slice, onField, onRecord, this) != slice)
+            return false;
+        data += slice;
+        size -= slice;
+    }
+    return true;
+}
+
 bool CsvRecords::fail(long line, std::string text)
 {
     m_errorLine = line;
@@ -159,7 +176,7 @@ bool CsvRecords::parse(std::string_view text, long firstLine, bool last, const H
         // the first quote that breaks the rules), so this tells whether the next line starts
         // a record.
         m_inQuotes = m_inQuotes != oddQuotes;
-        if (csv_parse(m_parser, text.data() + pos, size, onField, onRecord, this) != size) {
+        if (!feedParser(text.data() + pos, size)) {
             const int error = csv_error(m_parser);
             csv_fini(m_parser, nullptr, nullptr, nullptr);
             if (error == CSV_EPARSE)
@@ -216,7 +233,7 @@ std::size_t RecordBoundaries::scan(std::string_view text)
                                  : n;
             const void *feed = nullptr;
             for (std::size_t j = stop; j > i; --j)
-                if (data[j - 1] == '\n') {
+                if (data[j - 1] == '\n' || data[j - 1] == '\r') {
                     feed = data + j - 1;
                     break;
                 }

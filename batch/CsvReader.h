@@ -62,6 +62,7 @@ private:
     static void onField(void *data, std::size_t size, void *self);
     static void onRecord(int terminator, void *self);
     void splitLine(std::string_view line);
+    bool feedParser(const char *data, std::size_t size);
     bool fail(long line, std::string text);
 
     csv_parser *m_parser = nullptr;
@@ -80,14 +81,14 @@ private:
 };
 
 // Finds the ends of records in a stream fed in blocks, without parsing the fields: a line feed
-// outside quotes ends a record. Between well-formed records every quote toggles "inside
-// quotes", so counting them is enough; on malformed input the pieces are still cut at line
-// feeds, and the parser reports the error where it is.
+// or a carriage return outside quotes ends a record. Between well-formed records every quote
+// toggles "inside quotes", so counting them is enough; on malformed input the pieces are still cut
+// at line feeds, and the parser reports the error where it is.
 class RecordBoundaries
 {
 public:
     // Scans text from where the last call stopped (text must keep its earlier bytes). Returns
-    // the offset just past the last line feed outside quotes found so far, or 0.
+    // the offset just past the last line end (LF or CR) outside quotes found so far, or 0.
     std::size_t scan(std::string_view text);
     // The text before offset was handed on: offsets now count from there.
     void consumed(std::size_t offset);

@@ -60,12 +60,7 @@ FittedRow fitted_row(const RowResult &row, const PatternFit &fit)
         if (std::isfinite(used))
             fitted.used = used;
     }
-    if (row.sizeOut)
-        fitted.verdict = Verdict::Size;
-    else if (!std::isfinite(fitted.position) || fitted.position > fitted.allowed + Slack)
-        fitted.verdict = Verdict::Fail;
-    else
-        fitted.verdict = Verdict::Pass;
+    fitted.verdict = row.sizeOut ? Verdict::Size : verdict_of(fitted.position, fitted.allowed);
     return fitted;
 }
 

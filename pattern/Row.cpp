@@ -188,6 +188,11 @@ bool departs_from_min(Feature feature, Modifier modifier)
     return (modifier == Modifier::Mmc) == (feature == Feature::Hole);
 }
 
+Verdict verdict_of(double position, double allowed)
+{
+    return !std::isfinite(position) || position > allowed + Slack ? Verdict::Fail : Verdict::Pass;
+}
+
 std::string_view verdict_text(Verdict verdict)
 {
     switch (verdict) {
@@ -245,12 +250,7 @@ RowResult evaluate_row(const RowCells &cells, const RowOptions &options)
 
     if (row.size && row.sizeMin && row.sizeMax)
         row.sizeOut = *row.size < *row.sizeMin - Slack || *row.size > *row.sizeMax + Slack;
-    if (row.sizeOut)
-        row.verdict = Verdict::Size;
-    else if (row.position > row.allowed + Slack)
-        row.verdict = Verdict::Fail;
-    else
-        row.verdict = Verdict::Pass;
+    row.verdict = row.sizeOut ? Verdict::Size : verdict_of(row.position, row.allowed);
     return row;
 }
 

@@ -35,6 +35,10 @@ std::string_view verdict_text(Verdict verdict);
 // allow this much.
 inline constexpr double Slack = 1e-9;
 
+// The position check of a row, before and after a fit: Fail when position exceeds allowed by
+// more than the slack, or is no number at all; else Pass.
+Verdict verdict_of(double position, double allowed);
+
 // A row's cell texts (UTF-8) by column; an absent column is an empty text.
 struct RowCells
 {

@@ -30,7 +30,7 @@ struct Result
 // Runs the batch on input with the given command-line options, handing the input over in
 // blocks of readSize bytes.
 Result run(const QByteArray &input, const QStringList &arguments = {}, std::size_t readSize = 4096,
-           bool quickLines = true)
+           bool quickLines = true, std::size_t maxRecord = 0)
 {
     std::vector<std::string> args;
     for (const QString &a : arguments)
@@ -42,6 +42,8 @@ Result run(const QByteArray &input, const QStringList &arguments = {}, std::size
         line.options.jobs = 1;
     line.options.blockSize = std::max<std::size_t>(readSize, 1);
     line.options.quickLines = quickLines;
+    if (maxRecord > 0)
+        line.options.maxRecord = maxRecord;
     if (!line.options.summaryPath.empty())
         line.options.summary = true;
 
@@ -114,6 +116,9 @@ private slots:
     void summary();
     void fitPerPattern();
     void recordBoundaries();
+    void endlessInput_data();
+    void endlessInput();
+    void endlessInputStopsAtTheDefault();
     void commandLine_data();
     void commandLine();
 };
@@ -139,6 +144,9 @@ void TestBatch::reading_data()
     QTest::newRow("byte-order mark, comments copied first without their line ends")
         << "\xEF\xBB\xBF# part 12\r\r\n\n# second comment\n" + header + "\n" + row + "\n" << QStringList{}
         << "# part 12\n# second comment\n" + header + "," + results + "\n" + row + "," + passing + "\n";
+    QTest::newRow("CR-only line ends, comments first")
+        << "# part 12\r\r# second\r" + header + "\r" + row + "\r\r" + row << QStringList{}
+        << "# part 12\n# second\n" + header + "," + results + "\n" + row + "," + passing + "\n" + row + "," + passing + "\n";
     QTest::newRow("a # after the header is a row")
         << header + "\n#0,0,0.03,0.04,0.1\n" << QStringList{}
         << header + "," + results + "\n#0,0,0.03,0.04,0.1,,,,,,,ERROR,x: syntax error\n";
@@ -452,6 +460,72 @@ void TestBatch::recordBoundaries()
     QCOMPARE(detect_delimiter("a;b\tc"), ';');
     QCOMPARE(detect_delimiter("\"a,b,c\";d"), ';');
     QCOMPARE(detect_delimiter("plain"), ',');
+}
+
+void TestBatch::endlessInput_data()
+{
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<QByteArray>("error");
+    QTest::addColumn<int>("rowsWritten");
+
+    const QByteArray header = "x,y,mx,my,tolerance\n";
+    const QByteArray row = "0,0,0.03,0.04,0.1\n";
+    const QByteArray ninety(90, 'z');
+    // clang-format off
+    QTest::newRow("comment line")    << "# c\n#" + ninety << QByteArray("line 2: a line longer than 64 bytes") << 0;
+    QTest::newRow("header line")     << "# c\n" + ninety + "," + header << QByteArray("line 2: a line longer than 64 bytes") << 0;
+    QTest::newRow("quoted header")   << "\"x\n" + ninety + "\"," + header << QByteArray("line 1: a header longer than 64 bytes") << 0;
+    QTest::newRow("record")          << header + row + row + "0,0,0,0," + ninety + "\n" + row << QByteArray("line 4: a record longer than 64 bytes") << 2;
+    QTest::newRow("quoted record")   << header + row + "\"a\n" + ninety + "\",0,0,0,0.1\n" << QByteArray("line 3: a record longer than 64 bytes") << 1;
+    // clang-format on
+}
+
+// A line or record without an end stops the run at the cap (the default is 64 MiB, too much to
+// build here for every case), however the input arrives; the rows before it are out.
+void TestBatch::endlessInput()
+{
+    QFETCH(QByteArray, input);
+    QFETCH(QByteArray, error);
+    QFETCH(int, rowsWritten);
+    for (const std::size_t readSize : {std::size_t(1), std::size_t(7), std::size_t(32)}) {
+        const Result result = run(input, {}, readSize, true, 64);
+        QCOMPARE(result.status, CannotProcess);
+        QCOMPARE(result.error, error);
+        QCOMPARE(result.out.count('\n') - (result.out.isEmpty() ? 0 : 1), rowsWritten);
+    }
+    // The cap is on one record, not on the input: rows of fewer bytes pass however many.
+    const QByteArray rows =
+        "x,y,mx,my,tolerance\n" + QByteArray("0,0,0.03,0.04,0.1\n").repeated(20);
+    QCOMPARE(run(rows, {}, 7, true, 64).status, AllPassed);
+    QCOMPARE(run(QByteArray(rows).replace('\n', '\r'), {}, 7, true, 64).status, AllPassed);
+}
+
+// Input that never ends and never has a line end (/dev/zero) stops at the default cap.
+void TestBatch::endlessInputStopsAtTheDefault()
+{
+    for (const QByteArray &start : {QByteArray(), QByteArray("x,y,mx,my,tolerance\n0,0,")}) {
+        std::size_t position = 0;
+        BatchStreams streams;
+        streams.read = [&](char *buffer, std::size_t size) -> long {
+            const std::size_t n = std::min(size, std::size_t(1) << 16);
+            std::memset(buffer, '0', n);
+            if (position == 0)
+                std::memcpy(buffer, start.constData(), std::size_t(start.size()));
+            position += n;
+            return long(n);
+        };
+        streams.write = [](std::string_view) {
+            return true;
+        };
+        BatchOptions options;
+        options.jobs = 1;
+        const BatchOutcome outcome = run_batch(options, streams);
+        QCOMPARE(outcome.status, CannotProcess);
+        QCOMPARE(outcome.error, start.isEmpty()
+                                    ? std::string("line 1: a line longer than 64 MiB")
+                                    : std::string("line 2: a record longer than 64 MiB"));
+        QVERIFY(position < std::size_t(70) << 20);
+    }
 }
 
 void TestBatch::commandLine_data()
