@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "table/TableRun.h"
+
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
@@ -14,20 +16,20 @@
 // background: each task runs at once in the caller's thread.
 namespace holvane::batch {
 
-class WorkerPool
+class WorkerPool final : public table::Executor
 {
 public:
     explicit WorkerPool(int jobs);
-    ~WorkerPool();
+    ~WorkerPool() override;
     WorkerPool(const WorkerPool &) = delete;
     WorkerPool &operator=(const WorkerPool &) = delete;
 
-    int jobs() const { return m_jobs; }
+    int jobs() const override { return m_jobs; }
 
-    std::future<void> submit(std::function<void()> task);
+    std::future<void> submit(std::function<void()> task) override;
 
     // body(i) for every i below count, spread over the threads; returns when all are done.
-    void parallel_for(std::size_t count, const std::function<void(std::size_t)> &body);
+    void parallel_for(std::size_t count, const std::function<void(std::size_t)> &body) override;
 
 private:
     void work();

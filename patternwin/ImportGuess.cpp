@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "patternwin/ImportGuess.h"
 
-#include "batch/CsvReader.h"
 #include "pattern/Columns.h"
+#include "table/CsvReader.h"
+#include "table/CsvText.h"
 
 #include <algorithm>
 
@@ -132,31 +133,18 @@ Guess guessOne(const QString &name, const QList<QStringList> &samples, int index
 ImportTable read_import_table(QByteArrayView bytes)
 {
     ImportTable table;
-    std::string_view text(bytes.data(), std::size_t(bytes.size()));
-    if (text.starts_with("\xEF\xBB\xBF"))
-        text.remove_prefix(3);
+    const std::string_view text =
+        table::without_byte_order_mark(std::string_view(bytes.data(), std::size_t(bytes.size())));
     // The first lines decide the delimiter.
     std::size_t end = 0;
     for (int line = 0; line < 20 && end < text.size(); ++line) {
         const std::size_t feed = text.find('\n', end);
         end = feed == std::string_view::npos ? text.size() : feed + 1;
     }
-    std::size_t tabs = 0, semicolons = 0, commas = 0;
-    bool quoted = false;
-    for (const char c : text.substr(0, end)) {
-        if (c == '"')
-            quoted = !quoted;
-        else if (!quoted && c == '\t')
-            ++tabs;
-        else if (!quoted && c == ';')
-            ++semicolons;
-        else if (!quoted && c == ',')
-            ++commas;
-    }
-    table.delimiter = tabs > semicolons && tabs > commas ? '\t' : semicolons > commas ? ';' : ',';
+    table.delimiter = table::detect_delimiter(text.substr(0, end));
 
-    batch::CsvRecords records(table.delimiter);
-    const bool ok = records.parse(text, 1, true, [&](const batch::CsvRecord &record) {
+    table::CsvRecords records(table.delimiter);
+    const bool ok = records.parse(text, 1, true, [&](const table::CsvRecord &record) {
         QStringList fields;
         for (const std::string_view field : record.fields)
             fields.append(QString::fromUtf8(field.data(), qsizetype(field.size())));

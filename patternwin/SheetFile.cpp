@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "patternwin/SheetFile.h"
 
-#include "batch/BatchRun.h"
-#include "batch/CsvReader.h"
 #include "datafile/SafeFile.h"
 #include "pattern/CellNumber.h"
 #include "pattern/Columns.h"
+#include "table/CsvReader.h"
+#include "table/CsvText.h"
+#include "table/TableRun.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -22,7 +23,6 @@ using pattern::Column;
 
 namespace {
 
-constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
 constexpr std::string_view CommandPrefix = "# holvane-batch";
 
 QString fromUtf8(std::string_view text)
@@ -81,31 +81,13 @@ void readCommand(std::string_view line, SheetFileContent &content)
         content.fit = pattern::FitMode::None;
 }
 
-// The batch tool's field rule: quoted only when it holds the delimiter, a quote or a line
-// break.
-void appendField(std::string &out, std::string_view field, char delimiter)
-{
-    if (field.find_first_of(std::string{delimiter, '"', '\n', '\r'}) == std::string_view::npos) {
-        out.append(field);
-        return;
-    }
-    out.push_back('"');
-    for (const char c : field) {
-        if (c == '"')
-            out.push_back('"');
-        out.push_back(c);
-    }
-    out.push_back('"');
-}
-
 } // namespace
 
 SheetReadResult parse_sheet_csv(QByteArrayView bytes)
 {
     SheetReadResult result;
-    std::string_view text(bytes.data(), std::size_t(bytes.size()));
-    if (text.starts_with(ByteOrderMark))
-        text.remove_prefix(ByteOrderMark.size());
+    std::string_view text =
+        table::without_byte_order_mark(std::string_view(bytes.data(), std::size_t(bytes.size())));
 
     // Comment lines and blank lines before the header.
     long line = 1;
@@ -129,7 +111,7 @@ SheetReadResult parse_sheet_csv(QByteArrayView bytes)
     }
 
     const std::string_view headerLine = text.substr(0, text.find_first_of("\r\n"));
-    const char delimiter = batch::detect_delimiter(headerLine);
+    const char delimiter = table::detect_delimiter(headerLine);
     result.content.delimiter = delimiter;
 
     std::vector<int> target; // per file column: ours, an extra (-2 - index), or dropped (-1)
@@ -137,8 +119,8 @@ SheetReadResult parse_sheet_csv(QByteArrayView bytes)
     bool header = true;
     const long headerLineNumber = line;
     QString failure;
-    batch::CsvRecords records(delimiter);
-    const batch::CsvRecords::Handler handler = [&](const batch::CsvRecord &record) {
+    table::CsvRecords records(delimiter);
+    const table::CsvRecords::Handler handler = [&](const table::CsvRecord &record) {
         if (header) {
             header = false;
             bool any = false;
@@ -258,7 +240,7 @@ QByteArray sheet_csv_bytes(const TPatternModel &model, const SheetSaveSettings &
     for (int c = 0; c < columns; ++c) {
         if (c > 0)
             input.push_back(delimiter);
-        appendField(input, model.fileName(c).toStdString(), delimiter);
+        table::append_field(input, model.fileName(c).toStdString(), delimiter);
     }
     input.push_back('\n');
     for (int row = 0; row < model.sheetRowCount(); ++row) {
@@ -275,19 +257,19 @@ QByteArray sheet_csv_bytes(const TPatternModel &model, const SheetSaveSettings &
                 for (char &ch : cell)
                     if (ch == ',')
                         ch = '.';
-            appendField(input, cell, delimiter);
+            table::append_field(input, cell, delimiter);
         }
         input.push_back('\n');
     }
 
-    batch::BatchOptions options;
+    table::BatchOptions options;
     options.fit = settings.fit;
     options.maxShift = settings.maxShift;
     options.jobs = 1;
     options.delimiter = delimiter;
     std::size_t offset = 0;
     QByteArray output;
-    batch::BatchStreams streams;
+    table::BatchStreams streams;
     streams.read = [&](char *buffer, std::size_t size) -> long {
         const std::size_t n = std::min(size, input.size() - offset);
         std::memcpy(buffer, input.data() + offset, n);
@@ -301,8 +283,9 @@ QByteArray sheet_csv_bytes(const TPatternModel &model, const SheetSaveSettings &
         output.append(data.data(), qsizetype(data.size()));
         return true;
     };
-    const batch::BatchOutcome outcome = batch::run_batch(options, streams);
-    if (outcome.status == batch::CannotProcess) {
+    table::InlineExecutor inOneThread;
+    const table::BatchOutcome outcome = table::run_table(options, streams, inOneThread);
+    if (outcome.status == table::CannotProcess) {
         if (error)
             *error = fromUtf8(outcome.error);
         return {};

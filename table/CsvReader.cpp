@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "batch/CsvReader.h"
+#include "table/CsvReader.h"
 
 #include <csv.h>
 
@@ -7,7 +7,7 @@
 #include <cstring>
 #include <new>
 
-namespace holvane::batch {
+namespace holvane::table {
 
 namespace {
 
@@ -286,4 +286,4 @@ char detect_delimiter(std::string_view header)
     return ',';
 }
 
-} // namespace holvane::batch
+} // namespace holvane::table

@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: MIT
-#include "batch/BatchRun.h"
+#include "table/TableRun.h"
 
-#include "batch/CsvReader.h"
-#include "batch/WorkerPool.h"
 #include "pattern/Columns.h"
 #include "pattern/FixedFormat.h"
 #include "pattern/PatternFit.h"
 #include "pattern/Row.h"
 #include "pattern/Summary.h"
+#include "table/CsvReader.h"
+#include "table/CsvText.h"
 
 #include <algorithm>
 #include <array>
@@ -17,36 +17,14 @@
 #include <memory>
 #include <new>
 #include <string>
-#include <thread>
 #include <unordered_map>
 #include <vector>
 
-namespace holvane::batch {
+namespace holvane::table {
 
 using namespace holvane::pattern;
 
 namespace {
-
-constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
-
-// The output's field rule: quoted only when it holds the delimiter, a quote or a line break.
-void appendField(std::string &out, std::string_view field, char delimiter)
-{
-    bool quote = false;
-    for (char c : field)
-        quote |= (c == delimiter) | (c == '"') | (c == '\n') | (c == '\r');
-    if (!quote) {
-        out.append(field);
-        return;
-    }
-    out.push_back('"');
-    for (char c : field) {
-        if (c == '"')
-            out.push_back('"');
-        out.push_back(c);
-    }
-    out.push_back('"');
-}
 
 struct TransparentHash
 {
@@ -101,12 +79,10 @@ struct Piece
 class Run
 {
 public:
-    Run(const BatchOptions &options, const BatchStreams &streams)
+    Run(const BatchOptions &options, const BatchStreams &streams, Executor &executor)
         : m_options(options)
         , m_streams(streams)
-        , m_pool(options.jobs > 0
-                     ? options.jobs
-                     : static_cast<int>(std::max(1u, std::thread::hardware_concurrency())))
+        , m_pool(executor)
     {
         m_rowOptions.decimalComma = options.decimalComma;
     }
@@ -142,7 +118,7 @@ private:
 
     const BatchOptions &m_options;
     const BatchStreams &m_streams;
-    WorkerPool m_pool;
+    Executor &m_pool;
     RowOptions m_rowOptions;
 
     // The header.
@@ -327,7 +303,7 @@ bool Run::readHeader(std::string_view header, long line, std::string &out)
             continue;
         if (!first)
             out.push_back(m_delimiter);
-        appendField(out, names[i], m_delimiter);
+        append_field(out, names[i], m_delimiter);
         first = false;
     }
     const std::size_t results = fitting() ? ResultColumnCount : PlainResultColumnCount;
@@ -361,7 +337,7 @@ void Run::writePrefix(std::string &out, const CsvRecord &record) const
         if (!first)
             out.push_back(m_delimiter);
         if (i < fields.size())
-            appendField(out, fields[i], m_delimiter);
+            append_field(out, fields[i], m_delimiter);
         first = false;
     }
 }
@@ -398,9 +374,9 @@ void Run::writeResults(std::string &out, const RowResult &row, const FittedRow *
     out.push_back(m_delimiter);
     out.append(verdict_text(row.verdict));
     out.push_back(m_delimiter);
-    appendField(out,
-                row.error() || fitted == nullptr ? std::string_view(row.message) : fitted->message,
-                m_delimiter);
+    append_field(out,
+                 row.error() || fitted == nullptr ? std::string_view(row.message) : fitted->message,
+                 m_delimiter);
     if (fitted == nullptr)
         return;
     if (!fitted->valid) {
@@ -579,13 +555,13 @@ std::string Run::summaryText() const
     }
     out.push_back('\n');
     for (const PatternSummary &s : m_summaries) {
-        appendField(out, s.pattern, m_delimiter);
+        append_field(out, s.pattern, m_delimiter);
         for (std::int64_t count : {s.features, s.pass, s.fail, s.size, s.error}) {
             out.push_back(m_delimiter);
             out.append(std::to_string(count));
         }
         out.push_back(m_delimiter);
-        appendField(out, s.worstId, m_delimiter);
+        append_field(out, s.worstId, m_delimiter);
         if (s.worstUsed)
             writeNumber(out, *s.worstUsed, 1);
         else
@@ -706,10 +682,24 @@ BatchOutcome Run::execute()
 
 } // namespace
 
-BatchOutcome run_batch(const BatchOptions &options, const BatchStreams &streams)
+std::future<void> InlineExecutor::submit(std::function<void()> task)
+{
+    std::packaged_task<void()> packaged(std::move(task));
+    std::future<void> done = packaged.get_future();
+    packaged();
+    return done;
+}
+
+void InlineExecutor::parallel_for(std::size_t count, const std::function<void(std::size_t)> &body)
+{
+    for (std::size_t i = 0; i < count; ++i)
+        body(i);
+}
+
+BatchOutcome run_table(const BatchOptions &options, const BatchStreams &streams, Executor &executor)
 {
     try {
-        Run run(options, streams);
+        Run run(options, streams, executor);
         return run.execute();
     } catch (const std::bad_alloc &) {
         BatchOutcome outcome;
@@ -719,4 +709,4 @@ BatchOutcome run_batch(const BatchOptions &options, const BatchStreams &streams)
     }
 }
 
-} // namespace holvane::batch
+} // namespace holvane::table

@@ -5,20 +5,21 @@
 
 #include <cstddef>
 #include <functional>
+#include <future>
 #include <optional>
 #include <string>
 #include <string_view>
 
 // holvane-batch's work: CSV rows in, the rows with their results out, and the summary of each
-// pattern. Everything but opening files and the command line, so that tests and the fuzzer run
-// it in memory.
-namespace holvane::batch {
+// pattern. Everything but opening files, the command line and the threads, so that tests, the
+// fuzzer and the Pattern window's files run it in memory.
+namespace holvane::table {
 
 struct BatchOptions
 {
     pattern::FitMode fit = pattern::FitMode::None;
     std::optional<double> maxShift;   // --max-shift
-    int jobs = 0;                     // threads; 0: one per core
+    int jobs = 0;                     // threads (batch/WorkerPool); 0: one per core
     bool summary = false;             // produce the per-pattern summary
     std::string summaryPath;          // --summary FILE
     std::optional<char> delimiter;    // --delimiter; else found from the header
@@ -52,7 +53,29 @@ struct BatchOutcome
     char delimiter = ','; // the delimiter the input was read with
 };
 
-// Reads the CSV from streams.read, writes the output through streams.write.
-BatchOutcome run_batch(const BatchOptions &options, const BatchStreams &streams);
+// Where a run's work is done: tasks run in the order given, a loop is spread over threads.
+class Executor
+{
+public:
+    virtual ~Executor() = default;
+    virtual int jobs() const = 0;
+    virtual std::future<void> submit(std::function<void()> task) = 0;
+    // body(i) for every i below count; returns when all are done.
+    virtual void parallel_for(std::size_t count, const std::function<void(std::size_t)> &body) = 0;
+};
 
-} // namespace holvane::batch
+// Everything at once in the caller's thread.
+class InlineExecutor final : public Executor
+{
+public:
+    int jobs() const override { return 1; }
+    std::future<void> submit(std::function<void()> task) override;
+    void parallel_for(std::size_t count, const std::function<void(std::size_t)> &body) override;
+};
+
+// Reads the CSV from streams.read, writes the output through streams.write; the pieces of the
+// input are worked on by executor.
+BatchOutcome run_table(const BatchOptions &options, const BatchStreams &streams,
+                       Executor &executor);
+
+} // namespace holvane::table

@@ -5,7 +5,7 @@
 // the threads and however the input arrives.
 #include "batch/BatchRun.h"
 #include "batch/CommandLine.h"
-#include "batch/CsvReader.h"
+#include "table/CsvReader.h"
 
 #include <QtTest>
 

@@ -7,7 +7,6 @@
 #include "app/AppSetup.h"
 #include "app/MainUnit.h"
 #include "app/OpenFiles.h"
-#include "batch/CsvReader.h"
 #include "pattern/Columns.h"
 #include "patternwin/BoltCircle.h"
 #include "patternwin/DatumShift.h"
@@ -18,6 +17,7 @@
 #include "patternwin/PatternUnit.h"
 #include "patternwin/SheetView.h"
 #include "plot/PlotPainter.h"
+#include "table/CsvReader.h"
 #include "widgets/ErrorReport.h"
 #include "windows/AboutUnit.h"
 #include "windows/HelpFormUnit.h"
@@ -691,10 +691,10 @@ void tst_PatternForm::savedFileGivesTheSameVerdictsInHolvaneBatch()
 
     // The verdicts in the file, read as CSV, are the sheet's.
     QList<QStringList> records;
-    holvane::batch::CsvRecords reader(',');
+    holvane::table::CsvRecords reader(',');
     QVERIFY(reader.parse(std::string_view(saved.constData(), std::size_t(saved.size()))
                              .substr(std::size_t(saved.indexOf('\n') + 1)),
-                         2, true, [&records](const holvane::batch::CsvRecord &record) {
+                         2, true, [&records](const holvane::table::CsvRecord &record) {
                              QStringList fields;
                              for (const std::string_view f : record.fields)
                                  fields << QString::fromUtf8(f.data(), qsizetype(f.size()));
