@@ -6,8 +6,7 @@
 #include "app/MainUnit.h"
 #include "app/MainWorking.h"
 #include "report/ReportCommand.h"
-
-#include <QLocale>
+#include "text/NumberFormat.h"
 
 #include <memory>
 
@@ -18,7 +17,7 @@ MainReport main_report(TMainForm &form, const ReportFields &fields)
     MainReport report;
     report.fields = fields;
     // The window shows numbers with its locale's decimal point; so does its report.
-    report.decimalPoint = QLocale().decimalPoint();
+    report.decimalPoint = decimal_point();
     report.run = explain_window(form, report.decimalPoint);
     report.picture = form.Content;
     return report;

@@ -5,6 +5,7 @@
 #include "app/MainWorking.h"
 #include "app/OpenFiles.h"
 #include "geometry/ResizeRule.h"
+#include "text/NumberFormat.h"
 #include "widgets/BoxTextValidator.h"
 #include "widgets/ErrorReport.h"
 #include "widgets/ScaledLayout.h"
@@ -18,7 +19,6 @@
 #include <QFocusEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMetaObject>
@@ -60,7 +60,7 @@ TMainForm::TMainForm(QWidget *parent)
 {
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(QStringLiteral("Holvane"));
-    m_decimalPoint = QLocale().decimalPoint();
+    m_decimalPoint = holvane::decimal_point();
 
     build_controls();
     holvane::prepare_working_labels(*this, m_decimalPoint);

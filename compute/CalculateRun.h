@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "compute/LimitNotation.h"
 #include "compute/Styles.h"
 #include "compute/TruePosition.h"
+#include "text/LimitNotation.h"
 
 #include <QString>
 #include <QStringView>

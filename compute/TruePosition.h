@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "compute/LimitNotation.h"
-#include "compute/NumberFormat.h"
 #include "compute/Styles.h"
+#include "text/LimitNotation.h"
+#include "text/NumberFormat.h"
 
 #include <QString>
 #include <QStringView>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "compute/Working.h"
 
-#include "compute/NumberFormat.h"
+#include "text/NumberFormat.h"
 
 #include <cmath>
 #include <exception>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "compute/WorkingText.h"
 
-#include "compute/NumberFormat.h"
+#include "text/NumberFormat.h"
 
 #include <QCoreApplication>
 

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "pattern/CellNumber.h"
 
-#include "compute/LimitNotation.h"
 #include "evaluator/MCPARSER.h"
+#include "text/LimitNotation.h"
 
 #include <QString>
 

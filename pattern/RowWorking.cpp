@@ -1,8 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "pattern/RowWorking.h"
 
-#include "compute/NumberFormat.h"
-#include "pattern/FixedFormat.h"
+#include "text/NumberFormat.h"
 
 #include <QCoreApplication>
 
@@ -55,11 +54,7 @@ QString featureName(Feature feature, Modifier modifier)
 
 QString percent(double value, QStringView decimalPoint)
 {
-    std::string out;
-    append_fixed(out, value, 1, false);
-    return QString::fromLatin1(out.data(), qsizetype(out.size()))
-               .replace(u'.', decimalPoint.toString()) +
-           u" %"_s;
+    return fixed_text(value, 1, decimalPoint) + u" %"_s;
 }
 
 } // namespace

@@ -3,6 +3,8 @@
 
 #include "pattern/CellNumber.h"
 #include "pattern/Columns.h"
+#include "text/FixedFormat.h"
+#include "text/NumberFormat.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -13,7 +15,6 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
-#include <charconv>
 #include <cmath>
 #include <numbers>
 
@@ -29,9 +30,7 @@ QString coordinate(double value)
     value = std::round(value * 1e10) / 1e10;
     if (value == 0)
         value = 0;
-    char buffer[64];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    return QString::fromLatin1(buffer, qsizetype(result.ptr - buffer));
+    return QString::fromStdString(shortest_text(value));
 }
 
 } // namespace
@@ -124,7 +123,7 @@ TBoltCircleDialog::TBoltCircleDialog(QWidget *parent)
     m_problem = new QLabel(this);
     m_problem->setObjectName(QStringLiteral("BoltProblem"));
     QPalette red = m_problem->palette();
-    red.setColor(QPalette::WindowText, QColor(0xc0, 0x10, 0x10));
+    red.setColor(QPalette::WindowText, QColor::fromRgb(FailColourRgb));
     m_problem->setPalette(red);
     m_buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     connect(m_buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);

@@ -1,15 +1,14 @@
 // SPDX-License-Identifier: MIT
 #include "patternwin/DatumShift.h"
 
-#include "compute/NumberFormat.h"
 #include "pattern/CellNumber.h"
+#include "text/NumberFormat.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -76,7 +75,7 @@ std::optional<double> TDatumShiftDialog::shift() const
 void TDatumShiftDialog::update()
 {
     const auto value = shift();
-    Result->setText(value ? holvane::strnum(*value, QLocale().decimalPoint())
+    Result->setText(value ? holvane::strnum(*value, holvane::decimal_point())
                           : QStringLiteral("(type both sizes)"));
     m_buttons->button(QDialogButtonBox::Ok)->setEnabled(value.has_value());
 }

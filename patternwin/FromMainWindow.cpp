@@ -1,16 +1,14 @@
 // SPDX-License-Identifier: MIT
 #include "patternwin/FromMainWindow.h"
 
-#include "compute/LimitNotation.h"
-#include "compute/NumberFormat.h"
 #include "compute/TruePosition.h"
 #include "pattern/CellNumber.h"
 #include "pattern/Columns.h"
 #include "pattern/Row.h"
+#include "text/FixedFormat.h"
+#include "text/LimitNotation.h"
+#include "text/NumberFormat.h"
 
-#include <QLocale>
-
-#include <charconv>
 #include <cmath>
 #include <exception>
 #include <string>
@@ -26,9 +24,7 @@ QString shortest(double value)
 {
     if (value == 0)
         value = 0; // no "-0"
-    char buffer[64];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    return QString::fromLatin1(buffer, qsizetype(result.ptr - buffer));
+    return QString::fromStdString(shortest_text(value));
 }
 
 QString doubled(const QString &text)
@@ -38,9 +34,7 @@ QString doubled(const QString &text)
     const std::string utf8 = text.toStdString();
     const pattern::CellNumber plain = pattern::read_number(utf8, false);
     // A plain number is doubled; anything else is doubled by the evaluator.
-    bool isPlain = false;
-    text.trimmed().toDouble(&isPlain);
-    if (isPlain && plain.ok())
+    if (is_plain_number(text) && plain.ok())
         return shortest(2 * plain.value);
     return QStringLiteral("2*(%1)").arg(text);
 }
@@ -137,7 +131,7 @@ SheetRow row_from_main_window(const CalculateInputs &in, int columns)
     }
     const pattern::RowResult sheet = pattern::evaluate_row(cells, {.decimalComma = true});
     const MainWindowAnswer main = mainWindowAnswer(in);
-    const QString dp = QLocale().decimalPoint();
+    const QString dp = decimal_point();
     const QString mainWords = !main.ok       ? QStringLiteral("an overflow")
                               : !main.result ? QStringLiteral("no result")
                               : main.pass    ? QStringLiteral("within tolerance")

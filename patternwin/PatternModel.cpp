@@ -1,15 +1,13 @@
 // SPDX-License-Identifier: MIT
 #include "patternwin/PatternModel.h"
 
-#include "compute/NumberFormat.h"
 #include "pattern/CellNumber.h"
-#include "pattern/FixedFormat.h"
 #include "pattern/RowWorking.h"
+#include "text/NumberFormat.h"
 
 #include <QBrush>
 #include <QColor>
 #include <QHash>
-#include <QLocale>
 #include <QUndoCommand>
 #include <QUndoStack>
 
@@ -66,7 +64,7 @@ constexpr std::array<const char *, 13> ResultHints = {
     "The verdict after the fit",
 };
 
-const QColor FailColour(0xc0, 0x10, 0x10);
+const QColor FailColour = QColor::fromRgb(FailColourRgb);
 const QColor ResultBackground(0xf2, 0xf2, 0xf2);
 const QColor ErrorCellBackground(0xfb, 0xdf, 0xdf);
 
@@ -97,10 +95,7 @@ SheetRow blankRow(int columns)
 // "12", "-1.5", "1,5", ".5": a cell whose text is a plain number, which needs no tooltip.
 bool plainNumberText(QString text)
 {
-    text.replace(u',', u'.');
-    bool ok = false;
-    text.trimmed().toDouble(&ok);
-    return ok;
+    return is_plain_number(text.replace(u',', u'.'));
 }
 
 } // namespace
@@ -232,7 +227,7 @@ private:
 
 TPatternModel::TPatternModel(QObject *parent)
     : QAbstractTableModel(parent)
-    , m_decimalPoint(QLocale().decimalPoint())
+    , m_decimalPoint(decimal_point())
     , m_undo(new QUndoStack(this))
 {
     m_rows.push_back(blankRow(FixedInputColumns));
@@ -732,9 +727,7 @@ QVariant TPatternModel::resultData(int row, ResultField field, int role) const
     const auto used = [this](std::optional<double> value) -> QVariant {
         if (!value)
             return QString();
-        std::string out;
-        pattern::append_fixed(out, *value, 1, false);
-        return QString::fromLatin1(out.data(), qsizetype(out.size())).replace(u'.', m_decimalPoint);
+        return fixed_text(*value, 1, m_decimalPoint);
     };
     switch (field) {
     case ResultField::Dx:

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "patternwin/PatternReport.h"
 
-#include "compute/NumberFormat.h"
 #include "patternwin/PatternTexts.h"
+#include "text/NumberFormat.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

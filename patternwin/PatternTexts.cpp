@@ -1,8 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "patternwin/PatternTexts.h"
 
-#include "compute/NumberFormat.h"
-#include "pattern/FixedFormat.h"
+#include "text/NumberFormat.h"
 
 #include <cmath>
 #include <numbers>
@@ -21,10 +20,7 @@ QString verdictWord(Verdict verdict)
 
 QString percent(double value, const QString &decimalPoint)
 {
-    std::string out;
-    pattern::append_fixed(out, value, 1, false);
-    return QString::fromLatin1(out.data(), qsizetype(out.size())).replace(u'.', decimalPoint) +
-           QStringLiteral(" %");
+    return fixed_text(value, 1, decimalPoint) + QStringLiteral(" %");
 }
 
 QString patternName(const TPatternModel &model, int pattern)

@@ -7,12 +7,12 @@
 #include "table/CsvReader.h"
 #include "table/CsvText.h"
 #include "table/TableRun.h"
+#include "text/FixedFormat.h"
 
 #include <QCoreApplication>
 #include <QDir>
 
 #include <array>
-#include <charconv>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -39,14 +39,6 @@ QString fileMessage(const char *what, const QString &path, const QString &reason
 {
     return QCoreApplication::translate("PatternFile", what)
         .arg(QDir::toNativeSeparators(path), reason);
-}
-
-// The shortest text that reads back as the same double.
-std::string shortest(double value)
-{
-    char buffer[64];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    return std::string(buffer, result.ptr);
 }
 
 // Reads the options of the command line comment that this window writes.
@@ -219,7 +211,8 @@ QString batch_command(pattern::FitMode fit, std::optional<double> maxShift)
     command += fit == pattern::FitMode::Rotate ? QStringLiteral(" --fit rotate")
                                                : QStringLiteral(" --fit translate");
     if (maxShift)
-        command += QStringLiteral(" --max-shift ") + QString::fromStdString(shortest(*maxShift));
+        command +=
+            QStringLiteral(" --max-shift ") + QString::fromStdString(shortest_text(*maxShift));
     return command;
 }
 

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "report/MainReportPage.h"
 
-#include "compute/NumberFormat.h"
 #include "compute/Styles.h"
 #include "compute/WorkingText.h"
+#include "text/NumberFormat.h"
 
 #include <QCoreApplication>
 #include <QPainter>

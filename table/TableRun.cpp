@@ -2,12 +2,12 @@
 #include "table/TableRun.h"
 
 #include "pattern/Columns.h"
-#include "pattern/FixedFormat.h"
 #include "pattern/PatternFit.h"
 #include "pattern/Row.h"
 #include "pattern/Summary.h"
 #include "table/CsvReader.h"
 #include "table/CsvText.h"
+#include "text/FixedFormat.h"
 
 #include <algorithm>
 #include <array>

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
-#include "pattern/FixedFormat.h"
+#include "text/FixedFormat.h"
 
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 
-namespace holvane::pattern {
+namespace holvane {
 
 namespace {
 
@@ -75,4 +75,11 @@ void append_fixed(std::string &out, double value, int decimals, bool decimalComm
                 out[i] = ',';
 }
 
-} // namespace holvane::pattern
+std::string shortest_text(double value)
+{
+    char buffer[64];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return std::string(buffer, result.ptr);
+}
+
+} // namespace holvane

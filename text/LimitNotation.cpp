@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "compute/LimitNotation.h"
+#include "text/LimitNotation.h"
 
 #include "evaluator/MCPARSER.h"
 

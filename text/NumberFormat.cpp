@@ -1,27 +1,36 @@
 // SPDX-License-Identifier: MIT
-#include "compute/NumberFormat.h"
+#include "text/NumberFormat.h"
+
+#include "text/FixedFormat.h"
+
+#include <QLocale>
 
 #include <charconv>
 #include <cmath>
-#include <string_view>
+#include <string>
 
 namespace holvane {
 
-QString strnum(double x, QStringView decimalPoint)
+QString decimal_point()
 {
-    // std::to_chars rounds the exact binary value and never groups digits or localises the
-    // minus sign (QLocale::toString would do both). The largest double needs 309 digits
-    // before the point.
-    char buffer[400];
-    const auto [end, ec] =
-        std::to_chars(buffer, buffer + sizeof buffer, x, std::chars_format::fixed, 4);
-    std::string_view text(buffer, ec == std::errc{} ? static_cast<std::size_t>(end - buffer) : 0);
+    static const QString point = QLocale().decimalPoint();
+    return point;
+}
 
-    // A tiny negative value (a hole less than 0.00005 under its minimum) would read
-    // "-0.0000"; a signed zero tells the user nothing, so it is written as plain zero.
-    if (std::isfinite(x) && text.starts_with('-') &&
-        text.find_first_of("123456789") == std::string_view::npos)
-        text.remove_prefix(1);
+QString fixed_text(double x, int decimals, QStringView decimalPoint)
+{
+    // append_fixed rounds the exact binary value as std::to_chars does, and never groups digits
+    // or localises the minus sign (QLocale::toString would do both); a value that rounds to
+    // zero has no sign: a signed zero tells the user nothing.
+    std::string text;
+    if (std::isfinite(x)) {
+        append_fixed(text, x, decimals, false);
+    } else {
+        char buffer[16];
+        const auto [end, ec] =
+            std::to_chars(buffer, buffer + sizeof buffer, x, std::chars_format::fixed, decimals);
+        text.assign(buffer, ec == std::errc{} ? static_cast<std::size_t>(end - buffer) : 0);
+    }
 
     QString out;
     out.reserve(static_cast<qsizetype>(text.size()) + decimalPoint.size());
@@ -34,9 +43,21 @@ QString strnum(double x, QStringView decimalPoint)
     return out;
 }
 
+QString strnum(double x, QStringView decimalPoint)
+{
+    return fixed_text(x, 4, decimalPoint);
+}
+
 QString strnumMid(double x, QStringView decimalPoint)
 {
     return u'(' + strnum(x, decimalPoint) + u')';
+}
+
+bool is_plain_number(const QString &text)
+{
+    bool ok = false;
+    text.trimmed().toDouble(&ok);
+    return ok;
 }
 
 } // namespace holvane

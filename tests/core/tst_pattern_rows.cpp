@@ -4,8 +4,8 @@
 // the verdicts with their ties, and the message of each error.
 #include "evaluator/MCPARSER.h"
 #include "pattern/CellNumber.h"
-#include "pattern/FixedFormat.h"
 #include "pattern/Row.h"
+#include "text/FixedFormat.h"
 
 #include <QtTest>
 
@@ -18,6 +18,7 @@
 #include <string>
 
 using namespace holvane::pattern;
+using holvane::append_fixed;
 
 Q_DECLARE_METATYPE(holvane::pattern::NumberStatus)
 Q_DECLARE_METATYPE(holvane::pattern::Verdict)

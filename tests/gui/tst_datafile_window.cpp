@@ -3,8 +3,8 @@
 // the recomputation while a file is opened, what happens to the file, the starting folder and
 // the dialogs, and how failures reach the user.
 #include "app/MainUnit.h"
-#include "compute/NumberFormat.h"
 #include "support/TmpfsMount.h"
+#include "text/NumberFormat.h"
 #include "widgets/ErrorReport.h"
 
 #include <QApplication>
