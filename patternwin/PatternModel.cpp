@@ -3,6 +3,7 @@
 
 #include "pattern/CellNumber.h"
 #include "pattern/RowWorking.h"
+#include "pattern/SheetEvaluation.h"
 #include "text/NumberFormat.h"
 
 #include <QBrush>
@@ -503,20 +504,20 @@ void TPatternModel::recompute()
         state.pattern = -1;
     }
 
+    // The rows grouped into patterns, fitted, finished and summed up by the pattern library.
+    pattern::SheetEvaluation sheet(m_fitMode, m_maxShift);
     std::vector<Pattern> next;
-    QHash<QString, int> byKey;
     for (std::size_t i = 0; i < m_rows.size(); ++i) {
         if (m_states[i].blank)
             continue;
         const QString &key = m_rows[i].cells[int(Column::Pattern)];
-        auto found = byKey.find(key);
-        if (found == byKey.end()) {
-            found = byKey.insert(key, int(next.size()));
+        const std::size_t found = sheet.pattern_of(key.toStdString());
+        if (found == next.size()) {
             next.emplace_back();
             next.back().key = key;
         }
-        next[std::size_t(*found)].rows.push_back(int(i));
-        m_states[i].pattern = *found;
+        next[found].rows.push_back(int(i));
+        m_states[i].pattern = int(found);
     }
 
     QHash<QString, const Pattern *> previous;
@@ -524,7 +525,8 @@ void TPatternModel::recompute()
         previous.insert(old.key, &old);
     m_lastRefits = 0;
     const bool fitting = m_fitMode != pattern::FitMode::None;
-    for (Pattern &p : next) {
+    for (std::size_t index = 0; index < next.size(); ++index) {
+        Pattern &p = next[index];
         const Pattern *old = previous.value(p.key, nullptr);
         bool reuse = !m_fitChanged && old && old->rows == p.rows;
         for (std::size_t k = 0; reuse && k < p.rows.size(); ++k)
@@ -536,26 +538,24 @@ void TPatternModel::recompute()
             members.reserve(p.rows.size());
             for (int row : p.rows)
                 members.push_back(&m_states[std::size_t(row)].result);
-            p.fit = pattern::fit_pattern(members, m_fitMode, m_maxShift);
+            p.fit = sheet.fit(members);
             if (fitting)
                 ++m_lastRefits;
         }
 
-        p.summary.pattern = p.key.toStdString();
-        if (fitting)
-            p.summary.set_fit(p.fit);
+        sheet.set_fit(index, p.fit);
         for (int row : p.rows) {
             RowState &state = m_states[std::size_t(row)];
             if (!reuse || changed[std::size_t(row)]) {
+                const pattern::RowOutcome outcome = sheet.finish(state.result, p.fit);
                 if (fitting)
-                    state.fitted = pattern::fitted_row(state.result, p.fit);
-                state.final =
-                    pattern::final_verdict(state.result, fitting ? &state.fitted : nullptr);
+                    state.fitted = outcome.fitted;
+                state.final = outcome.final;
             }
-            p.summary.add(state.result, rowId(row).toStdString());
-            if (fitting)
-                p.summary.add_fitted(state.fitted, state.final);
+            sheet.add_row(index, state.result, rowId(row).toStdString());
+            sheet.add_finished(index, {state.fitted, state.final});
         }
+        p.summary = sheet.summary(index);
     }
     m_patterns = std::move(next);
     m_fitChanged = false;

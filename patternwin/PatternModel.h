@@ -17,7 +17,7 @@
 class QUndoStack;
 
 // The Pattern window's sheet: the cell texts of every row as typed, evaluated through the
-// pattern library (pattern/Row.h, pattern/PatternFit.h) whenever they change. The rules live
+// pattern library (pattern/Row.h, pattern/SheetEvaluation.h) whenever they change. The rules live
 // there alone; this model keeps the texts, the undo history and the results of the last
 // evaluation, and shows them.
 //

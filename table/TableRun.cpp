@@ -4,6 +4,7 @@
 #include "pattern/Columns.h"
 #include "pattern/PatternFit.h"
 #include "pattern/Row.h"
+#include "pattern/SheetEvaluation.h"
 #include "pattern/Summary.h"
 #include "table/CsvReader.h"
 #include "table/CsvText.h"
@@ -17,7 +18,6 @@
 #include <memory>
 #include <new>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 namespace holvane::table {
@@ -25,15 +25,6 @@ namespace holvane::table {
 using namespace holvane::pattern;
 
 namespace {
-
-struct TransparentHash
-{
-    using is_transparent = void;
-    std::size_t operator()(std::string_view text) const
-    {
-        return std::hash<std::string_view>{}(text);
-    }
-};
 
 // Offsets of a text kept in a piece's string store.
 struct Stored
@@ -83,6 +74,7 @@ public:
         : m_options(options)
         , m_streams(streams)
         , m_pool(executor)
+        , m_sheet(options.fit, options.maxShift)
     {
         m_rowOptions.decimalComma = options.decimalComma;
     }
@@ -113,7 +105,6 @@ private:
 
     bool collect(Piece &piece);
     bool finishFit(std::vector<std::unique_ptr<Piece>> &pieces);
-    PatternSummary &summaryOf(std::string_view key);
     std::string summaryText() const;
 
     const BatchOptions &m_options;
@@ -134,8 +125,7 @@ private:
 
     std::int64_t m_rowsDone = 0;
     bool m_allPass = true;
-    std::vector<PatternSummary> m_summaries;
-    std::unordered_map<std::string, std::size_t, TransparentHash, std::equal_to<>> m_patternIndex;
+    SheetEvaluation m_sheet; // the patterns, their fits and summaries
     std::atomic<bool> m_stop{false};
     BatchOutcome m_outcome;
 };
@@ -453,17 +443,6 @@ void Run::process(Piece &piece) const
     std::string().swap(piece.data);
 }
 
-PatternSummary &Run::summaryOf(std::string_view key)
-{
-    const auto found = m_patternIndex.find(key);
-    if (found != m_patternIndex.end())
-        return m_summaries[found->second];
-    m_patternIndex.emplace(std::string(key), m_summaries.size());
-    m_summaries.emplace_back();
-    m_summaries.back().pattern.assign(key);
-    return m_summaries.back();
-}
-
 // A finished piece without a fit: its rows go out, its verdicts into the summary.
 bool Run::collect(Piece &piece)
 {
@@ -480,7 +459,7 @@ bool Run::collect(Piece &piece)
             row.defaultId
                 ? std::string_view(number)
                 : std::string_view(piece.strings.data() + row.id.begin, row.id.end - row.id.begin);
-        summaryOf(key).add(row.verdict, row.used, id);
+        m_sheet.add_row(m_sheet.pattern_of(key), row.verdict, row.used, id);
     }
     m_rowsDone += piece.rows;
     if (piece.failed)
@@ -502,9 +481,8 @@ bool Run::finishFit(std::vector<std::unique_ptr<Piece>> &pieces)
                                             ? std::string_view(number)
                                             : std::string_view(piece->strings.data() + row.id.begin,
                                                                row.id.end - row.id.begin);
-            PatternSummary &summary = summaryOf(key);
-            row.pattern = static_cast<std::size_t>(&summary - m_summaries.data());
-            summary.add(row.result, id);
+            row.pattern = m_sheet.pattern_of(key);
+            m_sheet.add_row(row.pattern, row.result, id);
             if (members.size() <= row.pattern)
                 members.resize(row.pattern + 1);
             members[row.pattern].push_back(&row.result);
@@ -513,30 +491,28 @@ bool Run::finishFit(std::vector<std::unique_ptr<Piece>> &pieces)
     }
 
     std::vector<PatternFit> fits(members.size());
-    m_pool.parallel_for(fits.size(), [&](std::size_t i) {
-        fits[i] = fit_pattern(members[i], m_options.fit, m_options.maxShift);
-    });
+    m_pool.parallel_for(fits.size(), [&](std::size_t i) { fits[i] = m_sheet.fit(members[i]); });
     for (std::size_t i = 0; i < fits.size(); ++i)
-        m_summaries[i].set_fit(fits[i]);
+        m_sheet.set_fit(i, fits[i]);
 
-    std::vector<std::vector<std::pair<FittedRow, Verdict>>> fitted(pieces.size());
+    std::vector<std::vector<RowOutcome>> fitted(pieces.size());
     std::vector<std::string> outputs(pieces.size());
     m_pool.parallel_for(pieces.size(), [&](std::size_t p) {
         const Piece &piece = *pieces[p];
         std::string &out = outputs[p];
         for (const FitRow &row : piece.fitRows) {
-            const FittedRow result = fitted_row(row.result, fits[row.pattern]);
+            const RowOutcome outcome = m_sheet.finish(row.result, fits[row.pattern]);
             out.append(piece.out, row.prefix.begin, row.prefix.end - row.prefix.begin);
-            writeResults(out, row.result, &result);
+            writeResults(out, row.result, &outcome.fitted);
             out.push_back('\n');
-            fitted[p].emplace_back(result, final_verdict(row.result, &result));
+            fitted[p].push_back(outcome);
         }
     });
     for (std::size_t p = 0; p < pieces.size(); ++p) {
         for (std::size_t r = 0; r < fitted[p].size(); ++r) {
-            const auto &[result, verdict] = fitted[p][r];
-            m_summaries[pieces[p]->fitRows[r].pattern].add_fitted(result, verdict);
-            m_allPass = m_allPass && verdict == Verdict::Pass;
+            const RowOutcome &outcome = fitted[p][r];
+            m_sheet.add_finished(pieces[p]->fitRows[r].pattern, outcome);
+            m_allPass = m_allPass && outcome.final == Verdict::Pass;
         }
         if (!write(outputs[p]))
             return false;
@@ -554,7 +530,7 @@ std::string Run::summaryText() const
         out.append(SummaryHeader[i]);
     }
     out.push_back('\n');
-    for (const PatternSummary &s : m_summaries) {
+    for (const PatternSummary &s : m_sheet.summaries()) {
         append_field(out, s.pattern, m_delimiter);
         for (std::int64_t count : {s.features, s.pass, s.fail, s.size, s.error}) {
             out.push_back(m_delimiter);

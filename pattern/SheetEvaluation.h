@@ -1,0 +1,87 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "pattern/BestFit.h"
+#include "pattern/PatternFit.h"
+#include "pattern/Row.h"
+#include "pattern/Summary.h"
+
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+// The evaluation of a sheet after its rows: the rows grouped into patterns by their pattern
+// cell, each pattern fitted over its rows, every row's fitted values and final result, and each
+// pattern's summary. The one place where both front ends do this: holvane-batch (table/) adds
+// rows as they stream by, without a fit row by row and with one pattern by pattern, and the
+// Pattern window evaluates again only the rows and patterns that changed, through the same
+// calls.
+namespace holvane::pattern {
+
+// One row after its pattern's fit.
+struct RowOutcome
+{
+    FittedRow fitted;               // empty without a fit
+    Verdict final = Verdict::Error; // final_verdict()
+};
+
+class SheetEvaluation
+{
+public:
+    SheetEvaluation(FitMode mode, std::optional<double> defaultMaxShift);
+
+    FitMode mode() const { return m_mode; }
+    bool fitting() const { return m_mode != FitMode::None; }
+
+    // The index of the pattern whose rows have this pattern cell; a new pattern, numbered after
+    // the others, at a key's first row: patterns are in order of first appearance.
+    std::size_t pattern_of(std::string_view key);
+    std::size_t pattern_count() const { return m_summaries.size(); }
+
+    // A row before the fit, in sheet order; id is its id cell, or its number when that is empty.
+    void add_row(std::size_t pattern, Verdict verdict, std::optional<double> used,
+                 std::string_view id)
+    {
+        m_summaries[pattern].add(verdict, used, id);
+    }
+    void add_row(std::size_t pattern, const RowResult &row, std::string_view id)
+    {
+        m_summaries[pattern].add(row, id);
+    }
+
+    // The fit of one pattern over its rows in sheet order (none without a fit mode). Safe to
+    // call for several patterns at once.
+    PatternFit fit(std::span<const RowResult *const> rows) const;
+    // The fit a pattern got (from fit(), or kept from an earlier evaluation of the same rows).
+    void set_fit(std::size_t pattern, const PatternFit &fit);
+
+    // A row after its pattern's fit. Safe to call from any thread.
+    RowOutcome finish(const RowResult &row, const PatternFit &fit) const;
+    // The row's outcome, in sheet order.
+    void add_finished(std::size_t pattern, const RowOutcome &outcome);
+
+    const PatternSummary &summary(std::size_t pattern) const { return m_summaries[pattern]; }
+    const std::vector<PatternSummary> &summaries() const { return m_summaries; }
+
+private:
+    struct TransparentHash
+    {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view text) const
+        {
+            return std::hash<std::string_view>{}(text);
+        }
+    };
+
+    FitMode m_mode = FitMode::None;
+    std::optional<double> m_defaultMaxShift; // --max-shift, or the window's Max shift
+    std::vector<PatternSummary> m_summaries;
+    std::unordered_map<std::string, std::size_t, TransparentHash, std::equal_to<>> m_index;
+};
+
+} // namespace holvane::pattern
