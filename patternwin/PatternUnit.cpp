@@ -15,6 +15,8 @@
 #include "patternwin/SheetView.h"
 #include "report/ReportCommand.h"
 #include "report/ReportDialog.h"
+#include "text/FixedFormat.h"
+#include "text/NumberFormat.h"
 #include "widgets/ErrorReport.h"
 
 #include <QAction>
@@ -41,7 +43,6 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <charconv>
 #include <climits>
 #include <cmath>
 #include <exception>
@@ -59,9 +60,7 @@ namespace {
 
 QString shortest(double value)
 {
-    char buffer[64];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    return QString::fromLatin1(buffer, qsizetype(result.ptr - buffer));
+    return QString::fromStdString(shortest_text(value));
 }
 
 const char *fitHint(Fit mode)
@@ -469,7 +468,7 @@ void TPatternForm::applyFitSettings()
     const bool valid = maxShiftValid();
     QPalette palette = MaxShift->palette();
     palette.setColor(QPalette::Text, valid ? QApplication::palette().color(QPalette::Text)
-                                           : QColor(0xc0, 0x10, 0x10));
+                                           : QColor::fromRgb(FailColourRgb));
     MaxShift->setPalette(palette);
     MaxShift->setToolTip(valid ? QStringLiteral("The most the fit may move the pattern (empty: "
                                                 "no limit)")
@@ -545,7 +544,7 @@ void TPatternForm::updateViews()
     QPalette palette = Summary->palette();
     palette.setColor(QPalette::WindowText, pattern < 0 || pass
                                                ? QApplication::palette().color(QPalette::WindowText)
-                                               : QColor(0xc0, 0x10, 0x10));
+                                               : QColor::fromRgb(FailColourRgb));
     Summary->setPalette(palette);
 
     const QString moves = holvane::moves_text(*Model, pattern);
