@@ -2,12 +2,11 @@
 #include "patternwin/SheetFile.h"
 
 #include "datafile/SafeFile.h"
-#include "pattern/CellNumber.h"
 #include "pattern/Columns.h"
 #include "table/CsvReader.h"
 #include "table/CsvText.h"
+#include "table/SheetCommand.h"
 #include "table/TableRun.h"
-#include "text/FixedFormat.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -22,8 +21,6 @@ namespace holvane {
 using pattern::Column;
 
 namespace {
-
-constexpr std::string_view CommandPrefix = "# holvane-batch";
 
 QString fromUtf8(std::string_view text)
 {
@@ -41,36 +38,14 @@ QString fileMessage(const char *what, const QString &path, const QString &reason
         .arg(QDir::toNativeSeparators(path), reason);
 }
 
-// Reads the options of the command line comment that this window writes.
+// Reads the options of the command line comment that this window writes; a later one changes
+// what it names.
 void readCommand(std::string_view line, SheetFileContent &content)
 {
-    line.remove_prefix(CommandPrefix.size());
-    std::vector<std::string_view> words;
-    while (!line.empty()) {
-        const std::size_t start = line.find_first_not_of(" \t\r");
-        if (start == std::string_view::npos)
-            break;
-        line.remove_prefix(start);
-        const std::size_t end = std::min(line.find_first_of(" \t\r"), line.size());
-        words.push_back(line.substr(0, end));
-        line.remove_prefix(end);
-    }
-    for (std::size_t i = 0; i + 1 < words.size(); ++i) {
-        if (words[i] == "--fit") {
-            if (words[i + 1] == "none")
-                content.fit = pattern::FitMode::None;
-            else if (words[i + 1] == "translate")
-                content.fit = pattern::FitMode::Translate;
-            else if (words[i + 1] == "rotate")
-                content.fit = pattern::FitMode::Rotate;
-        } else if (words[i] == "--max-shift") {
-            const pattern::CellNumber shift = pattern::read_number(words[i + 1], false);
-            if (shift.ok() && shift.value >= 0)
-                content.maxShift = shift.value;
-        }
-    }
-    if (!content.fit)
-        content.fit = pattern::FitMode::None;
+    const table::BatchCommand command = table::read_batch_command(line);
+    content.fit = command.fit ? command.fit : content.fit.value_or(pattern::FitMode::None);
+    if (command.maxShift)
+        content.maxShift = command.maxShift;
 }
 
 } // namespace
@@ -84,21 +59,19 @@ SheetReadResult parse_sheet_csv(QByteArrayView bytes)
     // Comment lines and blank lines before the header.
     long line = 1;
     for (;;) {
-        const std::size_t feed = text.find('\n');
-        std::string_view current = text.substr(0, feed);
-        if (current.ends_with('\r'))
-            current.remove_suffix(1);
+        const table::LineEnd end = *table::find_line_end(text, 0, true);
+        const std::string_view current = text.substr(0, end.end);
         if (!current.empty() && current.front() != '#')
             break;
-        if (current.starts_with(CommandPrefix))
+        if (current.starts_with(table::CommandPrefix))
             readCommand(current, result.content);
         else if (!current.empty())
             result.content.comments.append(fromUtf8(current));
-        if (feed == std::string_view::npos) {
+        if (!end.found()) {
             result.error = QStringLiteral("the file has no header line");
             return result;
         }
-        text.remove_prefix(feed + 1);
+        text.remove_prefix(end.next);
         ++line;
     }
 
@@ -205,15 +178,7 @@ SheetReadResult read_sheet_file(const QString &path)
 
 QString batch_command(pattern::FitMode fit, std::optional<double> maxShift)
 {
-    QString command = QStringLiteral("holvane-batch");
-    if (fit == pattern::FitMode::None)
-        return command;
-    command += fit == pattern::FitMode::Rotate ? QStringLiteral(" --fit rotate")
-                                               : QStringLiteral(" --fit translate");
-    if (maxShift)
-        command +=
-            QStringLiteral(" --max-shift ") + QString::fromStdString(shortest_text(*maxShift));
-    return command;
+    return QString::fromStdString(table::batch_command(fit, maxShift));
 }
 
 QByteArray sheet_csv_bytes(const TPatternModel &model, const SheetSaveSettings &settings,

@@ -8,6 +8,7 @@
 #include "pattern/Summary.h"
 #include "table/CsvReader.h"
 #include "table/CsvText.h"
+#include "table/SheetCommand.h"
 #include "text/FixedFormat.h"
 
 #include <algorithm>
@@ -176,33 +177,23 @@ bool Run::preamble()
     long line = 1;
     std::string head;
     for (;;) {
-        // A line ends at a line feed, or at carriage returns (even doubled ones) with or without
-        // a line feed after them, as the rows' lines do.
-        std::size_t end = 0, next = 0, from = pos;
-        for (;;) {
-            end = m_pending.find_first_of("\r\n", from);
-            if (end != std::string::npos) {
-                next = end;
-                while (next < m_pending.size() && m_pending[next] == '\r')
-                    ++next;
-                if (next < m_pending.size() || m_eof) {
-                    if (next < m_pending.size() && m_pending[next] == '\n')
-                        ++next;
-                    break;
-                }
-            } else if (m_eof) {
-                end = next = m_pending.size();
+        LineEnd lineEnd;
+        for (std::size_t from = pos;;) {
+            if (const auto found = find_line_end(m_pending, from, m_eof)) {
+                lineEnd = *found;
                 break;
-            } else {
-                from = m_pending.size(); // what was searched needs no second look
             }
+            // What was searched needs no second look, but for carriage returns at its end.
+            for (from = m_pending.size(); from > pos && m_pending[from - 1] == '\r';)
+                --from;
             if (m_pending.size() - pos > m_options.maxRecord)
                 return fail(tooLong(line, "a line"));
             if (!readMore())
                 return false;
         }
+        const std::size_t end = lineEnd.end, next = lineEnd.next;
         const std::string_view text(m_pending.data() + pos, end - pos);
-        if (text.empty() && end == m_pending.size())
+        if (text.empty() && !lineEnd.found())
             return fail("no header line");
         if (!text.empty() && text.front() != '#')
             break;

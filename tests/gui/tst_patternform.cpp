@@ -775,6 +775,17 @@ void tst_PatternForm::openingKeepsRowsSafe()
              saved.constData());
     QVERIFY(saved.contains(";max_shift;comment;dx;dy;"));
     QVERIFY(saved.contains(";0.5;first;"));
+
+    // Lines that end in a lone CR, the comments before the header too, read as holvane-batch
+    // reads them.
+    const QString crOnly = dir.filePath(u"cr-only.csv"_s);
+    QVERIFY(writeFile(crOnly, "# a note\r# holvane-batch --fit translate\r\rx,y,mx,my,tolerance\r"
+                              "1,2,1.01,2,0.1\r3,4,3,4,0.1\r"));
+    QVERIFY(m_form->openFile(crOnly));
+    QCOMPARE(model()->rowCount(), 2);
+    QCOMPARE(m_form->fitMode(), FitMode::Translate);
+    QCOMPARE(result(1, ResultField::Verdict), u"PASS"_s);
+    QCOMPARE(m_reports.size(), 3);
 }
 
 void tst_PatternForm::importGuesses_data()

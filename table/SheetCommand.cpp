@@ -1,0 +1,68 @@
+// SPDX-License-Identifier: MIT
+#include "table/SheetCommand.h"
+
+#include "pattern/CellNumber.h"
+#include "text/FixedFormat.h"
+
+#include <vector>
+
+namespace holvane::table {
+
+std::optional<LineEnd> find_line_end(std::string_view text, std::size_t from, bool atEnd)
+{
+    const std::size_t end = text.find_first_of("\r\n", from);
+    if (end == std::string_view::npos)
+        return atEnd ? std::optional<LineEnd>({text.size(), text.size()}) : std::nullopt;
+    std::size_t next = end;
+    while (next < text.size() && text[next] == '\r')
+        ++next;
+    if (next == text.size() && !atEnd)
+        return std::nullopt;
+    if (next < text.size() && text[next] == '\n')
+        ++next;
+    return LineEnd{end, next};
+}
+
+std::string batch_command(pattern::FitMode fit, std::optional<double> maxShift)
+{
+    std::string command = "holvane-batch";
+    if (fit == pattern::FitMode::None)
+        return command;
+    command += fit == pattern::FitMode::Rotate ? " --fit rotate" : " --fit translate";
+    if (maxShift)
+        command += " --max-shift " + shortest_text(*maxShift);
+    return command;
+}
+
+BatchCommand read_batch_command(std::string_view line)
+{
+    BatchCommand command;
+    line.remove_prefix(std::min(line.size(), CommandPrefix.size()));
+    std::vector<std::string_view> words;
+    while (!line.empty()) {
+        const std::size_t start = line.find_first_not_of(" \t\r");
+        if (start == std::string_view::npos)
+            break;
+        line.remove_prefix(start);
+        const std::size_t end = std::min(line.find_first_of(" \t\r"), line.size());
+        words.push_back(line.substr(0, end));
+        line.remove_prefix(end);
+    }
+    for (std::size_t i = 0; i + 1 < words.size(); ++i) {
+        if (words[i] == "--fit") {
+            if (words[i + 1] == "none")
+                command.fit = pattern::FitMode::None;
+            else if (words[i + 1] == "translate")
+                command.fit = pattern::FitMode::Translate;
+            else if (words[i + 1] == "rotate")
+                command.fit = pattern::FitMode::Rotate;
+        } else if (words[i] == "--max-shift") {
+            const pattern::CellNumber shift = pattern::read_number(words[i + 1], false);
+            if (shift.ok() && shift.value >= 0)
+                command.maxShift = shift.value;
+        }
+    }
+    return command;
+}
+
+} // namespace holvane::table
