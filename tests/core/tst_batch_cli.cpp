@@ -7,6 +7,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <csignal>
+
 // The tables in the _data() functions keep their hand alignment (clang-format off).
 
 namespace {
@@ -61,6 +63,7 @@ private slots:
     void statusAndMessage();
     void summaryKeptOnFailure();
     void failedWrite();
+    void closedPipe();
     void helpAndVersion();
 
 private:
@@ -172,6 +175,27 @@ void TestBatchCli::failedWrite()
     const Run result = run({fixture(u"bolt-circle.csv"_qs)}, {}, u"/dev/full"_qs);
     QCOMPARE(result.status, 2);
     QCOMPARE(result.err, QByteArray("holvane-batch: cannot write the output\n"));
+}
+
+// A reader that goes away (| head -1) ends the program quietly on SIGPIPE, as the README says:
+// status 141 in the shell, nothing on standard error.
+void TestBatchCli::closedPipe()
+{
+    QTemporaryDir dir;
+    const QString input = dir.filePath(u"many.csv"_qs);
+    QFile file(input);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("x,y,mx,my,tolerance\n" + QByteArray("0,0,0.03,0.04,0.1\n").repeated(100000));
+    file.close();
+    QProcess shell;
+    // As from a terminal: SIGPIPE not ignored, whatever this test's parent does with it.
+    shell.setChildProcessModifier([] { std::signal(SIGPIPE, SIG_DFL); });
+    shell.start(u"bash"_qs,
+                {u"-c"_qs, u"\"$0\" \"$1\" | head -c 1 >/dev/null; echo \"${PIPESTATUS[0]}\""_qs,
+                 program, input});
+    QVERIFY(shell.waitForFinished(60000));
+    QCOMPARE(shell.readAllStandardOutput(), QByteArray("141\n"));
+    QCOMPARE(shell.readAllStandardError(), QByteArray());
 }
 
 void TestBatchCli::helpAndVersion()
