@@ -123,7 +123,7 @@ TBoltCircleDialog::TBoltCircleDialog(QWidget *parent)
     m_problem = new QLabel(this);
     m_problem->setObjectName(QStringLiteral("BoltProblem"));
     QPalette red = m_problem->palette();
-    red.setColor(QPalette::WindowText, QColor::fromRgb(FailColourRgb));
+    red.setColor(QPalette::WindowText, QColor::fromRgb(holvane::FailColourRgb));
     m_problem->setPalette(red);
     m_buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     connect(m_buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);

@@ -60,7 +60,7 @@ namespace {
 
 QString shortest(double value)
 {
-    return QString::fromStdString(shortest_text(value));
+    return QString::fromStdString(holvane::shortest_text(value));
 }
 
 const char *fitHint(Fit mode)
@@ -468,7 +468,7 @@ void TPatternForm::applyFitSettings()
     const bool valid = maxShiftValid();
     QPalette palette = MaxShift->palette();
     palette.setColor(QPalette::Text, valid ? QApplication::palette().color(QPalette::Text)
-                                           : QColor::fromRgb(FailColourRgb));
+                                           : QColor::fromRgb(holvane::FailColourRgb));
     MaxShift->setPalette(palette);
     MaxShift->setToolTip(valid ? QStringLiteral("The most the fit may move the pattern (empty: "
                                                 "no limit)")
@@ -544,7 +544,7 @@ void TPatternForm::updateViews()
     QPalette palette = Summary->palette();
     palette.setColor(QPalette::WindowText, pattern < 0 || pass
                                                ? QApplication::palette().color(QPalette::WindowText)
-                                               : QColor::fromRgb(FailColourRgb));
+                                               : QColor::fromRgb(holvane::FailColourRgb));
     Summary->setPalette(palette);
 
     const QString moves = holvane::moves_text(*Model, pattern);
