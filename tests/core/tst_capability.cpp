@@ -86,6 +86,8 @@ private slots:
     void thin();
     void random_against_boundary_integral();
     void random_against_monte_carlo();
+    void deep_tail_data();
+    void deep_tail();
     void not_positive_definite();
     void index_from_p_data();
     void index_from_p();
@@ -267,6 +269,33 @@ void TestCapability::random_against_boundary_integral()
     }
     QCOMPARE_GT(checked, 150);
     QCOMPARE_GT(tiny, 30);
+}
+
+// Tails down to 1e-300 of elongated, offset distributions against the boundary integral.
+void TestCapability::deep_tail_data()
+{
+    QTest::addColumn<BivariateNormal>("distribution");
+    QTest::addColumn<int>("order"); // of p's magnitude
+    QTest::newRow("1e-36") << turned(0.3, -0.2, 0.06, 0.02, 0.4) << -36;
+    QTest::newRow("1e-101") << turned(0.1, 0.1, 0.045, 0.01, -1.0) << -101;
+    QTest::newRow("1e-118") << turned(-0.2, 0.4, 0.024, 0.006, 2.0) << -118;
+    QTest::newRow("1e-208") << turned(0.0, 0.5, 0.0235, 0.006, 0.3) << -208;
+    QTest::newRow("1e-298") << turned(0.0, 0.5, 0.0195, 0.006, 0.3) << -298;
+    QTest::newRow("1e-306, round") << turned(0.45, 0.0, 0.0147, 0.0147, 0.0) << -306;
+}
+
+void TestCapability::deep_tail()
+{
+    QFETCH(BivariateNormal, distribution);
+    QFETCH(int, order);
+    const double coarse = boundary_integral(distribution, 1 << 16);
+    const double reference = boundary_integral(distribution, 1 << 17);
+    QVERIFY(relative(coarse, reference) < 1e-12);
+    QCOMPARE(static_cast<int>(std::floor(std::log10(reference))), order);
+    const double p = circle_probability(distribution).outside;
+    QVERIFY2(
+        relative(p, reference) < 1e-6,
+        qPrintable(QStringLiteral("%1 against %2").arg(p, 0, 'g', 12).arg(reference, 0, 'g', 12)));
 }
 
 // A seeded Monte Carlo: each estimate within 5 of its standard errors.
