@@ -84,6 +84,8 @@ bool ray_angle(const Principal &f, double phi, double &t)
 void add_stationary_rays(const Principal &f, std::vector<double> &breaks)
 {
     const double r = (f.s2 / f.s1) * (f.s2 / f.s1);
+    if (r == 1 && f.m1 == 0 && f.m2 == 0)
+        return; // a centred round distribution: the distance is the same everywhere
     const auto g = [&](double phi) {
         const double s = std::sin(phi), c = std::cos(phi);
         return (1 - r) * s * c + r * f.m1 * s - f.m2 * c;
