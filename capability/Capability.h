@@ -67,7 +67,7 @@ public:
     void merge(const CapabilityAccumulator &other);
 
     std::int64_t count() const { return deviations_.n; }
-    CapabilityResult result() const;
+    CapabilityResult result() const; // never throws but for memory
 
     // Mean and co-moments of 2-D points, updated one point at a time (Welford), merged by the
     // pairwise formula of Chan et al.

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <exception>
 #include <limits>
 #include <numbers>
 #include <vector>
@@ -210,7 +211,7 @@ template <class F> double integrate_over_angle(const F &f, std::vector<double> b
 
 } // namespace
 
-CircleProbability circle_probability(const BivariateNormal &distribution)
+static CircleProbability integrate_circle(const BivariateNormal &distribution)
 {
     Principal f;
     if (!principal_frame(distribution, f))
@@ -268,7 +269,7 @@ CircleProbability circle_probability(const BivariateNormal &distribution)
     return {1 - inside, inside};
 }
 
-CapabilityIndex capability_index(const CircleProbability &probability)
+static CapabilityIndex index_of(const CircleProbability &probability)
 {
     CapabilityIndex index;
     const double p = probability.outside, q = probability.inside;
@@ -297,6 +298,26 @@ CapabilityIndex capability_index(const CircleProbability &probability)
     }
     index.value = z / 3;
     return index;
+}
+
+// Boost.Math reports its errors by exceptions; none is expected for the arguments given here,
+// but a caller gets NaN rather than an exception should one come.
+CircleProbability circle_probability(const BivariateNormal &distribution)
+{
+    try {
+        return integrate_circle(distribution);
+    } catch (const std::exception &) {
+        return {nan, nan};
+    }
+}
+
+CapabilityIndex capability_index(const CircleProbability &probability)
+{
+    try {
+        return index_of(probability);
+    } catch (const std::exception &) {
+        return {nan, false, false};
+    }
 }
 
 CapabilityIndex ppk_from_p(double p)

@@ -14,7 +14,7 @@ struct BivariateNormal
 
 // P(|U| > 1) and P(|U| <= 1). The smaller of the two is computed directly, with a relative
 // error below 1e-6 down to the smallest normal double; the other is 1 minus it. Both are NaN
-// when the covariance is not positive definite or a value is not finite.
+// when the covariance is not positive definite or a value is not finite. Never throws.
 struct CircleProbability
 {
     double outside = 0;
