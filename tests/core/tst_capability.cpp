@@ -102,7 +102,7 @@ private slots:
     void peers_overestimate();
 };
 
-// The worked cases in zone units: σ = 0.25 and a zone radius of 0.75 give σ = 1/3.
+// The worked cases in zone units: σ = 0.25 and a zone radius of 0.75 give σ = 1/3.
 void TestCapability::worked_cases_data()
 {
     QTest::addColumn<double>("meanX");
@@ -510,6 +510,9 @@ void TestCapability::out_and_error_samples()
     CapabilitySample size = sample(0.02, 0.0, 0, true); // SIZE: no zone left
     accumulator.add(size);
     accumulator.add(sample(-0.01, 0.01, 0.05));
+    CapabilitySample broken = sample(0.01, 0.01, 0.05);
+    broken.dx = std::nan(""); // a value the caller could not compute takes no part
+    accumulator.add(broken);
     const CapabilityResult r = accumulator.result();
     QCOMPARE(r.n, 3);
     QCOMPARE(r.out, 2);
