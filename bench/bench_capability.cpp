@@ -70,7 +70,7 @@ void probability(benchmark::State &state, BivariateNormal distribution)
 }
 BENCHMARK_CAPTURE(probability, centred_round, turned(0, 0, 1 / 3.0, 1 / 3.0, 0));
 BENCHMARK_CAPTURE(probability, typical, turned(0.27, -0.1, 0.33, 0.2, 0.7));
-BENCHMARK_CAPTURE(probability, tail_1e_12, turned(0.3, -0.2, 0.1, 0.05, 0.4));
+BENCHMARK_CAPTURE(probability, tail_6e_14, turned(0.3, -0.2, 0.1, 0.05, 0.4));
 BENCHMARK_CAPTURE(probability, tail_1e_298, turned(0.0, 0.5, 0.0195, 0.006, 0.3));
 BENCHMARK_CAPTURE(probability, nearly_singular, turned(0.2, 0.4, 0.25, 0.25e-4, 0.8));
 BENCHMARK_CAPTURE(probability, ratio_1e_9, turned(0.1, -0.5, 0.05, 0.05e-9, 0.0));
