@@ -4,8 +4,8 @@
 # folder and of folders below it, never of a folder above it.
 set -euo pipefail
 cd "${HOLVANE_SOURCE_DIR:-$(dirname "$0")/../..}"
-layers=(numeric evaluator geometry text compute datafile traceability pattern table batch plot widgets print
-    report windows patternwin app tools)
+layers=(numeric evaluator geometry text compute datafile traceability pattern table capability batch
+    plot widgets print report windows patternwin app tools)
 rank() {
     local i
     for i in "${!layers[@]}"; do

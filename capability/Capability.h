@@ -1,0 +1,94 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "capability/OutsideProbability.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+// The capability of position of one characteristic (a pattern's feature id), gathered sample by
+// sample: the caller feeds each serial's final row and asks for the result at the end. Only
+// sums and co-moments are kept, so the memory does not grow with the number of samples.
+namespace holvane::capability {
+
+// What makes a sample's zone: its tolerance, fit tolerance, size limits and modifier. A value
+// that a row does not have is NaN (two NaN count as equal); the modifier is the caller's code.
+struct ZoneDefinition
+{
+    double tolerance = 0;
+    double fit_tolerance = 0;
+    double size_min = 0;
+    double size_max = 0;
+    int modifier = 0;
+
+    bool same_as(const ZoneDefinition &other) const;
+};
+
+// One sample of a characteristic: one serial's final row.
+struct CapabilitySample
+{
+    double dx = 0, dy = 0;  // the final deviation (the fitted one when a fit is on)
+    double zone_radius = 0; // half of the final allowed diameter, with this part's bonus
+    double position = 0;    // the final true position
+    bool error = false;     // the final result is ERROR
+    bool out = false;       // the final result is FAIL, SIZE or (under a decision rule) UNDECIDED
+    ZoneDefinition zone;
+};
+
+struct CapabilityResult
+{
+    std::int64_t n = 0;   // the samples that take part: not ERROR, a zone above 0
+    std::int64_t out = 0; // of all samples
+    // Of the final deviations of the n samples (standard deviations over n − 1); empty when
+    // they cannot be given (no sample, one sample, a standard deviation of 0 for corr).
+    std::optional<double> mean_dx, mean_dy, sd_dx, sd_dy, corr;
+    std::optional<double> mean_position, max_position;
+    // 10⁶·P(|U| > 1) for U normal with the mean and covariance of the deviations in zone units,
+    // and its indices; empty with a message when n < 3 or the covariance is singular.
+    std::optional<double> ppm;
+    std::optional<CapabilityIndex> ppk, pp; // pp: the same with the mean at 0
+    std::vector<std::string> messages;      // plain English, in a fixed order
+
+    std::string message() const; // the messages joined with "; "
+};
+
+// 1 − corr² below this counts as a singular covariance (all samples on a line).
+inline constexpr double singular_limit = 1e-9;
+
+class CapabilityAccumulator
+{
+public:
+    void add(const CapabilitySample &sample);
+    // The caller found an id twice in one part: both rows were added as samples.
+    void mark_repeated_id() { repeated_id_ = true; }
+    // Adds another accumulator's samples (a part of the same characteristic's serials).
+    void merge(const CapabilityAccumulator &other);
+
+    std::int64_t count() const { return deviations_.n; }
+    CapabilityResult result() const; // never throws but for memory
+
+    // Mean and co-moments of 2-D points, updated one point at a time (Welford), merged by the
+    // pairwise formula of Chan et al.
+    struct Moments
+    {
+        std::int64_t n = 0;
+        double mean_x = 0, mean_y = 0;
+        double m2_x = 0, m2_y = 0, c_xy = 0; // sums of squared and crossed deviations
+        void add(double x, double y);
+        void merge(const Moments &other);
+    };
+
+private:
+    Moments deviations_; // in the drawing's length unit
+    Moments units_;      // in zone units: the deviation over its zone radius
+    double position_mean_ = 0;
+    double position_max_ = 0;
+    std::int64_t out_ = 0;
+    std::optional<ZoneDefinition> zone_; // the first sample's
+    bool mixed_zones_ = false;
+    bool repeated_id_ = false;
+};
+
+} // namespace holvane::capability
