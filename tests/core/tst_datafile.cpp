@@ -780,7 +780,7 @@ void TestDataFile::failedWriteKeepsTheOldFile_data()
     QTest::newRow("full file system") << u"full"_s << systemMessage(ENOSPC);
     // Part of the new file fits: the write that stops short must still name the reason.
     QTest::newRow("nearly full file system") << u"nearly full"_s << systemMessage(ENOSPC);
-    // QSaveFile checks the old file first and says so in its own words.
+    // A file that may not be written is refused before anything is written, in words of its own.
     QTest::newRow("read-only file system") << u"read-only"_s << u"not writable"_s;
     QTest::newRow("a named pipe in the file's place") << u"fifo"_s << u"named pipe"_s;
     QTest::newRow("a folder in the file's place") << u"folder"_s << u"folder"_s;
