@@ -168,10 +168,9 @@ QString printPdfFile(QWidget &content, QSizeF layoutSize, QPrinter &printer)
     printer.setOutputFileName(chosen);
     if (!error.isEmpty())
         return error;
-    QByteArray pdf;
     if (!printed.open())
         return cannotWrite(printed.errorString());
-    pdf = printed.readAll();
+    const QByteArray pdf = printed.readAll();
     if (printed.error() != QFileDevice::NoError)
         return cannotWrite(printed.errorString());
     if (!is_complete_pdf(pdf)) {
