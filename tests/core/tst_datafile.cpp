@@ -12,9 +12,11 @@
 #include <QtTest>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 
 #include <grp.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -849,7 +851,9 @@ struct ChildWrite
 
 // writeFileSafely(path, bytes) in a child process as the unprivileged user "nobody" (65534),
 // whom, unlike root, a folder's permissions stop. Needs root to change user.
-ChildWrite writeAsNobody(const QString &path, const QByteArray &bytes)
+// A sizeLimit above 0 limits the size of the files the child writes (RLIMIT_FSIZE): a write
+// beyond it fails (EFBIG) even where the disk has room.
+ChildWrite writeAsNobody(const QString &path, const QByteArray &bytes, qint64 sizeLimit)
 {
     int channel[2];
     if (::pipe(channel) != 0)
@@ -865,6 +869,11 @@ ChildWrite writeAsNobody(const QString &path, const QByteArray &bytes)
         constexpr gid_t nobody = 65534;
         if (::setgroups(0, nullptr) != 0 || ::setgid(nobody) != 0 || ::setuid(nobody) != 0)
             ::_exit(2);
+        if (sizeLimit > 0) {
+            const struct rlimit limit = {rlim_t(sizeLimit), rlim_t(sizeLimit)};
+            if (::signal(SIGXFSZ, SIG_IGN) == SIG_ERR || ::setrlimit(RLIMIT_FSIZE, &limit) != 0)
+                ::_exit(2);
+        }
         const FileWriteResult written = writeFileSafely(path, bytes);
         const QByteArray answer =
             written.ok() ? QByteArray("ok") : "error:" + written.error.toUtf8();
@@ -900,12 +909,16 @@ ChildWrite writeAsNobody(const QString &path, const QByteArray &bytes)
 void TestDataFile::lockedFolderKeepsTheOldFile_data()
 {
     QTest::addColumn<bool>("full");
-    QTest::addColumn<bool>("readable");  // whether the user may read the old file too
-    QTest::addColumn<QString>("reason"); // part of the error; empty when the write succeeds
+    QTest::addColumn<bool>("readable");    // whether the user may read the old file too
+    QTest::addColumn<qint64>("sizeLimit"); // the largest file the user may write; 0: any
+    QTest::addColumn<QString>("reason");   // part of the error; empty when the write succeeds
 
-    QTest::newRow("room on the disk") << false << true << QString();
-    QTest::newRow("full disk") << true << true << systemMessage(ENOSPC);
-    QTest::newRow("old file not readable") << false << false << u"another folder"_s;
+    QTest::newRow("room on the disk") << false << true << qint64(0) << QString();
+    QTest::newRow("full disk") << true << true << qint64(0) << systemMessage(ENOSPC);
+    // Room reserved, and the write fails all the same after 8 KiB: the old bytes are put back.
+    QTest::newRow("a write that fails midway")
+        << false << true << qint64(8192) << systemMessage(EFBIG);
+    QTest::newRow("old file not readable") << false << false << qint64(0) << u"another folder"_s;
 }
 
 // The user may write the file but not make a new file in its folder, so that no new file can
@@ -915,6 +928,7 @@ void TestDataFile::lockedFolderKeepsTheOldFile()
 {
     QFETCH(bool, full);
     QFETCH(bool, readable);
+    QFETCH(qint64, sizeLimit);
     QFETCH(QString, reason);
 
     if (::geteuid() != 0)
@@ -938,7 +952,7 @@ void TestDataFile::lockedFolderKeepsTheOldFile()
     for (int row = 0; bytes.size() < 20000; ++row)
         bytes += "pattern,H" + QByteArray::number(row) + ",0.1,10,20,10.01,19.98\n";
 
-    const ChildWrite written = writeAsNobody(path, bytes);
+    const ChildWrite written = writeAsNobody(path, bytes, sizeLimit);
     QVERIFY2(written.ran, "the write as user nobody did not run");
     if (reason.isEmpty()) {
         QVERIFY2(written.result.ok(), qPrintable(written.result.error));
