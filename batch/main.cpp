@@ -3,10 +3,11 @@
 // batch, writes the summary file and maps the outcome to the exit status.
 #include "batch/BatchRun.h"
 #include "batch/CommandLine.h"
+#include "batch/OutputFile.h"
 
-#include <QByteArray>
-#include <QSaveFile>
-#include <QString>
+#include "datafile/SafeFile.h"
+
+#include <QByteArrayView>
 
 #include <cerrno>
 #include <cstdio>
@@ -23,33 +24,7 @@ void complain(const std::string &text)
 
 bool writeAll(int fd, std::string_view data)
 {
-    while (!data.empty()) {
-        const ssize_t written = ::write(fd, data.data(), data.size());
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return false;
-        data.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return true;
-}
-
-// The summary replaces FILE only once it is complete: QSaveFile writes a temporary file beside
-// it and renames it over FILE, so a failed write leaves the old file as it was.
-bool writeSummary(const std::string &path, const std::string &text, std::string &error)
-{
-    QSaveFile file(QString::fromStdString(path));
-    if (!file.open(QIODevice::WriteOnly)) {
-        error = file.errorString().toStdString();
-        return false;
-    }
-    if (file.write(text.data(), static_cast<qint64>(text.size())) !=
-            static_cast<qint64>(text.size()) ||
-        !file.commit()) {
-        error = file.errorString().toStdString();
-        return false;
-    }
-    return true;
+    return holvane::writeAllTo(fd, QByteArrayView(data.data(), qsizetype(data.size()))) == 0;
 }
 
 } // namespace
@@ -82,6 +57,18 @@ int main(int argc, char *argv[])
             return CannotProcess;
         }
     }
+    // A summary that is the input or standard output would replace it: refused before
+    // anything is read.
+    if (options.summary) {
+        const std::string refusal = output_file_refusal(
+            options.summaryPath, {{input, "the input"}, {STDOUT_FILENO, "standard output"}});
+        if (!refusal.empty()) {
+            if (input != STDIN_FILENO)
+                ::close(input);
+            complain("cannot write the summary " + options.summaryPath + ": " + refusal);
+            return CannotProcess;
+        }
+    }
     int readErrno = 0;
     BatchStreams streams;
     streams.read = [&](char *buffer, std::size_t size) -> long {
@@ -109,8 +96,8 @@ int main(int argc, char *argv[])
         return CannotProcess;
     }
     if (options.summary) {
-        std::string error;
-        if (!writeSummary(options.summaryPath, outcome.summary, error)) {
+        const std::string error = write_output_file(options.summaryPath, outcome.summary);
+        if (!error.empty()) {
             complain("cannot write the summary " + options.summaryPath + ": " + error);
             return CannotProcess;
         }

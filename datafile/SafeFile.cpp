@@ -3,11 +3,14 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocale>
-#include <QSaveFile>
+#include <QRandomGenerator>
+#include <QScopeGuard>
 
 #include <cerrno>
 #include <system_error>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -63,6 +66,134 @@ FileReadResult failed(QString reason)
 bool namesNothing(int error)
 {
     return error == ENOENT || error == ENOTDIR;
+}
+
+// Syncs the file to the disk: where the file system reserves room only when the data reaches
+// the disk (NFS, quotas, compressed file systems), a full disk shows only here. Returns 0 or the
+// error number.
+int syncToDisk(int fd)
+{
+    return ::fsync(fd) != 0 && errno != EINVAL ? errno : 0;
+}
+
+// The new file that replaces a file, made beside it with a name of its own, so that the rename
+// over the old one is atomic; removed again unless it replaced the old file.
+//
+// The program's files are written this way by hand rather than through QSaveFile: its write
+// reports a write that stops short without a reason, its commit() renames even after a failed
+// buffered write, and where the folder allows no new file it can only overwrite the old file in
+// place with nothing to put back. A new file gets the permissions any new file gets (0666 less
+// the umask), which only open() with that mode gives without changing the process's umask.
+class NewFileBeside
+{
+public:
+    explicit NewFileBeside(const QByteArray &target)
+    {
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            const QByteArray name = target + '.' +
+                                    QByteArray::number(QRandomGenerator::global()->generate(), 16)
+                                        .rightJustified(8, '0');
+            m_fd =
+                ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+            if (m_fd >= 0) {
+                m_name = name;
+                return;
+            }
+            m_error = errno;
+            if (m_error != EEXIST)
+                return;
+        }
+    }
+    ~NewFileBeside()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        if (!m_name.isEmpty())
+            ::unlink(m_name.constData());
+    }
+    NewFileBeside(const NewFileBeside &) = delete;
+    NewFileBeside &operator=(const NewFileBeside &) = delete;
+
+    int fd() const { return m_fd; } // below 0 when no file could be made
+    int error() const { return m_error; }
+
+    // Syncs and closes the file and renames it over target. Returns 0 or the error number; on
+    // failure the new file is removed and target stays as it was.
+    int finish(const QByteArray &target)
+    {
+        const int fd = std::exchange(m_fd, -1);
+        if (const int error = syncToDisk(fd)) {
+            ::close(fd);
+            return error;
+        }
+        if (::close(fd) != 0 && errno != EINTR)
+            return errno;
+        if (::rename(m_name.constData(), target.constData()) != 0)
+            return errno;
+        m_name.clear();
+        return 0;
+    }
+
+private:
+    QByteArray m_name;
+    int m_fd = -1;
+    int m_error = 0;
+};
+
+// Where the folder allows no new file but the old file may be written (a folder locked against
+// new files), the old file is overwritten in place. It is read first and kept in memory, and
+// room for the new bytes is reserved before the first byte is written, so that a full disk
+// fails before the file changes; any later failure puts the old bytes back. A file that cannot
+// be read cannot be put back and is not touched.
+FileWriteResult writeInPlace(const QString &target, QByteArrayView bytes)
+{
+    const auto refuse = [](const QString &why) {
+        return FileWriteResult{
+            tr("Its folder allows no new file, and it cannot be read to keep a copy while it "
+               "is overwritten in place (%1): save it into another folder")
+                .arg(why)};
+    };
+    const FileReadResult kept = readRegularFile(target, maxReadFileSize);
+    if (kept.status != FileReadResult::Status::Read)
+        return refuse(kept.error.isEmpty() ? systemMessage(ENOENT) : kept.error);
+    const int fd =
+        ::open(QFile::encodeName(target).constData(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0)
+        return {systemMessage(errno)};
+    const auto closeFile = qScopeGuard([fd] { ::close(fd); });
+    struct stat info = {};
+    if (::fstat(fd, &info) != 0)
+        return {systemMessage(errno)};
+    if (!S_ISREG(info.st_mode))
+        return {notARegularFile(info.st_mode)};
+    if (info.st_size != kept.bytes.size())
+        return refuse(tr("it changed while it was read"));
+
+    // Without a file system that reserves room (EOPNOTSUPP), the copy alone guards the file.
+    const off_t room = off_t(qMax(bytes.size(), kept.bytes.size()));
+    if (::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, room) != 0 && errno != EOPNOTSUPP &&
+        errno != ENOSYS)
+        return {systemMessage(errno)};
+    int error = writeAllTo(fd, bytes);
+    if (!error)
+        error = syncToDisk(fd);
+    if (!error && ::ftruncate(fd, off_t(bytes.size())) != 0)
+        error = errno;
+    if (!error)
+        error = syncToDisk(fd);
+    if (!error)
+        return {};
+    // Put back: the old bytes fit into the room the file had.
+    int restore = ::lseek(fd, 0, SEEK_SET) == 0 ? writeAllTo(fd, kept.bytes) : errno;
+    if (!restore && ::ftruncate(fd, off_t(kept.bytes.size())) != 0)
+        restore = errno;
+    if (!restore)
+        restore = syncToDisk(fd);
+    if (restore) {
+        return {tr("%1; the old content could not be put back either: %2")
+                    .arg(systemMessage(error), systemMessage(restore))};
+    }
+    return {systemMessage(error)};
 }
 
 } // namespace
@@ -122,37 +253,52 @@ FileReadResult readRegularFile(const QString &path, qint64 maxSize)
     return result;
 }
 
+int writeAllTo(int fd, QByteArrayView bytes)
+{
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t written = ::write(fd, bytes.data() + done, size_t(bytes.size() - done));
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written < 0)
+            return errno;
+        if (written == 0)
+            return EIO;
+        done += written;
+    }
+    return 0;
+}
+
 FileWriteResult writeFileSafely(const QString &path, QByteArrayView bytes)
 {
-    // A named pipe or a device is never replaced by a file, nor written into.
-    struct stat info = {};
-    if (::stat(QFile::encodeName(path).constData(), &info) == 0 && !S_ISREG(info.st_mode))
-        return {notARegularFile(info.st_mode)};
+    // A symbolic link stays; the file it leads to is replaced (a dangling link's name is made).
+    QString target = path;
+    for (int depth = 0; depth < 40 && QFileInfo(target).isSymLink(); ++depth)
+        target = QFileInfo(target).symLinkTarget();
+    const QByteArray name = QFile::encodeName(target);
 
-    // QSaveFile writes a new file beside the target (following a symbolic link to it), gives
-    // it the old file's permissions and renames it over the old one in commit(). commit()
-    // however renames even when the last buffered write fails inside it, as on a full disk,
-    // and so would put an empty or cut file in the old one's place: the file is therefore
-    // opened unbuffered, so that each write reports its own failure, and synced and checked
-    // before commit() is called. QSaveFile falls back to writing the old file in place only
-    // where the folder refuses a new file (EACCES) and the old file is writable.
-    QSaveFile file(path);
-    file.setDirectWriteFallback(true);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return {file.errorString()};
-    const auto abandon = [&file](QString reason) {
-        file.cancelWriting(); // the destructor removes the new file
-        return FileWriteResult{std::move(reason)};
-    };
-    if (file.write(bytes.data(), bytes.size()) != bytes.size() || !file.flush() ||
-        file.error() != QFileDevice::NoError)
-        return abandon(file.errorString());
-    // Where the file system reserves room only when the data reaches the disk (NFS, quotas,
-    // compressed file systems), a full disk shows only here.
-    if (::fsync(file.handle()) != 0 && errno != EINVAL)
-        return abandon(systemMessage(errno));
-    if (!file.commit())
-        return {file.errorString()};
+    // A named pipe or a device is never replaced by a file, nor written into.
+    struct stat old = {};
+    const bool exists = ::stat(name.constData(), &old) == 0;
+    if (exists && !S_ISREG(old.st_mode))
+        return {notARegularFile(old.st_mode)};
+    // The rename would replace even a file that may not be written; such a file stays.
+    if (exists && ::access(name.constData(), W_OK) != 0)
+        return {tr("Existing file %1 is not writable").arg(path)};
+
+    NewFileBeside created(name);
+    if (created.fd() < 0) {
+        if (created.error() == EACCES && exists)
+            return writeInPlace(target, bytes);
+        return {systemMessage(created.error())};
+    }
+    if (const int error = writeAllTo(created.fd(), bytes))
+        return {systemMessage(error)};
+    // The new file gets the old one's permissions (a new name gets those of any new file).
+    if (exists)
+        ::fchmod(created.fd(), old.st_mode & 07777);
+    if (const int error = created.finish(name))
+        return {systemMessage(error)};
     return {};
 }
 

@@ -43,13 +43,19 @@ struct FileWriteResult
 };
 
 // Replaces the file at path (or behind a symbolic link at path) by bytes. The bytes go into a
-// new file beside it, which is flushed and synced to the disk and checked at each step, and
-// only then renamed over the old one; on any failure the new file is removed and the old one
-// stays as it was. The new file gets the old one's permissions. Something at path that is not
-// a regular file is refused.
+// new file beside it, which is synced to the disk and checked at each step, and only then
+// renamed over the old one; on any failure the new file is removed and the old one stays as it
+// was, and the error names the system's reason. The new file gets the old one's permissions.
+// Something at path that is not a regular file is refused.
 // Where the folder does not allow a new file but the old file may be written (a folder locked
-// against new files), the old file is overwritten in place instead: the one case in which a
-// failed write cannot leave the old file whole.
+// against new files), the old file is overwritten in place: it is kept in memory, room for the
+// new bytes is reserved first and the old bytes are put back on any failure. An old file that
+// cannot be read, and so not be put back, is refused.
 FileWriteResult writeFileSafely(const QString &path, QByteArrayView bytes);
+
+// Writes all of bytes into the open file fd at its position, through short writes and
+// interruptions: a write that stops short (a nearly full disk) is tried again, so that a
+// failure comes with the system's reason. Returns 0, or the error number.
+int writeAllTo(int fd, QByteArrayView bytes);
 
 } // namespace holvane

@@ -3,26 +3,25 @@
 
 #include "print/VectorPage.h"
 
+#include "datafile/SafeFile.h"
 #include "geometry/PrintGeometry.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QPageLayout>
 #include <QPaintDevice>
 #include <QPainter>
 #include <QPrinter>
 #include <QPrinterInfo>
-#include <QRandomGenerator>
 #include <QRect>
+#include <QTemporaryFile>
 #include <QWidget>
 
 #include <cerrno>
 #include <system_error>
 
 #include <dlfcn.h>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -139,83 +138,6 @@ QString paint(QWidget &content, QSizeF layoutSize, QPrinter &printer, const QStr
     return {};
 }
 
-// The new file a PDF is printed into, beside the file it is to replace; removed again unless
-// it was renamed over that file. It is made by hand rather than by QTemporaryFile, which
-// makes files readable by their owner alone: a new PDF gets the permissions any new file gets
-// (0666 less the umask), which only open() with that mode gives without changing the umask
-// of the whole process.
-class FileBeside
-{
-public:
-    explicit FileBeside(const QString &target)
-    {
-        for (int attempt = 0; attempt < 100; ++attempt) {
-            const QString name = target + u".%1"_s.arg(QRandomGenerator::global()->generate(), 8,
-                                                       16, QLatin1Char('0'));
-            const int fd = ::open(QFile::encodeName(name).constData(),
-                                  O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
-            if (fd >= 0) {
-                ::close(fd);
-                m_path = name;
-                return;
-            }
-            if (errno != EEXIST) {
-                m_error = systemMessage(errno);
-                return;
-            }
-        }
-        m_error = systemMessage(EEXIST);
-    }
-    ~FileBeside()
-    {
-        if (!m_path.isEmpty())
-            ::unlink(QFile::encodeName(m_path).constData());
-    }
-    FileBeside(const FileBeside &) = delete;
-    FileBeside &operator=(const FileBeside &) = delete;
-
-    QString path() const { return m_path; }
-    QString error() const { return m_error; }
-
-    // Renames the file over target; afterwards it is no longer removed.
-    bool renameOver(const QString &target)
-    {
-        if (::rename(QFile::encodeName(m_path).constData(),
-                     QFile::encodeName(target).constData()) != 0) {
-            m_error = systemMessage(errno);
-            return false;
-        }
-        m_path.clear();
-        return true;
-    }
-
-private:
-    QString m_path;
-    QString m_error;
-};
-
-// Whether the printed file is whole: synced to the disk without error (a full disk may show
-// only here), not empty, a PDF, and ending with the trailer "%%EOF" and at most white space.
-// Qt's PDF writer ignores failed writes, so a file cut short by a full disk is found by this.
-bool isWholePdf(const QString &path, QString &reason)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        reason = file.errorString();
-        return false;
-    }
-    if (::fsync(file.handle()) != 0 && errno != EINVAL) {
-        reason = systemMessage(errno);
-        return false;
-    }
-    const QByteArray head = file.read(5);
-    const qint64 size = file.size();
-    constexpr qint64 tailSize = 1024;
-    file.seek(qMax<qint64>(0, size - tailSize));
-    const QByteArray tail = file.read(tailSize).trimmed();
-    return head == "%PDF-" && tail.endsWith("%%EOF");
-}
-
 QString printPdfFile(QWidget &content, QSizeF layoutSize, QPrinter &printer)
 {
     const QString chosen = printer.outputFileName();
@@ -224,41 +146,49 @@ QString printPdfFile(QWidget &content, QSizeF layoutSize, QPrinter &printer)
         return tr("Printing failed: the PDF file \"%1\" cannot be written: %2.").arg(label, reason);
     };
 
-    // A symbolic link stays; the file it leads to is replaced.
-    QString target = chosen;
-    for (int depth = 0; depth < 40 && QFileInfo(target).isSymLink(); ++depth)
-        target = QFileInfo(target).symLinkTarget();
+    // Refused before anything is printed: something that is not a regular file (a symbolic
+    // link counts as the file it leads to), and a file that may not be written.
+    const QByteArray name = QFile::encodeName(chosen);
     struct stat old = {};
-    const bool exists = ::stat(QFile::encodeName(target).constData(), &old) == 0;
+    const bool exists = ::stat(name.constData(), &old) == 0;
     if (exists && !S_ISREG(old.st_mode))
         return cannotWrite(tr("it is not a regular file"));
-    // The rename would replace even a file that may not be written; such a file stays.
-    if (exists && ::access(QFile::encodeName(target).constData(), W_OK) != 0)
+    if (exists && ::access(name.constData(), W_OK) != 0)
         return cannotWrite(systemMessage(errno));
 
-    FileBeside printed(target);
-    if (printed.path().isEmpty())
-        return cannotWrite(printed.error());
-    printer.setOutputFileName(printed.path());
+    // Qt's printer writes a PDF only into a file of its own: it prints into a temporary file,
+    // which is read back and checked, and the program's one safe writer then replaces the
+    // chosen file with it.
+    QTemporaryFile printed(QDir::temp().filePath(u"holvane-print-XXXXXX.pdf"_s));
+    if (!printed.open())
+        return cannotWrite(printed.errorString());
+    printed.close();
+    printer.setOutputFileName(printed.fileName());
     const QString error = paint(content, layoutSize, printer, label);
     printer.setOutputFileName(chosen);
     if (!error.isEmpty())
         return error;
-    QString reason;
-    if (!isWholePdf(printed.path(), reason)) {
-        return reason.isEmpty() ? tr("Printing failed: the PDF file \"%1\" could not be written "
-                                     "completely; is the disk full?")
-                                      .arg(label)
-                                : cannotWrite(reason);
+    if (!printed.open())
+        return cannotWrite(printed.errorString());
+    const QByteArray pdf = printed.readAll();
+    if (printed.error() != QFileDevice::NoError)
+        return cannotWrite(printed.errorString());
+    if (!is_complete_pdf(pdf)) {
+        return tr("Printing failed: the PDF file \"%1\" could not be written completely; is the "
+                  "disk full?")
+            .arg(label);
     }
-    if (exists)
-        ::chmod(QFile::encodeName(printed.path()).constData(), old.st_mode & 07777);
-    if (!printed.renameOver(target))
-        return cannotWrite(printed.error());
+    if (const FileWriteResult written = writeFileSafely(chosen, pdf); !written.ok())
+        return cannotWrite(written.error);
     return {};
 }
 
 } // namespace
+
+bool is_complete_pdf(const QByteArray &bytes)
+{
+    return bytes.startsWith("%PDF-") && bytes.trimmed().endsWith("%%EOF");
+}
 
 PrintResult printContent(QWidget &content, QSizeF layoutSize, QPrinter &printer)
 {

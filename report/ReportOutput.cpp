@@ -4,6 +4,7 @@
 #include "datafile/SafeFile.h"
 
 #include "geometry/PrintGeometry.h"
+#include "print/PrintContent.h"
 #include "print/VectorPage.h"
 #include "version.h"
 
@@ -66,11 +67,6 @@ QPageLayout report_page_layout()
     const bool us = QLocale().measurementSystem() == QLocale::ImperialUSSystem;
     return QPageLayout(QPageSize(us ? QPageSize::Letter : QPageSize::A4), QPageLayout::Portrait,
                        QMarginsF(15, 15, 15, 15), QPageLayout::Millimeter);
-}
-
-bool is_complete_pdf(const QByteArray &bytes)
-{
-    return bytes.startsWith("%PDF-") && bytes.trimmed().endsWith("%%EOF");
 }
 
 ReportOutcome render_report_pdf(QByteArray &pdf, const ReportDocument &document,

@@ -3,6 +3,8 @@
 
 #include "report/ReportPage.h"
 
+#include "print/PrintContent.h" // is_complete_pdf
+
 #include <QByteArray>
 #include <QPageLayout>
 #include <QString>
@@ -44,11 +46,11 @@ QPageLayout report_page_layout();
 ReportOutcome render_report_pdf(QByteArray &pdf, const ReportDocument &document,
                                 const ReportPainter &paint);
 
-// Writes the report as a PDF file. The PDF is drawn whole first and checked to be complete; it is
-// written into a new file beside the target, which replaces the old file only once it is
-// written completely (QSaveFile). On any failure the old file stays as it was, and the error
-// says what went wrong. Something at path that is not a regular file (a folder, a device, a
-// named pipe) is refused.
+// Writes the report as a PDF file. The PDF is drawn whole first and checked to be complete
+// (is_complete_pdf, print/PrintContent.h); the program's one safe writer (datafile/SafeFile.h)
+// then replaces the old file with it whole or not at all. On any failure the old file stays as it
+// was, and the error says what went wrong. Something at path that is not a regular file (a folder,
+// a device, a named pipe) is refused.
 ReportOutcome write_report_pdf(const QString &path, const ReportDocument &document,
                                const ReportPainter &paint);
 
@@ -56,8 +58,5 @@ ReportOutcome write_report_pdf(const QString &path, const ReportDocument &docume
 // 1200 dpi it offers). Fails when the printer is not available or does not take the job.
 ReportOutcome print_report(QPrinter &printer, const ReportDocument &document,
                            const ReportPainter &paint);
-
-// True when bytes look like a whole PDF file: "%PDF-" at the start, "%%EOF" at the end.
-bool is_complete_pdf(const QByteArray &bytes);
 
 } // namespace holvane

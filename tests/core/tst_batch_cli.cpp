@@ -2,12 +2,18 @@
 // The built holvane-batch program on small fixtures: its output and summary byte for byte, each
 // exit status with its message on standard error, standard input, a summary that is replaced
 // only when the run succeeds, and a failed write of the output.
+#include "support/TmpfsMount.h"
+
 #include <QtTest>
 
 #include <QProcess>
 #include <QTemporaryDir>
 
 #include <csignal>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
 // The tables in the _data() functions keep their hand alignment (clang-format off).
 
@@ -33,6 +39,21 @@ struct Run
     int status = -1;
     QByteArray out, err;
 };
+
+bool writeFile(const QString &path, const QByteArray &data)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(data) == data.size();
+}
+
+// An input of one feature in each of count patterns: its summary has count rows.
+QByteArray manyPatterns(int count)
+{
+    QByteArray input = "pattern,id,tolerance,x,y,mx,my\n";
+    for (int i = 0; i < count; ++i)
+        input += "P" + QByteArray::number(i) + ",H1,0.1,10,20,10.01,19.98\n";
+    return input;
+}
 
 Run run(const QStringList &arguments, const QString &stdinFile = {}, const QString &stdoutFile = {})
 {
@@ -64,6 +85,12 @@ private slots:
     void summaryKeptOnFailure();
     void failedWrite();
     void closedPipe();
+    void summaryOnAFullDisk_data();
+    void summaryOnAFullDisk();
+    void summaryIntoDeviceOrPipe_data();
+    void summaryIntoDeviceOrPipe();
+    void summarySameFileIsRefused_data();
+    void summarySameFileIsRefused();
     void helpAndVersion();
 
 private:
@@ -196,6 +223,156 @@ void TestBatchCli::closedPipe()
     QVERIFY(shell.waitForFinished(60000));
     QCOMPARE(shell.readAllStandardOutput(), QByteArray("141\n"));
     QCOMPARE(shell.readAllStandardError(), QByteArray());
+void TestBatchCli::summaryOnAFullDisk_data()
+{
+    QTest::addColumn<int>("patterns");
+    QTest::addColumn<int>("free"); // bytes left free on the disk
+
+    QTest::newRow("a summary smaller than a write buffer, 8 KiB free") << 450 << 8192;
+    QTest::newRow("a larger summary, 8 KiB free") << 1500 << 8192;
+    QTest::newRow("a larger summary, nothing free") << 1500 << 0;
+}
+
+// The disk fills up while the summary is written: exit status 2 with the system's reason, and
+// the old summary stays whole, with nothing left beside it.
+void TestBatchCli::summaryOnAFullDisk()
+{
+    QFETCH(int, patterns);
+    QFETCH(int, free);
+
+    testsupport::TmpfsMount disk;
+    if (!disk.isMounted())
+        QSKIP(qPrintable(disk.skipReason()));
+    const QString input = m_dir.filePath(u"many-patterns.csv"_qs);
+    QVERIFY(writeFile(input, manyPatterns(patterns)));
+    const QString summary = disk.filePath(u"summary.csv"_qs);
+    const QByteArray old = "pattern,features\nold,1\n";
+    QVERIFY(writeFile(summary, old));
+    QVERIFY(disk.fill());
+    if (free > 0) {
+        QFile filler(disk.filePath(u"filler"_qs));
+        QVERIFY(filler.resize(filler.size() - free));
+    }
+    const QStringList before = disk.entries();
+
+    const Run result = run({u"--summary"_qs, summary, input});
+    QCOMPARE(result.status, 2);
+    QCOMPARE(QString::fromUtf8(result.err), u"holvane-batch: cannot write the summary "_qs +
+                                                summary + u": No space left on device\n"_qs);
+    QCOMPARE(contents(summary), old);
+    QCOMPARE(disk.entries(), before);
+}
+
+void TestBatchCli::summaryIntoDeviceOrPipe_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("a null device") << u"null"_qs;
+    QTest::newRow("a named pipe") << u"fifo"_qs;
+    QTest::newRow("/dev/stdout, a pipe") << u"/dev/stdout"_qs;
+}
+
+// A device or a named pipe is written into, as a shell's redirection would, and stays what it
+// was; it is never replaced by a file.
+void TestBatchCli::summaryIntoDeviceOrPipe()
+{
+    QFETCH(QString, kind);
+
+    const QString bolt = fixture(u"bolt-circle.csv"_qs);
+    const QByteArray rows = contents(fixture(u"bolt-circle.rotate.csv"_qs));
+    const QByteArray summary = contents(fixture(u"bolt-circle.rotate.summary.csv"_qs));
+    QString path = kind;
+    int reader = -1;
+    if (kind == u"null") {
+        // As root, a null device of the test's own, never the system's /dev/null: a program
+        // that replaced its summary file would replace that one.
+        path = u"/dev/null"_qs;
+        if (::geteuid() == 0) {
+            path = m_dir.filePath(u"null"_qs);
+            QFile::remove(path);
+            if (::mknod(QFile::encodeName(path).constData(), S_IFCHR | 0666, makedev(1, 3)) != 0)
+                QSKIP("cannot make a device node");
+            QFile node(path);
+            if (!node.open(QIODevice::WriteOnly))
+                QSKIP("devices cannot be opened in the temporary folder (nodev)");
+        }
+    } else if (kind == u"fifo") {
+        path = m_dir.filePath(u"summary.fifo"_qs);
+        QFile::remove(path);
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        // Open for reading first, so that the program's open for writing does not wait.
+        reader = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        QVERIFY(reader >= 0);
+    }
+    const auto closeReader = qScopeGuard([&reader] {
+        if (reader >= 0)
+            ::close(reader);
+    });
+    struct stat before = {};
+    QCOMPARE(::stat(QFile::encodeName(path).constData(), &before), 0);
+
+    const Run result = run({u"--fit=rotate"_qs, u"--summary"_qs, path, bolt});
+    QCOMPARE(QString::fromUtf8(result.err), QString());
+    QCOMPARE(result.status, 0);
+    QCOMPARE(result.out, kind == u"/dev/stdout" ? rows + summary : rows);
+    if (kind == u"fifo") {
+        QByteArray received(summary.size() + 100, '\0');
+        const ssize_t got = ::read(reader, received.data(), size_t(received.size()));
+        QVERIFY(got >= 0);
+        received.resize(got);
+        QCOMPARE(received, summary);
+    }
+    struct stat after = {};
+    QCOMPARE(::stat(QFile::encodeName(path).constData(), &after), 0);
+    QCOMPARE(after.st_mode, before.st_mode);
+    QCOMPARE(after.st_ino, before.st_ino);
+    QCOMPARE(after.st_rdev, before.st_rdev);
+}
+
+void TestBatchCli::summarySameFileIsRefused_data()
+{
+    QTest::addColumn<QString>("summary");   // the --summary argument; @ for the input's path
+    QTest::addColumn<bool>("viaStdin");     // the input on standard input
+    QTest::addColumn<bool>("stdoutToFile"); // standard output into the file out.csv
+    QTest::addColumn<QString>("what");      // the file it is
+
+    // clang-format off
+    QTest::newRow("the input file")           << u"@"_qs            << false << false << u"the input"_qs;
+    QTest::newRow("the file on standard input") << u"@"_qs          << true  << false << u"the input"_qs;
+    QTest::newRow("the file of standard output") << u"out.csv"_qs   << false << true  << u"standard output"_qs;
+    QTest::newRow("/dev/stdout into a file")  << u"/dev/stdout"_qs  << false << true  << u"standard output"_qs;
+    // clang-format on
+}
+
+// A summary that would replace the input or the file the rows go to is refused with exit
+// status 2 before anything is read: both files stay as they were.
+void TestBatchCli::summarySameFileIsRefused()
+{
+    QFETCH(QString, summary);
+    QFETCH(bool, viaStdin);
+    QFETCH(bool, stdoutToFile);
+    QFETCH(QString, what);
+
+    const QString input = m_dir.filePath(u"same-in.csv"_qs);
+    const QByteArray measured = contents(fixture(u"bolt-circle.csv"_qs));
+    QVERIFY(writeFile(input, measured));
+    const QString out = m_dir.filePath(u"out.csv"_qs);
+    QFile::remove(out);
+    if (summary == u"@")
+        summary = input;
+    else if (summary == u"out.csv")
+        summary = out;
+
+    const Run result = run({u"--summary"_qs, summary, viaStdin ? u"-"_qs : input},
+                           viaStdin ? input : QString(), stdoutToFile ? out : QString());
+    QCOMPARE(result.status, 2);
+    QCOMPARE(QString::fromUtf8(result.err), u"holvane-batch: cannot write the summary "_qs +
+                                                summary + u": it is the same file as "_qs + what +
+                                                u"\n"_qs);
+    QCOMPARE(contents(input), measured);
+    if (stdoutToFile)
+        QCOMPARE(contents(out), QByteArray());
+    else
+        QCOMPARE(result.out, QByteArray());
 }
 
 void TestBatchCli::helpAndVersion()

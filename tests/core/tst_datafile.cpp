@@ -12,9 +12,13 @@
 #include <QtTest>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 
+#include <grp.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -119,6 +123,8 @@ private slots:
     void writeReplacesTheFileWhole();
     void failedWriteKeepsTheOldFile_data();
     void failedWriteKeepsTheOldFile();
+    void lockedFolderKeepsTheOldFile_data();
+    void lockedFolderKeepsTheOldFile();
     void openAndSaveThroughFiles();
 };
 
@@ -774,7 +780,9 @@ void TestDataFile::failedWriteKeepsTheOldFile_data()
     QTest::addColumn<QString>("reason"); // part of the error
 
     QTest::newRow("full file system") << u"full"_s << systemMessage(ENOSPC);
-    // QSaveFile checks the old file first and says so in its own words.
+    // Part of the new file fits: the write that stops short must still name the reason.
+    QTest::newRow("nearly full file system") << u"nearly full"_s << systemMessage(ENOSPC);
+    // A file that may not be written is refused before anything is written, in words of its own.
     QTest::newRow("read-only file system") << u"read-only"_s << u"not writable"_s;
     QTest::newRow("a named pipe in the file's place") << u"fifo"_s << u"named pipe"_s;
     QTest::newRow("a folder in the file's place") << u"folder"_s << u"folder"_s;
@@ -794,14 +802,20 @@ void TestDataFile::failedWriteKeepsTheOldFile()
     QString folder = dir.path();
     QString path = dir.filePath(u"data.hvfile"_s);
     const QByteArray old = "[Other]\nkeep=1\n[Holvane]\nTolerance=1\n";
-    if (kind == u"full" || kind == u"read-only") {
+    const bool onTmpfs = kind == u"full" || kind == u"nearly full" || kind == u"read-only";
+    if (onTmpfs) {
         disk = std::make_unique<testsupport::TmpfsMount>();
         if (!disk->isMounted())
             QSKIP(qPrintable(disk->skipReason()));
         folder = disk->path();
         path = disk->filePath(u"data.hvfile"_s);
         QVERIFY(writeWhole(path, old));
-        QVERIFY(kind == u"full" ? disk->fill() : disk->makeReadOnly());
+        QVERIFY(kind == u"read-only" ? disk->makeReadOnly() : disk->fill());
+        if (kind == u"nearly full") {
+            // Two pages free again: 8 KiB of the 20,000 bytes fit.
+            QFile filler(disk->filePath(u"filler"_s));
+            QVERIFY(filler.resize(filler.size() - 2 * 4096));
+        }
     } else if (kind == u"fifo") {
         QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
     } else if (kind == u"folder") {
@@ -823,8 +837,136 @@ void TestDataFile::failedWriteKeepsTheOldFile()
         QCOMPARE(info.st_mode, oldInfo.st_mode);
         QCOMPARE(info.st_ino, oldInfo.st_ino);
     }
-    if (kind == u"full" || kind == u"read-only")
+    if (onTmpfs)
         QCOMPARE(readWhole(path), old);
+}
+
+namespace {
+
+struct ChildWrite
+{
+    bool ran = false; // the child could take the unprivileged user and report back
+    FileWriteResult result;
+};
+
+// writeFileSafely(path, bytes) in a child process as the unprivileged user "nobody" (65534),
+// whom, unlike root, a folder's permissions stop. Needs root to change user.
+// A sizeLimit above 0 limits the size of the files the child writes (RLIMIT_FSIZE): a write
+// beyond it fails (EFBIG) even where the disk has room.
+ChildWrite writeAsNobody(const QString &path, const QByteArray &bytes, qint64 sizeLimit)
+{
+    int channel[2];
+    if (::pipe(channel) != 0)
+        return {};
+    const pid_t child = ::fork();
+    if (child < 0) {
+        ::close(channel[0]);
+        ::close(channel[1]);
+        return {};
+    }
+    if (child == 0) {
+        ::close(channel[0]);
+        constexpr gid_t nobody = 65534;
+        if (::setgroups(0, nullptr) != 0 || ::setgid(nobody) != 0 || ::setuid(nobody) != 0)
+            ::_exit(2);
+        if (sizeLimit > 0) {
+            const struct rlimit limit = {rlim_t(sizeLimit), rlim_t(sizeLimit)};
+            if (::signal(SIGXFSZ, SIG_IGN) == SIG_ERR || ::setrlimit(RLIMIT_FSIZE, &limit) != 0)
+                ::_exit(2);
+        }
+        const FileWriteResult written = writeFileSafely(path, bytes);
+        const QByteArray answer =
+            written.ok() ? QByteArray("ok") : "error:" + written.error.toUtf8();
+        const bool sent = ::write(channel[1], answer.constData(), size_t(answer.size())) ==
+                          ssize_t(answer.size());
+        ::_exit(sent ? 0 : 3);
+    }
+    ::close(channel[1]);
+    QByteArray answer;
+    char chunk[4096];
+    for (ssize_t got; (got = ::read(channel[0], chunk, sizeof chunk)) != 0;) {
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            break;
+        answer.append(chunk, qsizetype(got));
+    }
+    ::close(channel[0]);
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return {};
+    if (answer == "ok")
+        return {true, {}};
+    if (!answer.startsWith("error:"))
+        return {};
+    return {true, {QString::fromUtf8(answer.mid(6))}};
+}
+
+} // namespace
+
+void TestDataFile::lockedFolderKeepsTheOldFile_data()
+{
+    QTest::addColumn<bool>("full");
+    QTest::addColumn<bool>("readable");    // whether the user may read the old file too
+    QTest::addColumn<qint64>("sizeLimit"); // the largest file the user may write; 0: any
+    QTest::addColumn<QString>("reason");   // part of the error; empty when the write succeeds
+
+    QTest::newRow("room on the disk") << false << true << qint64(0) << QString();
+    QTest::newRow("full disk") << true << true << qint64(0) << systemMessage(ENOSPC);
+    // Room reserved, and the write fails all the same after 8 KiB: the old bytes are put back.
+    QTest::newRow("a write that fails midway")
+        << false << true << qint64(8192) << systemMessage(EFBIG);
+    QTest::newRow("old file not readable") << false << false << qint64(0) << u"another folder"_s;
+}
+
+// The user may write the file but not make a new file in its folder, so that no new file can
+// be written beside it: the file is written in place, and whatever fails (the disk fills up
+// after the first page), it is left as it was, byte for byte.
+void TestDataFile::lockedFolderKeepsTheOldFile()
+{
+    QFETCH(bool, full);
+    QFETCH(bool, readable);
+    QFETCH(qint64, sizeLimit);
+    QFETCH(QString, reason);
+
+    if (::geteuid() != 0)
+        QSKIP("changing to an unprivileged user needs root");
+    // The tmpfs's root folder belongs to root, mode 0755: no one else may make files in it.
+    testsupport::TmpfsMount disk;
+    if (!disk.isMounted())
+        QSKIP(qPrintable(disk.skipReason()));
+    const QString path = disk.filePath(u"sheet.csv"_s);
+    const QByteArray old =
+        "[Other]\nkeep=1\nmore=" + QByteArray(90, 'o') + "\n[Holvane]\nTolerance=1\n";
+    QVERIFY(writeWhole(path, old));
+    QVERIFY(QFile::setPermissions(path, readable ? QFileDevice::ReadOther | QFileDevice::WriteOther
+                                                 : QFileDevice::WriteOther));
+    if (full)
+        QVERIFY(disk.fill());
+    const QStringList before = disk.entries();
+    struct stat oldInfo = {};
+    QCOMPARE(::stat(QFile::encodeName(path).constData(), &oldInfo), 0);
+    QByteArray bytes;
+    for (int row = 0; bytes.size() < 20000; ++row)
+        bytes += "pattern,H" + QByteArray::number(row) + ",0.1,10,20,10.01,19.98\n";
+
+    const ChildWrite written = writeAsNobody(path, bytes, sizeLimit);
+    QVERIFY2(written.ran, "the write as user nobody did not run");
+    if (reason.isEmpty()) {
+        QVERIFY2(written.result.ok(), qPrintable(written.result.error));
+        QCOMPARE(readWhole(path), bytes);
+    } else {
+        QVERIFY(!written.result.ok());
+        QVERIFY2(written.result.error.contains(reason), qPrintable(written.result.error));
+        QCOMPARE(readWhole(path), old);
+    }
+    QCOMPARE(disk.entries(), before);
+    struct stat info = {};
+    QCOMPARE(::stat(QFile::encodeName(path).constData(), &info), 0);
+    QCOMPARE(info.st_ino, oldInfo.st_ino);
+    QCOMPARE(info.st_mode, oldInfo.st_mode);
 }
 
 // Open and Save of a path: the values through a real file, and the messages naming the file.

@@ -322,10 +322,13 @@ void TestPrint::failedPdfKeepsTheOldFile()
         QVERIFY(writeFile(path, oldPdf));
         QVERIFY(kind == u"full" ? disk->fill() : disk->makeReadOnly());
     } else {
+        // The folder and the file read-only, as on a read-only mount. (A writable file in a
+        // locked folder is written in place, its old bytes kept to be put back on failure.)
         folder = m_dir->filePath(u"locked"_s);
         path = folder + u"/page.pdf"_s;
         QVERIFY(QDir().mkdir(folder));
         QVERIFY(writeFile(path, oldPdf));
+        QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner));
         QVERIFY(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
     }
     // Unlocked again, whatever the test's outcome, so that the temporary folder can go.
