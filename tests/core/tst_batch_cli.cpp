@@ -223,6 +223,8 @@ void TestBatchCli::closedPipe()
     QVERIFY(shell.waitForFinished(60000));
     QCOMPARE(shell.readAllStandardOutput(), QByteArray("141\n"));
     QCOMPARE(shell.readAllStandardError(), QByteArray());
+}
+
 void TestBatchCli::summaryOnAFullDisk_data()
 {
     QTest::addColumn<int>("patterns");
