@@ -258,6 +258,7 @@ void TestBatch::exitStatus_data()
     QTest::newRow("one fails")           << QByteArray("A,0,0,0.03,0.04,0.1,,,,\nA,0,0,0.1,0,0.1,,,,\n") << QStringList{} << NotAllPassed;
     QTest::newRow("size out")            << QByteArray("A,0,0,0,0,0.1,,2,1,3\n")                 << QStringList{} << NotAllPassed;
     QTest::newRow("error row")           << QByteArray("A,0,0,0,?,0.1,,,,\n")                    << QStringList{} << NotAllPassed;
+    QTest::newRow("measurement without a digit") << QByteArray("A,0,0,.,0,0.1,,,,\n")             << QStringList{} << NotAllPassed;
     // Two holes both 0.08 off the same way: each fails alone, the fit centres them.
     QTest::newRow("fit rescues")         << QByteArray("A,0,0,0.08,0,0.1,,,,\nA,10,0,10.08,0,0.1,,,,\n") << QStringList{u"--fit"_qs, u"translate"_qs} << AllPassed;
     QTest::newRow("fit cannot move far enough") << QByteArray("A,0,0,0.08,0,0.1,,,,\nA,10,0,10.08,0,0.1,,,,\n") << QStringList{u"--fit=translate"_qs, u"--max-shift=0.01"_qs} << NotAllPassed;
@@ -465,6 +466,7 @@ void TestBatch::commandLine_data()
     QTest::newRow("no jobs")            << QStringList{u"--jobs=0"_qs}              << "--jobs takes a whole number from 1 to 1024, not 0";
     QTest::newRow("too many decimals")  << QStringList{u"--decimals"_qs, u"13"_qs}  << "--decimals takes a whole number from 0 to 12, not 13";
     QTest::newRow("negative shift")     << QStringList{u"--max-shift=-1"_qs}        << "--max-shift takes a number not below 0, not -1";
+    QTest::newRow("shift without a digit") << QStringList{u"--max-shift=."_qs}      << "--max-shift takes a number not below 0, not .";
     QTest::newRow("bad delimiter")      << QStringList{u"--delimiter=|"_qs}         << "--delimiter takes , or ; or tab, not |";
     QTest::newRow("two files")          << QStringList{u"a.csv"_qs, u"-"_qs}        << "more than one input file: -";
     QTest::newRow("flag with a value")  << QStringList{u"--decimal-comma=yes"_qs}   << "option --decimal-comma takes no value";

@@ -140,6 +140,14 @@ void TestPatternRows::numbers_data()
     QTest::newRow("decimal comma")        << "0,5"          << true  << NumberStatus::Ok               << 0.5;
     QTest::newRow("decimal comma, exponent") << "-1,5e-3"   << true  << NumberStatus::Ok               << -1.5e-3;
     QTest::newRow("decimal comma, expression") << "2*0,25"  << true  << NumberStatus::Ok               << 0.5;
+    // A number without a digit never counts as 0, as it does in the main window's boxes.
+    QTest::newRow("point alone")          << "."            << false << NumberStatus::NoDigit          << 0.0;
+    QTest::newRow("point between blanks") << " . "          << false << NumberStatus::NoDigit          << 0.0;
+    QTest::newRow("minus point")          << "-."           << false << NumberStatus::NoDigit          << 0.0;
+    QTest::newRow("point in parentheses") << "(.)"          << false << NumberStatus::NoDigit          << 0.0;
+    QTest::newRow("point as an argument") << "ABS(.)"       << false << NumberStatus::NoDigit          << 0.0;
+    QTest::newRow("point in a sum")       << "1+."          << false << NumberStatus::NoDigit          << 0.0;
+    QTest::newRow("decimal comma alone")  << ","            << true  << NumberStatus::NoDigit          << 0.0;
     // clang-format on
 }
 
@@ -253,6 +261,7 @@ void TestPatternRows::sizeMax_data()
     QTest::newRow("plain expression") << "2*5"            << false << NumberStatus::Ok << 10.0      << none;
     QTest::newRow("expression divides") << "21/2"         << false << NumberStatus::Ok << 10.5      << none;
     QTest::newRow("bad piece")        << "10+x-.01"       << false << NumberStatus::SyntaxError << 0.0 << none;
+    QTest::newRow("piece without a digit") << "10+.-.01"  << false << NumberStatus::NoDigit << 0.0 << none;
     QTest::newRow("parenthesis split by the notation") << "(1+1)" << false << NumberStatus::SyntaxError << 0.0 << none;
     QTest::newRow("empty")            << ""               << false << NumberStatus::Empty << 0.0    << none;
     // clang-format on
@@ -390,6 +399,8 @@ void TestPatternRows::errors_data()
     QTest::newRow("first bad column counts") << QStringList{u"my=?"_qs, u"tolerance=-1"_qs, u"size=?"_qs} << false << Column::Tolerance << "tolerance: negative";
     QTest::newRow("feature before tolerance") << QStringList{u"tolerance=?"_qs, u"feature=x"_qs} << false << Column::Feature << "feature: not hole or pin";
     QTest::newRow("deviation overflows")     << QStringList{u"x=-1e308"_qs, u"mx=1e308"_qs} << false << Column::Mx   << "mx: deviation beyond the range of numbers";
+    QTest::newRow("missing measurement")     << QStringList{u"mx=."_qs}                << false << Column::Mx        << "mx: a number without a digit";
+    QTest::newRow("tolerance without digit") << QStringList{u"tolerance=-(.)"_qs}      << false << Column::Tolerance << "tolerance: a number without a digit";
     // clang-format on
 }
 
