@@ -133,6 +133,10 @@ void TestBatch::reading_data()
     QTest::newRow("no line end after the last row")
         << header + "\n" + row << QStringList{}
         << header + "," + results + "\n" + row + "," + passing + "\n";
+    QTest::newRow("several rows, no line end after the last")
+        << header + "\n" + row + "\n" + row + "\n0,0,0.3,0.4,1" << QStringList{}
+        << header + "," + results + "\n" + row + "," + passing + "\n" + row + "," + passing +
+           "\n0,0,0.3,0.4,1,0.3000,0.4000,1.0000,0.0000,1.0000,100.0,PASS,\n";
     QTest::newRow("CR LF in, LF out; blank lines skipped")
         << header + "\r\n\r\n" + row + "\r\n\r\n" + row + "\r\n" << QStringList{}
         << header + "," + results + "\n" + row + "," + passing + "\n" + row + "," + passing + "\n";
@@ -256,6 +260,7 @@ void TestBatch::exitStatus_data()
     QTest::newRow("all pass")            << QByteArray("A,0,0,0.03,0.04,0.1,,,,\n")              << QStringList{} << AllPassed;
     QTest::newRow("no rows")             << QByteArray()                                         << QStringList{} << AllPassed;
     QTest::newRow("one fails")           << QByteArray("A,0,0,0.03,0.04,0.1,,,,\nA,0,0,0.1,0,0.1,,,,\n") << QStringList{} << NotAllPassed;
+    QTest::newRow("last fails, no line end") << QByteArray("A,0,0,0.03,0.04,0.1,,,,\nA,0,0,0.03,0.04,0.1,,,,\nA,0,0,0.1,0,0.1,,,,") << QStringList{} << NotAllPassed;
     QTest::newRow("size out")            << QByteArray("A,0,0,0,0,0.1,,2,1,3\n")                 << QStringList{} << NotAllPassed;
     QTest::newRow("error row")           << QByteArray("A,0,0,0,?,0.1,,,,\n")                    << QStringList{} << NotAllPassed;
     QTest::newRow("measurement without a digit") << QByteArray("A,0,0,.,0,0.1,,,,\n")             << QStringList{} << NotAllPassed;

@@ -345,6 +345,8 @@ void TestPatternRows::verdicts_data()
     QTest::newRow("size checked at RFS") << QStringList{u"size_max=5"_qs, u"size_min=4"_qs, u"size=5.1"_qs} << Verdict::Size << 0.1 << std::optional(100.0);
     QTest::newRow("size on its limit")   << QStringList{u"size_max=5"_qs, u"size_min=4"_qs, u"size=4.0000000005"_qs} << Verdict::Pass << 0.1 << std::optional(100.0);
     QTest::newRow("size 1e-8 below")     << QStringList{u"size_max=5"_qs, u"size_min=4"_qs, u"size=3.99999999"_qs} << Verdict::Size << 0.1 << std::optional(100.0);
+    QTest::newRow("size on its upper limit") << QStringList{u"size_max=5"_qs, u"size_min=4"_qs, u"size=5.0000000005"_qs} << Verdict::Pass << 0.1 << std::optional(100.0);
+    QTest::newRow("size 2e-9 above")     << QStringList{u"size_max=5"_qs, u"size_min=4"_qs, u"size=5.000000002"_qs} << Verdict::Size << 0.1 << std::optional(100.0);
     QTest::newRow("size without limits is no check") << QStringList{u"size=99"_qs} << Verdict::Pass << 0.1 << std::optional(100.0);
     QTest::newRow("size out beats position out") << QStringList{u"tolerance=0.01"_qs, u"size_max=5"_qs, u"size_min=4"_qs, u"size=6"_qs} << Verdict::Size << 0.1 << std::optional(1000.0);
     QTest::newRow("expressions for the location") << QStringList{u"x=50*COS(60)"_qs, u"mx=50*COS(60)+0.03"_qs, u"y=0"_qs, u"my=.04"_qs} << Verdict::Pass << 0.1 << std::optional(100.0);
