@@ -2,6 +2,7 @@
 #include "patternwin/ImportGuess.h"
 
 #include "batch/CsvReader.h"
+#include "datafile/TextEncoding.h"
 #include "pattern/Columns.h"
 
 #include <algorithm>
@@ -159,7 +160,8 @@ ImportTable read_import_table(QByteArrayView bytes)
     const bool ok = records.parse(text, 1, true, [&](const batch::CsvRecord &record) {
         QStringList fields;
         for (const std::string_view field : record.fields)
-            fields.append(QString::fromUtf8(field.data(), qsizetype(field.size())));
+            fields.append(
+                decodeUtf8OrLatin1(QByteArrayView(field.data(), qsizetype(field.size()))));
         table.records.append(std::move(fields));
         return true;
     });

@@ -3,7 +3,9 @@
 
 #include "batch/BatchRun.h"
 #include "batch/CsvReader.h"
+#include "compute/BoxText.h"
 #include "datafile/SafeFile.h"
+#include "datafile/TextEncoding.h"
 #include "pattern/CellNumber.h"
 #include "pattern/Columns.h"
 
@@ -25,9 +27,10 @@ namespace {
 constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
 constexpr std::string_view CommandPrefix = "# holvane-batch";
 
+// The file's text: a byte that is not part of valid UTF-8 is its Latin-1 character.
 QString fromUtf8(std::string_view text)
 {
-    return QString::fromUtf8(text.data(), qsizetype(text.size()));
+    return decodeUtf8OrLatin1(QByteArrayView(text.data(), qsizetype(text.size())));
 }
 
 QString lineError(long line, const QString &why)
@@ -187,10 +190,14 @@ SheetReadResult parse_sheet_csv(QByteArrayView bytes)
         row.cells.resize(TPatternModel::FixedInputColumns + result.content.extraNames.size());
         for (std::size_t i = 0; i < record.fields.size(); ++i) {
             const int to = target[i];
-            if (to >= 0)
-                row.cells[to] = fromUtf8(record.fields[i]);
-            else if (to <= -2)
-                row.cells[TPatternModel::FixedInputColumns - 2 - to] = fromUtf8(record.fields[i]);
+            if (to == -1)
+                continue;
+            QString cell = fromUtf8(record.fields[i]);
+            if (has_control_character(cell)) {
+                cell = clean_box_text(cell);
+                ++result.content.cellsCleaned;
+            }
+            row.cells[to >= 0 ? to : TPatternModel::FixedInputColumns - 2 - to] = cell;
         }
         result.content.rows.append(std::move(row));
         return true;

@@ -120,6 +120,7 @@ private slots:
     void rowExplainsItself();
     void savedFileGivesTheSameVerdictsInHolvaneBatch();
     void openingKeepsRowsSafe();
+    void fileTextAndControlCharacters();
     void importGuesses_data();
     void importGuesses();
     void importWithColumnMapping();
@@ -1071,6 +1072,48 @@ void tst_PatternForm::mainWindowReachesTheSameWindow()
     QCOMPARE(m_form->filePath(), path);
     QCOMPARE(model()->rowCount(), 1);
     QCOMPARE(result(0, ResultField::Verdict), u"PASS"_s);
+}
+
+// A file's bytes that are not UTF-8 are read as their Latin-1 characters, as a data file's
+// are, and saved as the same characters; a cell never holds a control character, whether it
+// came from a file (which the window then says) or was typed.
+void tst_PatternForm::fileTextAndControlCharacters()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(u"bytes.csv"_s);
+    QVERIFY(writeFile(path, "# caf\xE9\nid,x,y,mx,my,tolerance,n\xF6te\n"
+                            "H\xE9,0,0,0.03,0.04,0.1,\xFF\n"));
+    QVERIFY(m_form->openFile(path));
+    QCOMPARE(m_reports, QStringList());
+    QCOMPARE(model()->cellText(0, int(Column::Id)), u"H\u00e9"_s);
+    QCOMPARE(model()->columnTitle(holvane::TPatternModel::FixedInputColumns), u"n\u00f6te"_s);
+    QCOMPARE(model()->cellText(0, holvane::TPatternModel::FixedInputColumns), u"\u00ff"_s);
+    QVERIFY(m_form->saveTo(path));
+    QByteArray saved = readFile(path);
+    QVERIFY2(saved.startsWith("# caf\xC3\xA9\n"), saved.constData());
+    QVERIFY2(saved.contains(",n\xC3\xB6te,") && saved.contains(",H\xC3\xA9,") &&
+                 saved.contains(",\xC3\xBF,"),
+             saved.constData());
+
+    const QByteArray withControls = "id,x,y,mx,my,tolerance\n\"A" + QByteArray(1, '\0') +
+                                    "B\",0,0,0.03,0.04,0.1\n\"C\nD\",0,0,0.03,0.04,0.1\n"
+                                    "E,0,0,0.03,0.04,0.1\n";
+    QVERIFY(writeFile(path, withControls));
+    QVERIFY(m_form->openFile(path));
+    QCOMPARE(model()->cellText(0, int(Column::Id)), u"AB"_s);
+    QCOMPARE(model()->cellText(1, int(Column::Id)), u"C"_s);
+    QCOMPARE(m_reports.size(), 1);
+    QVERIFY2(m_reports[0].contains(u"control characters in 2 cells"_s), qPrintable(m_reports[0]));
+    QCOMPARE(display(0, int(Column::Id)), u"AB"_s);
+    QVERIFY(m_form->saveTo(path));
+    saved = readFile(path);
+    QVERIFY2(!saved.contains('\0') && saved.contains("\n,AB,") && saved.contains("\n,C,"),
+             saved.constData());
+
+    // Typed or set: as an input box keeps it.
+    QVERIFY(model()->setData(model()->index(2, int(Column::Id)), u"F\u0001G\tH"_s, Qt::EditRole));
+    QCOMPARE(model()->cellText(2, int(Column::Id)), u"FG"_s);
 }
 
 // Quitting asks once about unsaved rows, however the main window is closed; Cancel keeps the
