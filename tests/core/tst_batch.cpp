@@ -317,8 +317,9 @@ void TestBatch::numbers()
     QFETCH(QStringList, options);
     QFETCH(QByteArray, results);
     const Result result = run("x,y,mx,my,tolerance\n" + row + "\n", options);
-    const QByteArray line = result.out.split('\n').at(1);
-    QCOMPARE(line, row + "," + results);
+    const QList<QByteArray> lines = result.out.split('\n');
+    QCOMPARE(lines.size(), 3); // the header, the row and the end of the last line
+    QCOMPARE(lines.at(1), row + "," + results);
 }
 
 void TestBatch::ownOutputReadsBack_data()
@@ -400,6 +401,7 @@ void TestBatch::summary()
     // B's two rows 0.0985 apart are centred on their middle: 0.04925 off each, 98.5 %.
     const Result fitted = run(input, {u"--summary=s"_qs, u"--fit=translate"_qs});
     const QList<QByteArray> lines = fitted.summary.split('\n');
+    QCOMPARE(lines.size(), 4);
     QCOMPARE(lines.at(1),
              QByteArray("B,3,1,1,0,1,3,240.0,ERROR,-0.0750,-0.0200,0.0000,98.5,ERROR"));
     QCOMPARE(lines.at(2), QByteArray("A,3,2,0,1,0,a3,40.0,SIZE,-0.0100,0.0000,0.0000,20.0,SIZE"));
@@ -407,7 +409,9 @@ void TestBatch::summary()
     // Without a pattern column all rows are one pattern with an empty name.
     const Result one =
         run("x,y,mx,my,tolerance\n0,0,0,0.01,0.1\n0,0,0,0.02,0.1\n", {u"--summary=s"_qs});
-    QCOMPARE(one.summary.split('\n').at(1), QByteArray(",2,2,0,0,0,2,40.0,PASS,,,,,"));
+    const QList<QByteArray> oneLines = one.summary.split('\n');
+    QCOMPARE(oneLines.size(), 3);
+    QCOMPARE(oneLines.at(1), QByteArray(",2,2,0,0,0,2,40.0,PASS,,,,,"));
 }
 
 void TestBatch::fitPerPattern()
@@ -425,6 +429,7 @@ void TestBatch::fitPerPattern()
         run(input, {u"--fit=rotate"_qs, u"--max-shift=0.1"_qs, u"--summary=s"_qs});
     QCOMPARE(result.status, NotAllPassed); // R can move only 0.1 of its 0.375
     const QList<QByteArray> lines = result.out.split('\n');
+    QCOMPARE(lines.size(), 7);
     QVERIFY(lines.at(1).startsWith("Q,q1,"));
     QVERIFY(lines.at(2).startsWith("R,r1,"));
     QVERIFY(lines.at(3).startsWith("Q,q2,"));
@@ -433,6 +438,7 @@ void TestBatch::fitPerPattern()
     QVERIFY(lines.at(1).endsWith(",FAIL,,0.0000,0.0000,0.0000,0.1000,0.0,PASS"));
     QVERIFY(lines.at(2).endsWith(",FAIL,,0.0000,-0.2750,0.5500,0.1000,550.0,FAIL"));
     const QList<QByteArray> summary = result.summary.split('\n');
+    QCOMPARE(summary.size(), 4);
     // Q's rows are equally far off (the offsets are exact in binary): the first is the worst.
     QCOMPARE(summary.at(1),
              QByteArray("Q,3,0,3,0,0,q1,559.0,FAIL,-0.2500,-0.1250,0.0000,0.0,PASS"));
