@@ -6,6 +6,7 @@
 #include "pattern/CellNumber.h"
 #include "pattern/FixedFormat.h"
 #include "pattern/Row.h"
+#include "support/Cells.h"
 
 #include <QtTest>
 
@@ -27,39 +28,14 @@ Q_DECLARE_METATYPE(holvane::pattern::Column)
 
 namespace {
 
-// A row as "column=text" pairs over a passing base row: tolerance 0.1 and a position of
-// exactly the tolerance (dx 0.03, dy 0.04).
-class Cells
-{
-public:
-    explicit Cells(const QStringList &pairs)
-    {
-        m_text = {{Column::Tolerance, "0.1"},
-                  {Column::X, "10"},
-                  {Column::Y, "20"},
-                  {Column::Mx, "10.03"},
-                  {Column::My, "20.04"}};
-        for (const QString &pair : pairs) {
-            const qsizetype equals = pair.indexOf(u'=');
-            const std::string name = pair.left(equals).toStdString();
-            const auto column = column_from_header(name);
-            if (!column)
-                qFatal("no column %s", name.c_str());
-            m_text[*column] = pair.mid(equals + 1).toStdString();
-        }
-        for (const auto &[column, text] : m_text)
-            m_cells[column] = text;
-    }
-    const RowCells &cells() const { return m_cells; }
-
-private:
-    std::map<Column, std::string> m_text;
-    RowCells m_cells;
-};
+// A passing base row for the cells a case gives: tolerance 0.1 and a position of exactly the
+// tolerance (dx 0.03, dy 0.04).
+const QStringList baseRow = {u"tolerance=0.1"_qs, u"x=10"_qs, u"y=20"_qs, u"mx=10.03"_qs,
+                             u"my=20.04"_qs};
 
 RowResult evaluate(const QStringList &pairs, bool decimalComma = false)
 {
-    const Cells cells(pairs);
+    const testsupport::Cells cells(pairs, baseRow);
     return evaluate_row(cells.cells(), {decimalComma});
 }
 

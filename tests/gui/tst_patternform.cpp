@@ -18,6 +18,7 @@
 #include "patternwin/PatternUnit.h"
 #include "patternwin/SheetView.h"
 #include "plot/PlotPainter.h"
+#include "support/GuiTest.h"
 #include "widgets/ErrorReport.h"
 #include "windows/AboutUnit.h"
 #include "windows/HelpFormUnit.h"
@@ -47,6 +48,7 @@
 #include <functional>
 #include <memory>
 #include <numbers>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 using holvane::ResultField;
@@ -78,20 +80,7 @@ bool writeFile(const QString &path, const QByteArray &data)
     return file.open(QIODevice::WriteOnly) && file.write(data) == data.size();
 }
 
-// Runs f once the next modal dialog of class T is up (f closes it). The watch ends with owner.
-template <typename T> void whenModal(QObject *owner, std::function<void(T *)> f)
-{
-    auto *timer = new QTimer(owner);
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, f] {
-        if (auto *dialog = qobject_cast<T *>(QApplication::activeModalWidget())) {
-            timer->stop();
-            timer->deleteLater();
-            f(dialog);
-        }
-    });
-    timer->start();
-}
+using testsupport::whenModal;
 
 } // namespace
 
@@ -195,7 +184,7 @@ private:
 
     std::unique_ptr<TPatternForm> m_form;
     QStringList m_reports;
-    holvane::ErrorReporter m_oldReporter;
+    std::optional<testsupport::CapturedReports> m_capture;
 };
 
 void tst_PatternForm::initTestCase()
@@ -206,7 +195,7 @@ void tst_PatternForm::initTestCase()
 void tst_PatternForm::init()
 {
     m_reports.clear();
-    m_oldReporter = holvane::setErrorReporter([this](const QString &text) { m_reports << text; });
+    m_capture.emplace(m_reports);
     m_form = std::make_unique<TPatternForm>();
     m_form->show();
     QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
@@ -217,7 +206,7 @@ void tst_PatternForm::cleanup()
 {
     holvane::setPatternFileOpener({});
     m_form.reset();
-    holvane::setErrorReporter(m_oldReporter);
+    m_capture.reset();
 }
 
 void tst_PatternForm::startsWithOneEmptyRow()
@@ -748,13 +737,15 @@ void tst_PatternForm::openingKeepsRowsSafe()
 
     // Open over unsaved changes asks first; Cancel keeps everything.
     int asked = 0;
-    whenModal<QMessageBox>(m_form.get(), [&asked](QMessageBox *box) {
+    QString askedBy;
+    whenModal<QMessageBox>(m_form.get(), [&asked, &askedBy](QMessageBox *box) {
         ++asked;
-        QCOMPARE(box->objectName(), u"UnsavedChangesBox"_s);
+        askedBy = box->objectName();
         box->button(QMessageBox::Cancel)->click();
     });
     m_form->ActionOpen->trigger();
     QCOMPARE(asked, 1);
+    QCOMPARE(askedBy, u"UnsavedChangesBox"_s);
     QCOMPARE(model()->cellText(1, int(Column::Id)), u"B"_s);
 
     // A file that cannot be read changes nothing and says why.
@@ -831,8 +822,9 @@ void tst_PatternForm::importWithColumnMapping()
                             "CIR2;30;20;30;19,99;0,05;5.02\n"));
     pasteBoltCircle(); // imported rows come after the sheet's
     QStringList guessed;
-    whenModal<TImportDialog>(m_form.get(), [&guessed](TImportDialog *d) {
-        QCOMPARE(d->headerRecord(), 1);
+    int headerRecord = -1;
+    whenModal<TImportDialog>(m_form.get(), [&guessed, &headerRecord](TImportDialog *d) {
+        headerRecord = d->headerRecord();
         for (const char *name : {"Map_id", "Map_x", "Map_mx", "Map_tolerance", "Map_size"})
             guessed << d->findChild<QComboBox *>(QLatin1StringView(name))->currentText();
         // The user takes the size away and the ID from the first column.
@@ -840,6 +832,7 @@ void tst_PatternForm::importWithColumnMapping()
         d->accept();
     });
     QVERIFY(m_form->importFile(path));
+    QCOMPARE(headerRecord, 1);
     QCOMPARE(guessed, (QStringList{u"1: Feature Name"_s, u"2: Nominal X"_s, u"4: Meas X"_s,
                                    u"6: Tol"_s, u"7: Dia"_s}));
     QCOMPARE(model()->rowCount(), 8);
@@ -918,14 +911,16 @@ void tst_PatternForm::datumAtMmbLimitsTheShift()
     go(0, int(Column::Tolerance));
     m_form->pasteText(u"0.2\t\t\t\t0\t0\t0.03\t0\n0.2\t\t\t\t10\t0\t10.03\t0\n"_s);
     m_form->setFitMode(FitMode::Translate);
-    whenModal<TDatumShiftDialog>(m_form.get(), [](TDatumShiftDialog *d) {
+    QString shown;
+    whenModal<TDatumShiftDialog>(m_form.get(), [&shown](TDatumShiftDialog *d) {
         d->Feature->setCurrentText(u"pin"_s);
         d->ActualSize->setText(u"11.99"_s);
         d->MmbSize->setText(u"12,01"_s);
-        QCOMPARE(d->Result->text(), u"0.0100"_s.replace(u'.', QLocale().decimalPoint()));
+        shown = d->Result->text();
         d->accept();
     });
     QTest::mouseClick(m_form->DatumShiftButton, Qt::LeftButton);
+    QCOMPARE(shown, u"0.0100"_s.replace(u'.', QLocale().decimalPoint()));
     QCOMPARE(m_form->MaxShift->text(), u"0.01"_s);
     QVERIFY2(
         m_form->Moves->toPlainText().contains(num(u"Move the pattern by X -0.0100, Y 0.0000."_s)),
