@@ -154,6 +154,11 @@ DecodedText decodeText(QByteArrayView bytes)
     return result;
 }
 
+QString decodeUtf8OrLatin1(QByteArrayView bytes, bool *readAsLatin1)
+{
+    return decodeUtf8(bytes, Malformed::ReadAsLatin1, readAsLatin1);
+}
+
 QByteArray encodeText(const QString &text, TextEncoding encoding)
 {
     // The mark is written here rather than through Qt's WriteBom flag, which writes none for

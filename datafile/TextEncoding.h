@@ -29,6 +29,11 @@ struct DecodedText
 // lone UTF-16 surrogate becomes U+FFFD, and the odd last byte of a UTF-16 file is dropped.
 DecodedText decodeText(QByteArrayView bytes);
 
+// UTF-8 as a file without byte-order mark is read by decodeText: each byte that is not part of
+// a valid UTF-8 sequence is its Latin-1 character (readAsLatin1, when given, is set then). NUL
+// bytes are NUL characters here: what they mean is the caller's to say.
+QString decodeUtf8OrLatin1(QByteArrayView bytes, bool *readAsLatin1 = nullptr);
+
 // The byte-order mark followed by the text in that encoding. A lone surrogate in the text is
 // written as U+FFFD, so whatever is written decodes to well-formed text.
 QByteArray encodeText(const QString &text, TextEncoding encoding);

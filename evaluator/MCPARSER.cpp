@@ -283,7 +283,7 @@ bool isLetter(char c)
 class Machine
 {
 public:
-    double run(std::string_view text, std::int16_t &status);
+    double run(std::string_view text, std::int16_t &status, BareNumber bare);
 
 private:
     bool IsFunc(std::string_view name);
@@ -307,6 +307,8 @@ private:
     int StackTop = 0; // entries in use
     bool SyntaxError = false;
     bool CalcError = false;
+    bool PointLeads = false;     // the number being read starts with the "0" put before its point
+    bool BareNumberRead = false; // a number without a digit of its own was read
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -367,9 +369,11 @@ void Machine::readNumber()
     bool exact = true;
     int fractionDigits = 0;
     bool point = false;
+    int digits = PointLeads ? -1 : 0; // the "0" put in front of a leading point is not its own
     for (; length < text.size(); ++length) {
         const char c = text[length];
         if (isDigit(c)) {
+            ++digits;
             if (mantissa > (ExactMantissa - 9) / 10)
                 exact = false;
             mantissa = mantissa * 10 + static_cast<unsigned>(c - '0');
@@ -380,6 +384,8 @@ void Machine::readNumber()
             break;
         }
     }
+    if (digits == 0)
+        BareNumberRead = true;
 
     // An upper-case "E", an optional sign and at most three digits.
     bool convertible = true;
@@ -391,15 +397,15 @@ void Machine::readNumber()
             negative = text[length] == '-';
             ++length;
         }
-        int digits = 0;
-        while (digits < 3 && length < text.size() && isDigit(text[length])) {
+        int exponentDigits = 0;
+        while (exponentDigits < 3 && length < text.size() && isDigit(text[length])) {
             exponent = exponent * 10 + (text[length] - '0');
-            ++digits;
+            ++exponentDigits;
             ++length;
         }
         exponent = negative ? -exponent : exponent;
         // "1E", "1E+" and "1E-" cannot be converted (from_chars would read them as 1).
-        convertible = digits > 0;
+        convertible = exponentDigits > 0;
     }
 
     double value = 0;
@@ -422,7 +428,8 @@ TokenKind Machine::NextToken()
     if (RemainingText.empty())
         return EndOfText;
 
-    if (RemainingText.front() == '.') {
+    PointLeads = RemainingText.front() == '.';
+    if (PointLeads) {
         // A leading point gets a "0" in front, and the text is cut back to its first 79
         // characters again: this happens at every token, not only at the start of the text.
         std::size_t offset = static_cast<std::size_t>(RemainingText.data() - TextStore);
@@ -633,10 +640,11 @@ void Machine::Reduce(int rule)
 
 } // namespace
 
-double Machine::run(std::string_view text, std::int16_t &status)
+double Machine::run(std::string_view text, std::int16_t &status, BareNumber bare)
 {
     SyntaxError = false;
     CalcError = false;
+    BareNumberRead = false;
 
     const std::size_t length = text.size() < MaxText ? text.size() : MaxText;
     std::memcpy(TextStore + 1, text.data(), length);
@@ -665,6 +673,10 @@ double Machine::run(std::string_view text, std::int16_t &status)
         status = 0;
         return 0;
     }
+    if (BareNumberRead && bare == BareNumber::Refused) {
+        status = 6;
+        return 0;
+    }
     if (CalcError) {
         status = 5;
         return 0;
@@ -673,12 +685,12 @@ double Machine::run(std::string_view text, std::int16_t &status)
     return ParseStack[StackTop - 1].Value;
 }
 
-double Parse(std::string_view text, std::int16_t &status)
+double Parse(std::string_view text, std::int16_t &status, BareNumber bare)
 {
     // One machine per thread, made on the thread's first call and reused: its 20-entry stack is
     // not cleared again for every text.
     thread_local Machine machine;
-    return machine.run(text, status);
+    return machine.run(text, status, bare);
 }
 
 std::u16string strip_spaces(std::u16string_view text)

@@ -29,8 +29,17 @@ double stored(double v);
 // expression, or that meets a calculation error, gives 0. Never returns NaN or infinity.
 double parsew(std::u16string_view text);
 
-// Evaluates a blank-free text. status: 0 syntax error, 1 evaluated, 5 calculation error.
-double Parse(std::string_view text, std::int16_t &status);
+// What a number without a digit (a "." alone, as in "-." or "(.)") means. The input boxes read it
+// as 0, as they always have; where a text that gives no number must not count as 0 (the pattern
+// tables, the batch tool's options), it is refused.
+enum class BareNumber {
+    Zero,
+    Refused,
+};
+
+// Evaluates a blank-free text. status: 0 syntax error, 1 evaluated, 5 calculation error, 6 a
+// number without a digit (only when bare numbers are refused).
+double Parse(std::string_view text, std::int16_t &status, BareNumber bare = BareNumber::Zero);
 
 // The text with every U+0020 removed.
 std::u16string strip_spaces(std::u16string_view text);

@@ -129,12 +129,15 @@ CellNumber readExpression(std::string_view text)
     double value = 0;
     try {
         // MCPARSER keeps one state per thread: the batch's threads evaluate side by side.
-        value = MCPARSER::Parse(std::string_view(buffer, length), status);
+        value = MCPARSER::Parse(std::string_view(buffer, length), status,
+                                MCPARSER::BareNumber::Refused);
     } catch (const MCPARSER::FloatingPointOverflow &) {
         return {NumberStatus::Overflow, 0};
     }
     if (status == 0)
         return {NumberStatus::SyntaxError, 0};
+    if (status == 6)
+        return {NumberStatus::NoDigit, 0};
     if (status != 1)
         return {NumberStatus::CalculationError, 0};
     return {NumberStatus::Ok, value};
@@ -228,6 +231,8 @@ std::string_view number_status_text(NumberStatus status)
         return "beyond the range of numbers";
     case NumberStatus::TooLong:
         return "longer than 79 characters";
+    case NumberStatus::NoDigit:
+        return "a number without a digit";
     }
     return {};
 }

@@ -14,8 +14,9 @@
 //     exactly, as the nearest double, without the evaluator;
 //   - anything else: evaluated as an input box of the main window evaluates it
 //     (MCPARSER: the same functions, degrees for trigonometry), except that every failure is
-//     reported instead of counting as 0, and a text longer than the 79 characters the
-//     evaluator reads is refused instead of being cut.
+//     reported instead of counting as 0, a number without a digit (".") is refused instead of
+//     being read as 0, and a text longer than the 79 characters the evaluator reads is refused
+//     instead of being cut.
 // Texts are UTF-8; a character outside ASCII starts no token, so it is a syntax error.
 namespace holvane::pattern {
 
@@ -26,6 +27,7 @@ enum class NumberStatus {
     CalculationError, // 1/0, SQRT(-1), LN(0), a number without exponent digits ("1E")
     Overflow,         // a value beyond the double range
     TooLong,          // more than 79 characters for the evaluator
+    NoDigit,          // a number without a digit (".", "-.", "(.)"): never read as 0
 };
 
 struct CellNumber

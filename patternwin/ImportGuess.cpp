@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "patternwin/ImportGuess.h"
 
+#include "datafile/TextEncoding.h"
 #include "pattern/Columns.h"
 #include "table/CsvReader.h"
 #include "table/CsvText.h"
@@ -147,7 +148,8 @@ ImportTable read_import_table(QByteArrayView bytes)
     const bool ok = records.parse(text, 1, true, [&](const table::CsvRecord &record) {
         QStringList fields;
         for (const std::string_view field : record.fields)
-            fields.append(QString::fromUtf8(field.data(), qsizetype(field.size())));
+            fields.append(
+                decodeUtf8OrLatin1(QByteArrayView(field.data(), qsizetype(field.size()))));
         table.records.append(std::move(fields));
         return true;
     });

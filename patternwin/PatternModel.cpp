@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "patternwin/PatternModel.h"
 
+#include "compute/BoxText.h"
 #include "pattern/CellNumber.h"
 #include "pattern/RowWorking.h"
 #include "pattern/SheetEvaluation.h"
@@ -22,6 +23,14 @@ using pattern::Column;
 using pattern::Verdict;
 
 namespace {
+
+// A cell keeps what an input box of the main window keeps of a text (compute/BoxText.h): no
+// control character ever reaches a cell, a file or the screen.
+void keepAsBoxesDo(QString &text)
+{
+    if (has_control_character(text))
+        text = clean_box_text(text);
+}
 
 constexpr std::array<const char *, TPatternModel::FixedInputColumns> InputTitles = {
     "Pattern", "ID", "Feature", "Modifier",   "Tolerance",  "Size max",      "Size min",
@@ -320,9 +329,10 @@ void TPatternModel::editCells(const QList<CellEdit> &edits, const QString &what)
 {
     QList<CellEdit> changing;
     int lastRow = sheetRowCount() - 1;
-    for (const CellEdit &edit : edits) {
+    for (CellEdit edit : edits) {
         if (!isInputColumn(edit.column) || edit.row < 0)
             continue;
+        keepAsBoxesDo(edit.text);
         const QString old =
             edit.row < sheetRowCount() ? cellText(edit.row, edit.column) : QString();
         if (old == edit.text && edit.row < sheetRowCount())
@@ -345,6 +355,8 @@ void TPatternModel::insertSheetRows(int position, const QList<SheetRow> &rows, c
         while (row.cells.size() < inputColumnCount())
             row.cells.append(QString());
         row.cells.resize(inputColumnCount());
+        for (QString &cell : row.cells)
+            keepAsBoxesDo(cell);
     }
     position = std::clamp(position, 0, sheetRowCount());
     m_undo->push(new InsertRowsCommand(this, position, std::move(fitted), what));
@@ -377,6 +389,8 @@ void TPatternModel::setSheet(const QStringList &extraNames, const QList<SheetRow
     for (const SheetRow &row : rows) {
         SheetRow kept = row;
         kept.cells.resize(inputColumnCount());
+        for (QString &cell : kept.cells)
+            keepAsBoxesDo(cell);
         m_rows.push_back(std::move(kept));
     }
     if (m_rows.empty())

@@ -628,6 +628,13 @@ bool TPatternForm::openFile(const QString &path)
     sizeColumns();
     Sheet->setCurrentIndex(Model->index(0, 0));
     updateViews();
+    if (content.cellsCleaned > 0)
+        holvane::reportError(
+            QStringLiteral("File %1 held control characters in %2 cells. A cell keeps what an "
+                           "input box keeps: the text before a line break or tab, without "
+                           "other control characters; a save writes the cells as shown.")
+                .arg(QDir::toNativeSeparators(path))
+                .arg(content.cellsCleaned));
     return true;
 }
 

@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "patternwin/SheetFile.h"
 
+#include "compute/BoxText.h"
 #include "datafile/SafeFile.h"
+#include "datafile/TextEncoding.h"
+#include "pattern/CellNumber.h"
 #include "pattern/Columns.h"
 #include "table/CsvReader.h"
 #include "table/CsvText.h"
@@ -22,9 +25,10 @@ using pattern::Column;
 
 namespace {
 
+// The file's text: a byte that is not part of valid UTF-8 is its Latin-1 character.
 QString fromUtf8(std::string_view text)
 {
-    return QString::fromUtf8(text.data(), qsizetype(text.size()));
+    return decodeUtf8OrLatin1(QByteArrayView(text.data(), qsizetype(text.size())));
 }
 
 QString lineError(long line, const QString &why)
@@ -134,10 +138,14 @@ SheetReadResult parse_sheet_csv(QByteArrayView bytes)
         row.cells.resize(TPatternModel::FixedInputColumns + result.content.extraNames.size());
         for (std::size_t i = 0; i < record.fields.size(); ++i) {
             const int to = target[i];
-            if (to >= 0)
-                row.cells[to] = fromUtf8(record.fields[i]);
-            else if (to <= -2)
-                row.cells[TPatternModel::FixedInputColumns - 2 - to] = fromUtf8(record.fields[i]);
+            if (to == -1)
+                continue;
+            QString cell = fromUtf8(record.fields[i]);
+            if (has_control_character(cell)) {
+                cell = clean_box_text(cell);
+                ++result.content.cellsCleaned;
+            }
+            row.cells[to >= 0 ? to : TPatternModel::FixedInputColumns - 2 - to] = cell;
         }
         result.content.rows.append(std::move(row));
         return true;

@@ -28,6 +28,8 @@ struct SheetFileContent
     // From the command line comment.
     std::optional<pattern::FitMode> fit;
     std::optional<double> maxShift;
+    // Cells that held control characters, which a cell never keeps (compute/BoxText.h).
+    int cellsCleaned = 0;
 };
 
 struct SheetReadResult
@@ -38,7 +40,9 @@ struct SheetReadResult
     bool ok() const { return error.isEmpty(); }
 };
 
-// Reads a file's bytes (UTF-8, with or without a byte-order mark).
+// Reads a file's bytes: UTF-8, with or without a byte-order mark, each byte that is not part
+// of valid UTF-8 read as its Latin-1 character (as a data file is read). A cell keeps what an
+// input box keeps of its text: control characters are dropped, and the count says so.
 SheetReadResult parse_sheet_csv(QByteArrayView bytes);
 // Reads the file at path (datafile/SafeFile.h: regular files only); the error names the file.
 SheetReadResult read_sheet_file(const QString &path);

@@ -138,6 +138,10 @@ void TestBatch::reading_data()
     QTest::newRow("no line end after the last row")
         << header + "\n" + row << QStringList{}
         << header + "," + results + "\n" + row + "," + passing + "\n";
+    QTest::newRow("several rows, no line end after the last")
+        << header + "\n" + row + "\n" + row + "\n0,0,0.3,0.4,1" << QStringList{}
+        << header + "," + results + "\n" + row + "," + passing + "\n" + row + "," + passing +
+           "\n0,0,0.3,0.4,1,0.3000,0.4000,1.0000,0.0000,1.0000,100.0,PASS,\n";
     QTest::newRow("CR LF in, LF out; blank lines skipped")
         << header + "\r\n\r\n" + row + "\r\n\r\n" + row + "\r\n" << QStringList{}
         << header + "," + results + "\n" + row + "," + passing + "\n" + row + "," + passing + "\n";
@@ -264,8 +268,10 @@ void TestBatch::exitStatus_data()
     QTest::newRow("all pass")            << QByteArray("A,0,0,0.03,0.04,0.1,,,,\n")              << QStringList{} << AllPassed;
     QTest::newRow("no rows")             << QByteArray()                                         << QStringList{} << AllPassed;
     QTest::newRow("one fails")           << QByteArray("A,0,0,0.03,0.04,0.1,,,,\nA,0,0,0.1,0,0.1,,,,\n") << QStringList{} << NotAllPassed;
+    QTest::newRow("last fails, no line end") << QByteArray("A,0,0,0.03,0.04,0.1,,,,\nA,0,0,0.03,0.04,0.1,,,,\nA,0,0,0.1,0,0.1,,,,") << QStringList{} << NotAllPassed;
     QTest::newRow("size out")            << QByteArray("A,0,0,0,0,0.1,,2,1,3\n")                 << QStringList{} << NotAllPassed;
     QTest::newRow("error row")           << QByteArray("A,0,0,0,?,0.1,,,,\n")                    << QStringList{} << NotAllPassed;
+    QTest::newRow("measurement without a digit") << QByteArray("A,0,0,.,0,0.1,,,,\n")             << QStringList{} << NotAllPassed;
     // Two holes both 0.08 off the same way: each fails alone, the fit centres them.
     QTest::newRow("fit rescues")         << QByteArray("A,0,0,0.08,0,0.1,,,,\nA,10,0,10.08,0,0.1,,,,\n") << QStringList{u"--fit"_qs, u"translate"_qs} << AllPassed;
     QTest::newRow("fit cannot move far enough") << QByteArray("A,0,0,0.08,0,0.1,,,,\nA,10,0,10.08,0,0.1,,,,\n") << QStringList{u"--fit=translate"_qs, u"--max-shift=0.01"_qs} << NotAllPassed;
@@ -319,8 +325,9 @@ void TestBatch::numbers()
     QFETCH(QStringList, options);
     QFETCH(QByteArray, results);
     const Result result = run("x,y,mx,my,tolerance\n" + row + "\n", options);
-    const QByteArray line = result.out.split('\n').at(1);
-    QCOMPARE(line, row + "," + results);
+    const QList<QByteArray> lines = result.out.split('\n');
+    QCOMPARE(lines.size(), 3); // the header, the row and the end of the last line
+    QCOMPARE(lines.at(1), row + "," + results);
 }
 
 void TestBatch::ownOutputReadsBack_data()
@@ -402,6 +409,7 @@ void TestBatch::summary()
     // B's two rows 0.0985 apart are centred on their middle: 0.04925 off each, 98.5 %.
     const Result fitted = run(input, {u"--summary=s"_qs, u"--fit=translate"_qs});
     const QList<QByteArray> lines = fitted.summary.split('\n');
+    QCOMPARE(lines.size(), 4);
     QCOMPARE(lines.at(1),
              QByteArray("B,3,1,1,0,1,3,240.0,ERROR,-0.0750,-0.0200,0.0000,98.5,ERROR"));
     QCOMPARE(lines.at(2), QByteArray("A,3,2,0,1,0,a3,40.0,SIZE,-0.0100,0.0000,0.0000,20.0,SIZE"));
@@ -409,7 +417,9 @@ void TestBatch::summary()
     // Without a pattern column all rows are one pattern with an empty name.
     const Result one =
         run("x,y,mx,my,tolerance\n0,0,0,0.01,0.1\n0,0,0,0.02,0.1\n", {u"--summary=s"_qs});
-    QCOMPARE(one.summary.split('\n').at(1), QByteArray(",2,2,0,0,0,2,40.0,PASS,,,,,"));
+    const QList<QByteArray> oneLines = one.summary.split('\n');
+    QCOMPARE(oneLines.size(), 3);
+    QCOMPARE(oneLines.at(1), QByteArray(",2,2,0,0,0,2,40.0,PASS,,,,,"));
 }
 
 void TestBatch::fitPerPattern()
@@ -427,6 +437,7 @@ void TestBatch::fitPerPattern()
         run(input, {u"--fit=rotate"_qs, u"--max-shift=0.1"_qs, u"--summary=s"_qs});
     QCOMPARE(result.status, NotAllPassed); // R can move only 0.1 of its 0.375
     const QList<QByteArray> lines = result.out.split('\n');
+    QCOMPARE(lines.size(), 7);
     QVERIFY(lines.at(1).startsWith("Q,q1,"));
     QVERIFY(lines.at(2).startsWith("R,r1,"));
     QVERIFY(lines.at(3).startsWith("Q,q2,"));
@@ -435,6 +446,7 @@ void TestBatch::fitPerPattern()
     QVERIFY(lines.at(1).endsWith(",FAIL,,0.0000,0.0000,0.0000,0.1000,0.0,PASS"));
     QVERIFY(lines.at(2).endsWith(",FAIL,,0.0000,-0.2750,0.5500,0.1000,550.0,FAIL"));
     const QList<QByteArray> summary = result.summary.split('\n');
+    QCOMPARE(summary.size(), 4);
     // Q's rows are equally far off (the offsets are exact in binary): the first is the worst.
     QCOMPARE(summary.at(1),
              QByteArray("Q,3,0,3,0,0,q1,559.0,FAIL,-0.2500,-0.1250,0.0000,0.0,PASS"));
@@ -539,6 +551,7 @@ void TestBatch::commandLine_data()
     QTest::newRow("no jobs")            << QStringList{u"--jobs=0"_qs}              << "--jobs takes a whole number from 1 to 1024, not 0";
     QTest::newRow("too many decimals")  << QStringList{u"--decimals"_qs, u"13"_qs}  << "--decimals takes a whole number from 0 to 12, not 13";
     QTest::newRow("negative shift")     << QStringList{u"--max-shift=-1"_qs}        << "--max-shift takes a number not below 0, not -1";
+    QTest::newRow("shift without a digit") << QStringList{u"--max-shift=."_qs}      << "--max-shift takes a number not below 0, not .";
     QTest::newRow("bad delimiter")      << QStringList{u"--delimiter=|"_qs}         << "--delimiter takes , or ; or tab, not |";
     QTest::newRow("two files")          << QStringList{u"a.csv"_qs, u"-"_qs}        << "more than one input file: -";
     QTest::newRow("flag with a value")  << QStringList{u"--decimal-comma=yes"_qs}   << "option --decimal-comma takes no value";

@@ -60,6 +60,8 @@ private slots:
     void overflowRaises();
     void callAfterOverflowStartsAfresh();
     void threadsEvaluateAtOnce();
+    void bareNumbersRefused_data();
+    void bareNumbersRefused();
 };
 
 void TestMcparser::evaluates_data()
@@ -324,6 +326,41 @@ void TestMcparser::threadsEvaluateAtOnce()
     a.join();
     b.join();
     QCOMPARE(mismatches.load(), 0);
+}
+
+void TestMcparser::bareNumbersRefused_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<double>("value");
+    QTest::addColumn<int>("status");
+
+    // A number without a digit of its own is status 6; every other text as without the option.
+    QTest::newRow("point alone") << QByteArray(".") << 0.0 << 6;
+    QTest::newRow("minus point") << QByteArray("-.") << 0.0 << 6;
+    QTest::newRow("point in parentheses") << QByteArray("(.)") << 0.0 << 6;
+    QTest::newRow("point as an argument") << QByteArray("ABS(.)") << 0.0 << 6;
+    QTest::newRow("point after a number") << QByteArray("1+.") << 0.0 << 6;
+    QTest::newRow("point with an exponent") << QByteArray(".E2") << 0.0 << 6;
+    QTest::newRow("bare number after a calculation error") << QByteArray("1/0+.") << 0.0 << 6;
+    QTest::newRow("syntax error decides") << QByteArray(".+") << 0.0 << 0;
+    QTest::newRow("leading point") << QByteArray(".5") << 0.5 << 1;
+    QTest::newRow("trailing point") << QByteArray("5.") << 5.0 << 1;
+    QTest::newRow("minus leading point") << QByteArray("-.5") << -0.5 << 1;
+    QTest::newRow("point then exponent") << QByteArray("5.E1") << 50.0 << 1;
+    QTest::newRow("exponent without digits") << QByteArray("1E") << 0.0 << 5;
+    QTest::newRow("zero") << QByteArray("0") << 0.0 << 1;
+}
+
+void TestMcparser::bareNumbersRefused()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(double, value);
+    QFETCH(int, status);
+    std::int16_t parseStatus = -1;
+    const double parsed = MCPARSER::Parse(std::string_view(text.constData(), text.size()),
+                                          parseStatus, MCPARSER::BareNumber::Refused);
+    QCOMPARE(int(parseStatus), status);
+    QCOMPARE(bits(parsed), bits(value));
 }
 
 QTEST_GUILESS_MAIN(TestMcparser)

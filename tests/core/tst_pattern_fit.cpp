@@ -230,6 +230,8 @@ private slots:
     void patternRules();
     void finalVerdict_data();
     void finalVerdict();
+    void fittedVerdictAtItsLimit_data();
+    void fittedVerdictAtItsLimit();
     void summary();
 };
 
@@ -521,6 +523,37 @@ void TestPatternFit::finalVerdict()
     fitted.verdict = fitVerdict;
     QCOMPARE(final_verdict(r, &fitted), final);
     QCOMPARE(final_verdict(r, nullptr), verdict); // without a fit
+}
+
+void TestPatternFit::fittedVerdictAtItsLimit_data()
+{
+    QTest::addColumn<double>("position");
+    QTest::addColumn<Verdict>("verdict");
+
+    // The fit's zone is 0.1; a fitted position up to the 1e-9 allowance above it passes.
+    const double limit = 0.1 + Slack;
+    QTest::newRow("on the zone") << 0.1 << Verdict::Pass;
+    QTest::newRow("on the allowance") << limit << Verdict::Pass;
+    QTest::newRow("just beyond the allowance") << std::nextafter(limit, 1.0) << Verdict::Fail;
+}
+
+void TestPatternFit::fittedVerdictAtItsLimit()
+{
+    QFETCH(double, position);
+    QFETCH(Verdict, verdict);
+    // One row measured position / 2 off in X, fitted with the identity transform: its fitted
+    // position is exactly the given one (2 sqrt(d^2) = 2 |d| in binary arithmetic).
+    RowResult row;
+    row.verdict = Verdict::Pass;
+    row.tolerance = row.fitTolerance = 0.1;
+    row.mx = position / 2;
+    PatternFit fit;
+    fit.mode = FitMode::Translate;
+    const FittedRow fitted = fitted_row(row, fit);
+    QVERIFY(fitted.valid);
+    QVERIFY(fitted.position == position);
+    QCOMPARE(fitted.allowed, 0.1);
+    QCOMPARE(fitted.verdict, verdict);
 }
 
 void TestPatternFit::summary()

@@ -5,6 +5,7 @@
 #include "evaluator/MCPARSER.h"
 #include "pattern/CellNumber.h"
 #include "pattern/Row.h"
+#include "support/Cells.h"
 #include "text/FixedFormat.h"
 
 #include <QtTest>
@@ -28,39 +29,14 @@ Q_DECLARE_METATYPE(holvane::pattern::Column)
 
 namespace {
 
-// A row as "column=text" pairs over a passing base row: tolerance 0.1 and a position of
-// exactly the tolerance (dx 0.03, dy 0.04).
-class Cells
-{
-public:
-    explicit Cells(const QStringList &pairs)
-    {
-        m_text = {{Column::Tolerance, "0.1"},
-                  {Column::X, "10"},
-                  {Column::Y, "20"},
-                  {Column::Mx, "10.03"},
-                  {Column::My, "20.04"}};
-        for (const QString &pair : pairs) {
-            const qsizetype equals = pair.indexOf(u'=');
-            const std::string name = pair.left(equals).toStdString();
-            const auto column = column_from_header(name);
-            if (!column)
-                qFatal("no column %s", name.c_str());
-            m_text[*column] = pair.mid(equals + 1).toStdString();
-        }
-        for (const auto &[column, text] : m_text)
-            m_cells[column] = text;
-    }
-    const RowCells &cells() const { return m_cells; }
-
-private:
-    std::map<Column, std::string> m_text;
-    RowCells m_cells;
-};
+// A passing base row for the cells a case gives: tolerance 0.1 and a position of exactly the
+// tolerance (dx 0.03, dy 0.04).
+const QStringList baseRow = {u"tolerance=0.1"_qs, u"x=10"_qs, u"y=20"_qs, u"mx=10.03"_qs,
+                             u"my=20.04"_qs};
 
 RowResult evaluate(const QStringList &pairs, bool decimalComma = false)
 {
-    const Cells cells(pairs);
+    const testsupport::Cells cells(pairs, baseRow);
     return evaluate_row(cells.cells(), {decimalComma});
 }
 
@@ -141,6 +117,14 @@ void TestPatternRows::numbers_data()
     QTest::newRow("decimal comma")        << "0,5"          << true  << NumberStatus::Ok               << 0.5;
     QTest::newRow("decimal comma, exponent") << "-1,5e-3"   << true  << NumberStatus::Ok               << -1.5e-3;
     QTest::newRow("decimal comma, expression") << "2*0,25"  << true  << NumberStatus::Ok               << 0.5;
+    // A number without a digit never counts as 0, as it does in the main window's boxes.
+    QTest::newRow("point alone")          << "."            << false << NumberStatus::NoDigit          << 0.0;
+    QTest::newRow("point between blanks") << " . "          << false << NumberStatus::NoDigit          << 0.0;
+    QTest::newRow("minus point")          << "-."           << false << NumberStatus::NoDigit          << 0.0;
+    QTest::newRow("point in parentheses") << "(.)"          << false << NumberStatus::NoDigit          << 0.0;
+    QTest::newRow("point as an argument") << "ABS(.)"       << false << NumberStatus::NoDigit          << 0.0;
+    QTest::newRow("point in a sum")       << "1+."          << false << NumberStatus::NoDigit          << 0.0;
+    QTest::newRow("decimal comma alone")  << ","            << true  << NumberStatus::NoDigit          << 0.0;
     // clang-format on
 }
 
@@ -254,6 +238,7 @@ void TestPatternRows::sizeMax_data()
     QTest::newRow("plain expression") << "2*5"            << false << NumberStatus::Ok << 10.0      << none;
     QTest::newRow("expression divides") << "21/2"         << false << NumberStatus::Ok << 10.5      << none;
     QTest::newRow("bad piece")        << "10+x-.01"       << false << NumberStatus::SyntaxError << 0.0 << none;
+    QTest::newRow("piece without a digit") << "10+.-.01"  << false << NumberStatus::NoDigit << 0.0 << none;
     QTest::newRow("parenthesis split by the notation") << "(1+1)" << false << NumberStatus::SyntaxError << 0.0 << none;
     QTest::newRow("empty")            << ""               << false << NumberStatus::Empty << 0.0    << none;
     // clang-format on
@@ -337,6 +322,8 @@ void TestPatternRows::verdicts_data()
     QTest::newRow("size checked at RFS") << QStringList{u"size_max=5"_qs, u"size_min=4"_qs, u"size=5.1"_qs} << Verdict::Size << 0.1 << std::optional(100.0);
     QTest::newRow("size on its limit")   << QStringList{u"size_max=5"_qs, u"size_min=4"_qs, u"size=4.0000000005"_qs} << Verdict::Pass << 0.1 << std::optional(100.0);
     QTest::newRow("size 1e-8 below")     << QStringList{u"size_max=5"_qs, u"size_min=4"_qs, u"size=3.99999999"_qs} << Verdict::Size << 0.1 << std::optional(100.0);
+    QTest::newRow("size on its upper limit") << QStringList{u"size_max=5"_qs, u"size_min=4"_qs, u"size=5.0000000005"_qs} << Verdict::Pass << 0.1 << std::optional(100.0);
+    QTest::newRow("size 2e-9 above")     << QStringList{u"size_max=5"_qs, u"size_min=4"_qs, u"size=5.000000002"_qs} << Verdict::Size << 0.1 << std::optional(100.0);
     QTest::newRow("size without limits is no check") << QStringList{u"size=99"_qs} << Verdict::Pass << 0.1 << std::optional(100.0);
     QTest::newRow("size out beats position out") << QStringList{u"tolerance=0.01"_qs, u"size_max=5"_qs, u"size_min=4"_qs, u"size=6"_qs} << Verdict::Size << 0.1 << std::optional(1000.0);
     QTest::newRow("expressions for the location") << QStringList{u"x=50*COS(60)"_qs, u"mx=50*COS(60)+0.03"_qs, u"y=0"_qs, u"my=.04"_qs} << Verdict::Pass << 0.1 << std::optional(100.0);
@@ -391,6 +378,8 @@ void TestPatternRows::errors_data()
     QTest::newRow("first bad column counts") << QStringList{u"my=?"_qs, u"tolerance=-1"_qs, u"size=?"_qs} << false << Column::Tolerance << "tolerance: negative";
     QTest::newRow("feature before tolerance") << QStringList{u"tolerance=?"_qs, u"feature=x"_qs} << false << Column::Feature << "feature: not hole or pin";
     QTest::newRow("deviation overflows")     << QStringList{u"x=-1e308"_qs, u"mx=1e308"_qs} << false << Column::Mx   << "mx: deviation beyond the range of numbers";
+    QTest::newRow("missing measurement")     << QStringList{u"mx=."_qs}                << false << Column::Mx        << "mx: a number without a digit";
+    QTest::newRow("tolerance without digit") << QStringList{u"tolerance=-(.)"_qs}      << false << Column::Tolerance << "tolerance: a number without a digit";
     // clang-format on
 }
 

@@ -7,6 +7,7 @@
 #include "pattern/PatternFit.h"
 #include "pattern/Row.h"
 #include "pattern/RowWorking.h"
+#include "support/Cells.h"
 
 #include <QtTest>
 
@@ -17,33 +18,7 @@
 using namespace holvane::pattern;
 using namespace Qt::StringLiterals;
 
-namespace {
-
-// A row from "column=text" pairs.
-class Cells
-{
-public:
-    explicit Cells(const QStringList &pairs)
-    {
-        for (const QString &pair : pairs) {
-            const qsizetype equals = pair.indexOf(u'=');
-            const std::string name = pair.left(equals).toStdString();
-            const auto column = column_from_header(name);
-            if (!column)
-                qFatal("no column %s", name.c_str());
-            m_text[*column] = pair.mid(equals + 1).toStdString();
-        }
-        for (const auto &[column, text] : m_text)
-            m_cells[column] = text;
-    }
-    const RowCells &cells() const { return m_cells; }
-
-private:
-    std::map<Column, std::string> m_text;
-    RowCells m_cells;
-};
-
-} // namespace
+using testsupport::Cells;
 
 class tst_PatternWorking : public QObject
 {

@@ -337,9 +337,11 @@ void TestAboutBox::isApplicationModalWhileOpen()
 
     TAboutBox box(&mainWindow);
     bool checked = false;
+    QWidget *modal = nullptr;
+    Qt::WindowModality modality = Qt::NonModal;
     QTimer::singleShot(0, &box, [&] {
-        QCOMPARE(QApplication::activeModalWidget(), &box);
-        QCOMPARE(box.windowModality(), Qt::ApplicationModal);
+        modal = QApplication::activeModalWidget();
+        modality = box.windowModality();
         clickMainWindow(); // blocked while the box is open
         checked = clicks.isEmpty();
         QTest::mouseClick(box.findChild<QPushButton *>(QStringLiteral("CloseButton")),
@@ -347,6 +349,8 @@ void TestAboutBox::isApplicationModalWhileOpen()
     });
     QTimer::singleShot(5000, &box, [&box] { box.done(QDialog::Rejected); }); // never hang
     box.exec();
+    QCOMPARE(modal, &box);
+    QCOMPARE(modality, Qt::ApplicationModal);
     QVERIFY(checked);
     QVERIFY(!box.isVisible());
     QCOMPARE(QApplication::activeModalWidget(), nullptr);

@@ -3,6 +3,7 @@
 // the recomputation while a file is opened, what happens to the file, the starting folder and
 // the dialogs, and how failures reach the user.
 #include "app/MainUnit.h"
+#include "support/GuiTest.h"
 #include "support/TmpfsMount.h"
 #include "text/NumberFormat.h"
 #include "widgets/ErrorReport.h"
@@ -26,6 +27,7 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <optional>
 
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -121,6 +123,7 @@ private:
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<TMainForm> m_form;
     QStringList m_reports;
+    std::optional<testsupport::CapturedReports> m_capture;
     QByteArray m_home;
     bool m_hadHome = false;
     QString m_appData;
@@ -138,7 +141,7 @@ void TestDataFileWindow::init()
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
     m_reports.clear();
-    holvane::setErrorReporter([this](const QString &text) { m_reports << text; });
+    m_capture.emplace(m_reports);
     m_form = std::make_unique<TMainForm>();
     MainForm = m_form.get();
     m_form->show();
@@ -149,7 +152,7 @@ void TestDataFileWindow::cleanup()
 {
     MainForm = nullptr;
     m_form.reset();
-    holvane::setErrorReporter({});
+    m_capture.reset();
     if (m_hadHome)
         qputenv("HOME", m_home);
     else
@@ -181,17 +184,7 @@ QStringList TestDataFileWindow::texts() const
 
 void TestDataFileWindow::whenModal(const char *className, std::function<void(QWidget *)> step)
 {
-    auto *timer = new QTimer(this);
-    timer->setInterval(10);
-    connect(timer, &QTimer::timeout, this, [timer, className, step] {
-        QWidget *modal = QApplication::activeModalWidget();
-        if (modal && modal->inherits(className)) {
-            timer->stop();
-            timer->deleteLater();
-            step(modal);
-        }
-    });
-    timer->start();
+    testsupport::whenModal(this, className, std::move(step));
 }
 
 void TestDataFileWindow::saveThenOpen()
@@ -556,8 +549,7 @@ void TestDataFileWindow::saveDialog()
     QStringList filters;
     bool confirmsOverwrite = false;
     whenModal("QFileDialog", [&](QWidget *modal) {
-        auto *dialog = qobject_cast<QFileDialog *>(modal);
-        QVERIFY(dialog);
+        auto *dialog = static_cast<QFileDialog *>(modal);
         directory = dialog->directory().absolutePath();
         suffix = dialog->defaultSuffix();
         filters = dialog->nameFilters();
@@ -577,18 +569,17 @@ void TestDataFileWindow::saveDialog()
     // Second Save onto an existing file: the user is asked, says No, then cancels.
     bool asked = false;
     whenModal("QFileDialog", [&](QWidget *modal) {
-        auto *dialog = qobject_cast<QFileDialog *>(modal);
-        QVERIFY(dialog);
+        auto *dialog = static_cast<QFileDialog *>(modal);
         fileName = dialog->findChild<QLineEdit *>(u"fileNameEdit"_s)->text();
         dialog->findChild<QLineEdit *>(u"fileNameEdit"_s)->setText(u"kept.hvfile"_s);
-        whenModal("QMessageBox", [&, dialog](QWidget *question) {
+        whenModal("QMessageBox", [&](QWidget *question) {
             auto *box = qobject_cast<QMessageBox *>(question);
             asked = box != nullptr;
             if (box)
                 box->button(QMessageBox::No)->click();
-            QTimer::singleShot(0, dialog, &QDialog::reject);
         });
-        static_cast<QDialog *>(dialog)->accept();
+        static_cast<QDialog *>(dialog)->accept(); // asks; No leaves the dialog open
+        static_cast<QDialog *>(dialog)->reject();
     });
     m_form->save_file();
     QCOMPARE(fileName, QString()); // emptied before each Save
@@ -605,8 +596,7 @@ void TestDataFileWindow::openDialog()
     QString directory, suffix;
     QStringList filters;
     whenModal("QFileDialog", [&](QWidget *modal) {
-        auto *dialog = qobject_cast<QFileDialog *>(modal);
-        QVERIFY(dialog);
+        auto *dialog = static_cast<QFileDialog *>(modal);
         directory = dialog->directory().absolutePath();
         suffix = dialog->defaultSuffix();
         filters = dialog->nameFilters();
@@ -625,8 +615,7 @@ void TestDataFileWindow::openDialog()
     box(u"Tolerance"_s)->setText(u"0.7"_s);
     QString fileName;
     whenModal("QFileDialog", [&](QWidget *modal) {
-        auto *dialog = qobject_cast<QFileDialog *>(modal);
-        QVERIFY(dialog);
+        auto *dialog = static_cast<QFileDialog *>(modal);
         directory = dialog->directory().absolutePath();
         fileName = dialog->findChild<QLineEdit *>(u"fileNameEdit"_s)->text();
         dialog->reject();

@@ -7,6 +7,7 @@
 
 #include "app/AppSetup.h"
 #include "app/MainUnit.h"
+#include "support/GuiTest.h"
 #include "widgets/ErrorReport.h"
 #include "widgets/ScaledLayout.h"
 #include "widgets/Shapes.h"
@@ -28,6 +29,7 @@
 #include <QWindow>
 
 #include <memory>
+#include <optional>
 
 using namespace driver;
 
@@ -113,7 +115,7 @@ private:
 
     std::unique_ptr<TMainForm> m_form;
     QStringList m_reports;
-    holvane::ErrorReporter m_oldReporter;
+    std::optional<testsupport::CapturedReports> m_capture;
 };
 
 void tst_MainForm::initTestCase()
@@ -124,7 +126,7 @@ void tst_MainForm::initTestCase()
 void tst_MainForm::init()
 {
     m_reports.clear();
-    m_oldReporter = holvane::setErrorReporter([this](const QString &text) { m_reports << text; });
+    m_capture.emplace(m_reports);
     m_form = std::make_unique<TMainForm>();
     MainForm = m_form.get();
     m_form->show();
@@ -135,7 +137,7 @@ void tst_MainForm::cleanup()
 {
     MainForm = nullptr;
     m_form.reset();
-    holvane::setErrorReporter(m_oldReporter);
+    m_capture.reset();
 }
 
 void tst_MainForm::everyControlFound_data()

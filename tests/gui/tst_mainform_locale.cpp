@@ -7,6 +7,7 @@
 
 #include "app/AppSetup.h"
 #include "app/MainUnit.h"
+#include "support/GuiTest.h"
 #include "widgets/ErrorReport.h"
 
 #include <QCheckBox>
@@ -36,8 +37,7 @@ void tst_MainFormLocale::initTestCase()
 void tst_MainFormLocale::decimalComma()
 {
     QStringList reports;
-    const auto old = holvane::setErrorReporter([&](const QString &t) { reports << t; });
-    const auto restore = qScopeGuard([&] { holvane::setErrorReporter(old); });
+    const testsupport::CapturedReports capture(reports);
 
     auto form = std::make_unique<TMainForm>();
     TMainForm *f = form.get();

@@ -10,6 +10,7 @@
 #include "patternwin/PatternModel.h"
 #include "patternwin/PatternUnit.h"
 #include "patternwin/SheetView.h"
+#include "support/GuiTest.h"
 #include "widgets/ErrorReport.h"
 #include "widgets/ScaledLayout.h"
 #include "windows/AboutUnit.h"
@@ -28,6 +29,7 @@
 #include <QUrl>
 
 #include <memory>
+#include <optional>
 
 #include <sys/stat.h>
 
@@ -103,7 +105,7 @@ private:
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<TMainForm> m_form;
     QStringList m_reports;
-    holvane::ErrorReporter m_oldReporter;
+    std::optional<testsupport::CapturedReports> m_capture;
 };
 
 void tst_OpenFiles::initTestCase()
@@ -116,7 +118,7 @@ void tst_OpenFiles::init()
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
     m_reports.clear();
-    m_oldReporter = holvane::setErrorReporter([this](const QString &text) { m_reports << text; });
+    m_capture.emplace(m_reports);
     m_form = std::make_unique<TMainForm>();
     MainForm = m_form.get();
     m_form->show();
@@ -128,7 +130,7 @@ void tst_OpenFiles::cleanup()
     holvane::setPatternFileOpener({});
     MainForm = nullptr;
     m_form.reset();
-    holvane::setErrorReporter(m_oldReporter);
+    m_capture.reset();
     m_dir.reset();
 }
 

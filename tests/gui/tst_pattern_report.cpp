@@ -8,6 +8,7 @@
 #include "patternwin/PatternUnit.h"
 #include "patternwin/SheetView.h"
 #include "report/ReportOutput.h"
+#include "support/GuiTest.h"
 #include "traceability/ReportFields.h"
 #include "version.h"
 #include "widgets/ErrorReport.h"
@@ -28,6 +29,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 using holvane::pattern::FitMode;
@@ -71,21 +73,7 @@ QString pdfTool(const QString &tool, const QString &path)
     return QString::fromUtf8(process.readAllStandardOutput());
 }
 
-// Runs f once the next modal dialog whose class inherits className is up (f closes it).
-void whenModal(QObject *owner, const char *className, std::function<void(QWidget *)> f)
-{
-    auto *timer = new QTimer(owner);
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, className, f] {
-        QWidget *modal = QApplication::activeModalWidget();
-        if (modal && modal->inherits(className)) {
-            timer->stop();
-            timer->deleteLater();
-            f(modal);
-        }
-    });
-    timer->start();
-}
+using testsupport::whenModal;
 
 } // namespace
 
@@ -106,7 +94,7 @@ private slots:
 private:
     std::unique_ptr<TPatternForm> m_form;
     QStringList m_reports;
-    holvane::ErrorReporter m_oldReporter;
+    std::optional<testsupport::CapturedReports> m_capture;
 };
 
 void tst_PatternReport::initTestCase()
@@ -117,7 +105,7 @@ void tst_PatternReport::initTestCase()
 void tst_PatternReport::init()
 {
     m_reports.clear();
-    m_oldReporter = holvane::setErrorReporter([this](const QString &text) { m_reports << text; });
+    m_capture.emplace(m_reports);
     holvane::remembered_report_fields() = {};
     m_form = std::make_unique<TPatternForm>();
     m_form->show();
@@ -130,7 +118,7 @@ void tst_PatternReport::init()
 void tst_PatternReport::cleanup()
 {
     m_form.reset();
-    holvane::setErrorReporter(m_oldReporter);
+    m_capture.reset();
 }
 
 void tst_PatternReport::fortyFeaturesOverPages_data()
@@ -244,8 +232,7 @@ void tst_PatternReport::reportFromTheWindow()
         dialog->findChild<QPushButton *>(u"PdfButton"_s)->click();
     });
     whenModal(m_form.get(), "QFileDialog", [&](QWidget *modal) {
-        auto *files = qobject_cast<QFileDialog *>(modal);
-        QVERIFY(files);
+        auto *files = static_cast<QFileDialog *>(modal);
         offered = files->findChild<QLineEdit *>(u"fileNameEdit"_s)->text();
         files->setDirectory(dir.path());
         files->selectFile(dir.filePath(offered));

@@ -18,6 +18,7 @@
 #include "patternwin/SheetView.h"
 #include "plot/PlotPainter.h"
 #include "table/CsvReader.h"
+#include "support/GuiTest.h"
 #include "widgets/ErrorReport.h"
 #include "windows/AboutUnit.h"
 #include "windows/HelpFormUnit.h"
@@ -47,6 +48,7 @@
 #include <functional>
 #include <memory>
 #include <numbers>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 using holvane::ResultField;
@@ -78,20 +80,7 @@ bool writeFile(const QString &path, const QByteArray &data)
     return file.open(QIODevice::WriteOnly) && file.write(data) == data.size();
 }
 
-// Runs f once the next modal dialog of class T is up (f closes it). The watch ends with owner.
-template <typename T> void whenModal(QObject *owner, std::function<void(T *)> f)
-{
-    auto *timer = new QTimer(owner);
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, f] {
-        if (auto *dialog = qobject_cast<T *>(QApplication::activeModalWidget())) {
-            timer->stop();
-            timer->deleteLater();
-            f(dialog);
-        }
-    });
-    timer->start();
-}
+using testsupport::whenModal;
 
 } // namespace
 
@@ -120,6 +109,7 @@ private slots:
     void rowExplainsItself();
     void savedFileGivesTheSameVerdictsInHolvaneBatch();
     void openingKeepsRowsSafe();
+    void fileTextAndControlCharacters();
     void importGuesses_data();
     void importGuesses();
     void importWithColumnMapping();
@@ -194,7 +184,7 @@ private:
 
     std::unique_ptr<TPatternForm> m_form;
     QStringList m_reports;
-    holvane::ErrorReporter m_oldReporter;
+    std::optional<testsupport::CapturedReports> m_capture;
 };
 
 void tst_PatternForm::initTestCase()
@@ -205,7 +195,7 @@ void tst_PatternForm::initTestCase()
 void tst_PatternForm::init()
 {
     m_reports.clear();
-    m_oldReporter = holvane::setErrorReporter([this](const QString &text) { m_reports << text; });
+    m_capture.emplace(m_reports);
     m_form = std::make_unique<TPatternForm>();
     m_form->show();
     QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
@@ -216,7 +206,7 @@ void tst_PatternForm::cleanup()
 {
     holvane::setPatternFileOpener({});
     m_form.reset();
-    holvane::setErrorReporter(m_oldReporter);
+    m_capture.reset();
 }
 
 void tst_PatternForm::startsWithOneEmptyRow()
@@ -747,13 +737,15 @@ void tst_PatternForm::openingKeepsRowsSafe()
 
     // Open over unsaved changes asks first; Cancel keeps everything.
     int asked = 0;
-    whenModal<QMessageBox>(m_form.get(), [&asked](QMessageBox *box) {
+    QString askedBy;
+    whenModal<QMessageBox>(m_form.get(), [&asked, &askedBy](QMessageBox *box) {
         ++asked;
-        QCOMPARE(box->objectName(), u"UnsavedChangesBox"_s);
+        askedBy = box->objectName();
         box->button(QMessageBox::Cancel)->click();
     });
     m_form->ActionOpen->trigger();
     QCOMPARE(asked, 1);
+    QCOMPARE(askedBy, u"UnsavedChangesBox"_s);
     QCOMPARE(model()->cellText(1, int(Column::Id)), u"B"_s);
 
     // A file that cannot be read changes nothing and says why.
@@ -841,8 +833,9 @@ void tst_PatternForm::importWithColumnMapping()
                             "CIR2;30;20;30;19,99;0,05;5.02\n"));
     pasteBoltCircle(); // imported rows come after the sheet's
     QStringList guessed;
-    whenModal<TImportDialog>(m_form.get(), [&guessed](TImportDialog *d) {
-        QCOMPARE(d->headerRecord(), 1);
+    int headerRecord = -1;
+    whenModal<TImportDialog>(m_form.get(), [&guessed, &headerRecord](TImportDialog *d) {
+        headerRecord = d->headerRecord();
         for (const char *name : {"Map_id", "Map_x", "Map_mx", "Map_tolerance", "Map_size"})
             guessed << d->findChild<QComboBox *>(QLatin1StringView(name))->currentText();
         // The user takes the size away and the ID from the first column.
@@ -850,6 +843,7 @@ void tst_PatternForm::importWithColumnMapping()
         d->accept();
     });
     QVERIFY(m_form->importFile(path));
+    QCOMPARE(headerRecord, 1);
     QCOMPARE(guessed, (QStringList{u"1: Feature Name"_s, u"2: Nominal X"_s, u"4: Meas X"_s,
                                    u"6: Tol"_s, u"7: Dia"_s}));
     QCOMPARE(model()->rowCount(), 8);
@@ -928,14 +922,16 @@ void tst_PatternForm::datumAtMmbLimitsTheShift()
     go(0, int(Column::Tolerance));
     m_form->pasteText(u"0.2\t\t\t\t0\t0\t0.03\t0\n0.2\t\t\t\t10\t0\t10.03\t0\n"_s);
     m_form->setFitMode(FitMode::Translate);
-    whenModal<TDatumShiftDialog>(m_form.get(), [](TDatumShiftDialog *d) {
+    QString shown;
+    whenModal<TDatumShiftDialog>(m_form.get(), [&shown](TDatumShiftDialog *d) {
         d->Feature->setCurrentText(u"pin"_s);
         d->ActualSize->setText(u"11.99"_s);
         d->MmbSize->setText(u"12,01"_s);
-        QCOMPARE(d->Result->text(), u"0.0100"_s.replace(u'.', QLocale().decimalPoint()));
+        shown = d->Result->text();
         d->accept();
     });
     QTest::mouseClick(m_form->DatumShiftButton, Qt::LeftButton);
+    QCOMPARE(shown, u"0.0100"_s.replace(u'.', QLocale().decimalPoint()));
     QCOMPARE(m_form->MaxShift->text(), u"0.01"_s);
     QVERIFY2(
         m_form->Moves->toPlainText().contains(num(u"Move the pattern by X -0.0100, Y 0.0000."_s)),
@@ -1082,6 +1078,48 @@ void tst_PatternForm::mainWindowReachesTheSameWindow()
     QCOMPARE(m_form->filePath(), path);
     QCOMPARE(model()->rowCount(), 1);
     QCOMPARE(result(0, ResultField::Verdict), u"PASS"_s);
+}
+
+// A file's bytes that are not UTF-8 are read as their Latin-1 characters, as a data file's
+// are, and saved as the same characters; a cell never holds a control character, whether it
+// came from a file (which the window then says) or was typed.
+void tst_PatternForm::fileTextAndControlCharacters()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(u"bytes.csv"_s);
+    QVERIFY(writeFile(path, "# caf\xE9\nid,x,y,mx,my,tolerance,n\xF6te\n"
+                            "H\xE9,0,0,0.03,0.04,0.1,\xFF\n"));
+    QVERIFY(m_form->openFile(path));
+    QCOMPARE(m_reports, QStringList());
+    QCOMPARE(model()->cellText(0, int(Column::Id)), u"H\u00e9"_s);
+    QCOMPARE(model()->columnTitle(holvane::TPatternModel::FixedInputColumns), u"n\u00f6te"_s);
+    QCOMPARE(model()->cellText(0, holvane::TPatternModel::FixedInputColumns), u"\u00ff"_s);
+    QVERIFY(m_form->saveTo(path));
+    QByteArray saved = readFile(path);
+    QVERIFY2(saved.startsWith("# caf\xC3\xA9\n"), saved.constData());
+    QVERIFY2(saved.contains(",n\xC3\xB6te,") && saved.contains(",H\xC3\xA9,") &&
+                 saved.contains(",\xC3\xBF,"),
+             saved.constData());
+
+    const QByteArray withControls = "id,x,y,mx,my,tolerance\n\"A" + QByteArray(1, '\0') +
+                                    "B\",0,0,0.03,0.04,0.1\n\"C\nD\",0,0,0.03,0.04,0.1\n"
+                                    "E,0,0,0.03,0.04,0.1\n";
+    QVERIFY(writeFile(path, withControls));
+    QVERIFY(m_form->openFile(path));
+    QCOMPARE(model()->cellText(0, int(Column::Id)), u"AB"_s);
+    QCOMPARE(model()->cellText(1, int(Column::Id)), u"C"_s);
+    QCOMPARE(m_reports.size(), 1);
+    QVERIFY2(m_reports[0].contains(u"control characters in 2 cells"_s), qPrintable(m_reports[0]));
+    QCOMPARE(display(0, int(Column::Id)), u"AB"_s);
+    QVERIFY(m_form->saveTo(path));
+    saved = readFile(path);
+    QVERIFY2(!saved.contains('\0') && saved.contains("\n,AB,") && saved.contains("\n,C,"),
+             saved.constData());
+
+    // Typed or set: as an input box keeps it.
+    QVERIFY(model()->setData(model()->index(2, int(Column::Id)), u"F\u0001G\tH"_s, Qt::EditRole));
+    QCOMPARE(model()->cellText(2, int(Column::Id)), u"FG"_s);
 }
 
 // Quitting asks once about unsaved rows, however the main window is closed; Cancel keeps the

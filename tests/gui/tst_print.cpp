@@ -5,6 +5,7 @@
 #include "app/AppSetup.h"
 #include "app/MainUnit.h"
 #include "geometry/PrintGeometry.h"
+#include "support/GuiTest.h"
 #include "support/TmpfsMount.h"
 #include "tools/PrintedPageCheck.h"
 #include "widgets/ErrorReport.h"
@@ -27,6 +28,7 @@
 #include <QtTest>
 
 #include <memory>
+#include <optional>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -62,7 +64,7 @@ private:
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<TMainForm> m_form;
     QStringList m_reports;
-    holvane::ErrorReporter m_previousReporter;
+    std::optional<testsupport::CapturedReports> m_capture;
 };
 
 void TestPrint::initTestCase()
@@ -89,8 +91,7 @@ void TestPrint::init()
         qInfo("printing into %s", qPrintable(m_dir->path()));
     }
     m_reports.clear();
-    m_previousReporter =
-        holvane::setErrorReporter([this](const QString &text) { m_reports << text; });
+    m_capture.emplace(m_reports);
     m_form = std::make_unique<TMainForm>();
     m_form->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
@@ -99,7 +100,7 @@ void TestPrint::init()
 void TestPrint::cleanup()
 {
     m_form.reset();
-    holvane::setErrorReporter(m_previousReporter);
+    m_capture.reset();
     m_dir.reset();
 }
 
@@ -406,18 +407,15 @@ namespace {
 
 // Answers the print dialog once it is shown: sets its printer to write a PDF file at path,
 // then closes it as confirmed or cancelled. Closing with done() keeps the dialog from applying
-// its own widgets' settings over the printer's.
-void answerPrintDialog(const QString &path, bool confirm, bool *seen)
+// its own widgets' settings over the printer's. The watch ends with owner.
+void answerPrintDialog(QObject *owner, const QString &path, bool confirm, bool *seen)
 {
-    auto *dialog = qobject_cast<QPrintDialog *>(QApplication::activeModalWidget());
-    if (!dialog) {
-        QTimer::singleShot(20, [=] { answerPrintDialog(path, confirm, seen); });
-        return;
-    }
-    *seen = true;
-    dialog->printer()->setOutputFormat(QPrinter::PdfFormat);
-    dialog->printer()->setOutputFileName(path);
-    dialog->done(confirm ? QDialog::Accepted : QDialog::Rejected);
+    testsupport::whenModal<QPrintDialog>(owner, [=](QPrintDialog *dialog) {
+        *seen = true;
+        dialog->printer()->setOutputFormat(QPrinter::PdfFormat);
+        dialog->printer()->setOutputFileName(path);
+        dialog->done(confirm ? QDialog::Accepted : QDialog::Rejected);
+    });
 }
 
 } // namespace
@@ -426,7 +424,7 @@ void TestPrint::cancelledDialogPrintsNothing()
 {
     bool seen = false;
     const QString path = pdfPath(u"cancelled"_s);
-    QTimer::singleShot(0, [&] { answerPrintDialog(path, false, &seen); });
+    answerPrintDialog(m_form.get(), path, false, &seen);
     m_form->PrintButtonClick();
     QVERIFY(seen);
     QVERIFY(!QFile::exists(path));
@@ -441,7 +439,7 @@ void TestPrint::confirmedDialogPrintsOnePage()
 
     bool seen = false;
     const QString path = pdfPath(u"confirmed"_s);
-    QTimer::singleShot(0, [&] { answerPrintDialog(path, true, &seen); });
+    answerPrintDialog(m_form.get(), path, true, &seen);
     m_form->PrintButtonClick();
     QVERIFY(seen);
     QVERIFY2(m_reports.isEmpty(), qPrintable(m_reports.join(u'\n')));
@@ -457,7 +455,7 @@ void TestPrint::confirmedDialogPrintsOnePage()
     QVERIFY2(failures.isEmpty(), qPrintable(failures.join(u'\n')));
 
     // The dialog belongs to the window: the next Print shows the same one.
-    QTimer::singleShot(0, [&] { answerPrintDialog(path, false, &seen); });
+    answerPrintDialog(m_form.get(), path, false, &seen);
     m_form->PrintButtonClick();
     QCOMPARE(m_form->findChildren<QPrintDialog *>().size(), 1);
 }

@@ -2,6 +2,7 @@
 // The main window explains its numbers: the labels' tooltips after typing the worked example,
 // shown where the user hovers.
 
+#include "support/GuiTest.h"
 #include "support/TmpfsMount.h"
 #include "tst_mainform_driver.h"
 
@@ -32,6 +33,7 @@
 #include <functional>
 
 #include <memory>
+#include <optional>
 #include <sys/stat.h>
 
 using namespace driver;
@@ -84,22 +86,12 @@ private:
     // Runs step on the next modal dialog of the class, once it is up.
     void whenModal(const char *className, std::function<void(QWidget *)> step)
     {
-        auto *timer = new QTimer(this);
-        timer->setInterval(10);
-        connect(timer, &QTimer::timeout, this, [timer, className, step] {
-            QWidget *modal = QApplication::activeModalWidget();
-            if (modal && modal->inherits(className)) {
-                timer->stop();
-                timer->deleteLater();
-                step(modal);
-            }
-        });
-        timer->start();
+        testsupport::whenModal(this, className, std::move(step));
     }
 
     std::unique_ptr<TMainForm> m_form;
     QStringList m_reports;
-    holvane::ErrorReporter m_oldReporter;
+    std::optional<testsupport::CapturedReports> m_capture;
 };
 
 void tst_Report::initTestCase()
@@ -110,7 +102,7 @@ void tst_Report::initTestCase()
 void tst_Report::init()
 {
     m_reports.clear();
-    m_oldReporter = holvane::setErrorReporter([this](const QString &text) { m_reports << text; });
+    m_capture.emplace(m_reports);
     m_form = std::make_unique<TMainForm>();
     MainForm = m_form.get();
     m_form->show();
@@ -121,7 +113,7 @@ void tst_Report::cleanup()
 {
     MainForm = nullptr;
     m_form.reset();
-    holvane::setErrorReporter(m_oldReporter);
+    m_capture.reset();
     QVERIFY(m_reports.isEmpty());
 }
 
@@ -279,8 +271,7 @@ void tst_Report::reportFromTheMenu()
         dialog->findChild<QPushButton *>(u"PdfButton"_s)->click();
     });
     whenModal("QFileDialog", [&](QWidget *modal) {
-        auto *dialog = qobject_cast<QFileDialog *>(modal);
-        QVERIFY(dialog);
+        auto *dialog = static_cast<QFileDialog *>(modal);
         offered = dialog->findChild<QLineEdit *>(u"fileNameEdit"_s)->text();
         static_cast<QDialog *>(dialog)->accept();
     });
