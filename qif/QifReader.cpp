@@ -1,0 +1,956 @@
+// SPDX-License-Identifier: MIT
+#include "qif/QifReader.h"
+
+#include <QBuffer>
+#include <QByteArray>
+#include <QIODevice>
+#include <QXmlStreamReader>
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <unordered_map>
+
+namespace holvane::qif {
+
+namespace {
+
+constexpr std::string_view Qif3Namespace = "http://qifstandards.org/xsd/qif3";
+// A text Holvane keeps (a number, a triple of coordinates, a name) is never longer than this;
+// a longer one is kept as unreadable rather than grown without bound.
+constexpr std::size_t MaxFieldText = 1024;
+constexpr std::string_view TooLong = "\x01";
+// Directions that agree this closely belong to one pattern.
+constexpr double SameDirection = 1e-9;
+
+const std::array<std::string_view, 17> Header = {
+    "pattern",  "serial",       "id",         "feature", "modifier", "tolerance",
+    "size_max", "size_min",     "size",       "x",       "y",        "mx",
+    "my",       "cmm_position", "cmm_status", "qif_id",  "qif_error"};
+enum Cell {
+    CPattern,
+    CSerial,
+    CId,
+    CFeature,
+    CModifier,
+    CTolerance,
+    CSizeMax,
+    CSizeMin,
+    CSize,
+    CX,
+    CY,
+    CMx,
+    CMy,
+    CCmmPosition,
+    CCmmStatus,
+    CQifId,
+    CQifError,
+};
+
+// What the children of an element are: the records the reader keeps.
+enum class Kind : std::uint8_t {
+    None,
+    FeatureDefinition,
+    FeatureNominal,
+    FeatureItem,
+    FeatureMeasurement,
+    CharacteristicDefinition,
+    CharacteristicNominal,
+    CharacteristicItem,
+    CharacteristicMeasurement,
+    DatumDefinition,
+    DatumReferenceFrame,
+    ActualComponent,
+    MeasurementResults,
+};
+
+// One element of the open path: the kind of record its children are, and the few elements on
+// the way to the file's linear unit.
+enum class Code : std::uint8_t { Other, Container, FileUnits, PrimaryUnits, LinearUnit, UnitName };
+
+struct Frame
+{
+    Code code = Code::Other;
+    Kind children = Kind::None;
+};
+
+Kind container_kind(QStringView name)
+{
+    static const std::array<std::pair<QStringView, Kind>, 12> containers = {{
+        {u"FeatureDefinitions", Kind::FeatureDefinition},
+        {u"FeatureNominals", Kind::FeatureNominal},
+        {u"FeatureItems", Kind::FeatureItem},
+        {u"MeasuredFeatures", Kind::FeatureMeasurement},
+        {u"CharacteristicDefinitions", Kind::CharacteristicDefinition},
+        {u"CharacteristicNominals", Kind::CharacteristicNominal},
+        {u"CharacteristicItems", Kind::CharacteristicItem},
+        {u"CharacteristicMeasurements", Kind::CharacteristicMeasurement},
+        {u"DatumDefinitions", Kind::DatumDefinition},
+        {u"DatumReferenceFrames", Kind::DatumReferenceFrame},
+        {u"ActualComponentSet", Kind::ActualComponent},
+        {u"MeasurementResultsSet", Kind::MeasurementResults},
+    }};
+    for (const auto &[containerName, kind] : containers)
+        if (name == containerName)
+            return kind;
+    return Kind::None;
+}
+
+// A record: one QIF object with an id (a feature nominal, a characteristic item...) and the few
+// of its texts a row needs, by their path below it ("Axis/AxisPoint").
+struct Record
+{
+    std::string type; // the element's name, e.g. "CylinderFeatureNominal"
+    std::string id;
+    std::string resultsId; // for what is measured: the MeasurementResults it belongs to
+    std::size_t order = 0; // place in the file
+    std::vector<std::pair<std::string, std::string>> fields;
+
+    const std::string *field(std::string_view name) const
+    {
+        for (const auto &[key, value] : fields)
+            if (key == name)
+                return &value;
+        return nullptr;
+    }
+    std::vector<const std::string *> all(std::string_view name) const
+    {
+        std::vector<const std::string *> found;
+        for (const auto &[key, value] : fields)
+            if (key == name)
+                found.push_back(&value);
+        return found;
+    }
+};
+
+// Whether a record of this kind keeps the text at this path below it.
+bool wanted(Kind kind, std::string_view path)
+{
+    auto any = [&](std::initializer_list<std::string_view> paths) {
+        return std::find(paths.begin(), paths.end(), path) != paths.end();
+    };
+    switch (kind) {
+    case Kind::FeatureDefinition:
+        return any({"InternalExternal", "Diameter"});
+    case Kind::FeatureNominal:
+        return any({"FeatureDefinitionId", "Location", "Normal", "Axis/AxisPoint", "Axis/Direction",
+                    "Diameter"});
+    case Kind::FeatureItem:
+        return any({"FeatureNominalId", "FeatureName"});
+    case Kind::FeatureMeasurement:
+        return any({"FeatureItemId", "Location", "Axis/AxisPoint", "Diameter"});
+    case Kind::CharacteristicDefinition:
+        return any({"ToleranceValue", "DatumReferenceFrameId", "MaterialCondition",
+                    "Tolerance/MaxValue", "Tolerance/MinValue", "Tolerance/DefinedAsLimit"});
+    case Kind::CharacteristicNominal:
+        return any({"CharacteristicDefinitionId", "TargetValue"});
+    case Kind::CharacteristicItem:
+        return any({"Name", "CharacteristicDesignator/Designator", "FeatureItemIds/Id",
+                    "CharacteristicNominalId"});
+    case Kind::CharacteristicMeasurement:
+        return any({"CharacteristicItemId", "FeatureMeasurementIds/Id", "Value",
+                    "Status/CharacteristicStatusEnum"});
+    case Kind::DatumDefinition:
+        return path == "DatumLabel";
+    case Kind::DatumReferenceFrame: {
+        // Simple and compound datums alike: the definitions, modifiers and precedence in order.
+        const std::string_view leaf = path.substr(path.rfind('/') + 1);
+        return path.starts_with("Datums/") &&
+               (leaf == "DatumDefinitionId" || leaf == "MaterialModifier" ||
+                leaf == "PrecedenceEnum");
+    }
+    case Kind::ActualComponent:
+        return path == "SerialNumber";
+    case Kind::MeasurementResults:
+        return path == "ActualComponentIds/Id";
+    case Kind::None:
+        break;
+    }
+    return false;
+}
+
+std::string to_utf8(QStringView text)
+{
+    return text.toUtf8().toStdString();
+}
+
+std::string_view trimmed(std::string_view text)
+{
+    constexpr std::string_view blanks = " \t\r\n";
+    const auto first = text.find_first_not_of(blanks);
+    if (first == std::string_view::npos)
+        return {};
+    return text.substr(first, text.find_last_not_of(blanks) - first + 1);
+}
+
+// The doubles of a QIF list ("1 2.5 -3e-2"), exactly count of them, all finite.
+template <std::size_t N> std::optional<std::array<double, N>> numbers(const std::string *text)
+{
+    if (!text)
+        return std::nullopt;
+    std::array<double, N> values{};
+    std::string_view rest = *text;
+    for (std::size_t i = 0; i < N; ++i) {
+        rest = trimmed(rest);
+        if (!rest.empty() && rest.front() == '+')
+            rest.remove_prefix(1);
+        double value = 0;
+        const auto [end, ec] = std::from_chars(rest.data(), rest.data() + rest.size(), value);
+        if (ec != std::errc() || !std::isfinite(value))
+            return std::nullopt;
+        const std::size_t used = static_cast<std::size_t>(end - rest.data());
+        if (used < rest.size() && rest[used] != ' ' && rest[used] != '\t' && rest[used] != '\n' &&
+            rest[used] != '\r')
+            return std::nullopt;
+        values[i] = value;
+        rest.remove_prefix(used);
+    }
+    if (!trimmed(rest).empty())
+        return std::nullopt;
+    return values;
+}
+
+std::optional<double> number(const std::string *text)
+{
+    const auto values = numbers<1>(text);
+    return values ? std::optional<double>((*values)[0]) : std::nullopt;
+}
+
+// A size limit: the sum of two decimal texts, written with 15 significant digits so that
+// 25.4 + 0.15 reads 25.55 rather than the binary sum's 25.549999999999997.
+std::string format_sum(double value)
+{
+    if (value == 0)
+        value = 0;
+    std::array<char, 32> buffer{};
+    const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
+                                      std::chars_format::general, 15);
+    return std::string(buffer.data(), result.ptr);
+}
+
+// The shortest text that reads back as the same double.
+std::string format(double value)
+{
+    if (value == 0)
+        value = 0; // no "-0"
+    std::array<char, 32> buffer{};
+    const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
+    return std::string(buffer.data(), result.ptr);
+}
+
+using Vec = std::array<double, 3>;
+
+double dot(const Vec &a, const Vec &b)
+{
+    return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+}
+
+Vec cross(const Vec &a, const Vec &b)
+{
+    return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
+}
+
+std::optional<Vec> normalised(const Vec &v)
+{
+    const double length = std::sqrt(dot(v, v));
+    if (!(length > 0) || !std::isfinite(length))
+        return std::nullopt;
+    return Vec{v[0] / length, v[1] / length, v[2] / length};
+}
+
+// The pattern's plane: e1 is the coordinate axis least aligned with n (X before Y before Z on a
+// tie) with its n component removed, e2 = n x e1.
+std::pair<Vec, Vec> basis(const Vec &n)
+{
+    std::size_t axis = 0;
+    for (std::size_t i = 1; i < 3; ++i)
+        if (std::abs(n[i]) < std::abs(n[axis]))
+            axis = i;
+    Vec e1{};
+    e1[axis] = 1;
+    const double along = n[axis];
+    for (std::size_t i = 0; i < 3; ++i)
+        e1[i] -= along * n[i];
+    e1 = normalised(e1).value_or(Vec{1, 0, 0}); // never zero: |n[axis]| <= 1/sqrt(3)
+    return {e1, cross(n, e1)};
+}
+
+std::string strip_suffix(std::string_view text, std::string_view suffix)
+{
+    if (text.ends_with(suffix))
+        text.remove_suffix(suffix.size());
+    return std::string(text);
+}
+
+class Reader
+{
+public:
+    explicit Reader(std::string_view sourceName)
+        : m_sourceName(sourceName)
+    {}
+
+    QifTable read(QXmlStreamReader &xml);
+
+private:
+    void start_element(QXmlStreamReader &xml);
+    void end_element();
+    void characters(QStringView text);
+    void store(Record &&record, Kind kind);
+    void fail(QXmlStreamReader &xml, std::string message);
+    void build_rows();
+
+    struct Open
+    {
+        Record record;
+        Kind kind = Kind::None;
+        std::size_t depth = 0; // the record element's depth
+        std::string path;      // below the record element
+        std::vector<std::size_t> pathLengths;
+        int capture = -1; // the field the current text goes into
+    };
+
+    std::string m_sourceName;
+    QifTable m_table;
+    std::vector<Frame> m_path;
+    std::vector<Open> m_open;
+    std::size_t m_order = 0;
+    std::string m_version;
+    std::string m_units;
+    bool m_capturingUnits = false;
+    bool m_rootSeen = false;
+
+    std::unordered_map<std::string, Record> m_featureDefinitions, m_featureNominals, m_featureItems,
+        m_featureMeasurements, m_characteristicDefinitions, m_characteristicNominals,
+        m_characteristicItems, m_datumDefinitions, m_frames, m_components, m_results;
+    std::vector<Record> m_positions;
+    // Measured feature id -> the diameter characteristic item measured on it.
+    std::unordered_map<std::string, std::string> m_diameterByMeasuredFeature;
+};
+
+void Reader::fail(QXmlStreamReader &xml, std::string message)
+{
+    if (!m_table.error.empty())
+        return;
+    m_table.errorLine = xml.lineNumber();
+    m_table.errorColumn = xml.columnNumber();
+    m_table.error = std::move(message);
+    xml.raiseError(QStringLiteral("stopped"));
+}
+
+QifTable Reader::read(QXmlStreamReader &xml)
+{
+    // Entities declared in a document type declaration are never expanded: the reader stops at
+    // the declaration itself (QIF documents have none). The limit is a second fence.
+    xml.setEntityExpansionLimit(64);
+    xml.setNamespaceProcessing(true);
+    while (!xml.atEnd() && m_table.error.empty()) {
+        switch (xml.readNext()) {
+        case QXmlStreamReader::DTD:
+            fail(xml, "line " + std::to_string(xml.lineNumber()) +
+                          ": the file has a document type declaration (DTD), which is not read; "
+                          "QIF files have none");
+            break;
+        case QXmlStreamReader::EntityReference:
+            fail(xml, "line " + std::to_string(xml.lineNumber()) + ": the entity &" +
+                          to_utf8(xml.name()) + "; is not read");
+            break;
+        case QXmlStreamReader::StartElement:
+            start_element(xml);
+            break;
+        case QXmlStreamReader::EndElement:
+            end_element();
+            break;
+        case QXmlStreamReader::Characters:
+            characters(xml.text());
+            break;
+        default:
+            break;
+        }
+    }
+    if (m_table.error.empty() && xml.hasError()) {
+        m_table.errorLine = xml.lineNumber();
+        m_table.errorColumn = xml.columnNumber();
+        m_table.error = "not well-formed XML at line " + std::to_string(m_table.errorLine) +
+                        ", column " + std::to_string(m_table.errorColumn) + ": " +
+                        to_utf8(xml.errorString());
+    }
+    if (m_table.error.empty() && !m_rootSeen)
+        m_table.error = "the file holds no XML element";
+    if (!m_table.error.empty()) {
+        QifTable failed;
+        failed.error = std::move(m_table.error);
+        failed.errorLine = m_table.errorLine;
+        failed.errorColumn = m_table.errorColumn;
+        return failed;
+    }
+    build_rows();
+    return std::move(m_table);
+}
+
+void Reader::start_element(QXmlStreamReader &xml)
+{
+    const QStringView name = xml.name();
+    if (!m_rootSeen) {
+        m_rootSeen = true;
+        const std::string space = to_utf8(xml.namespaceUri());
+        if (name != u"QIFDocument") {
+            fail(xml, "not a QIF document: its first element is <" + to_utf8(name) +
+                          ">, not <QIFDocument>");
+            return;
+        }
+        if (space != Qif3Namespace) {
+            if (space.find("qif2") != std::string::npos)
+                fail(xml, "a QIF 2 file (namespace " + space + "): only QIF 3 is read");
+            else
+                fail(xml, "not a QIF 3 document: its namespace is \"" + space + "\", not \"" +
+                              std::string(Qif3Namespace) + "\"");
+            return;
+        }
+        m_version = to_utf8(xml.attributes().value(QLatin1StringView("versionQIF")));
+    }
+
+    const Frame parent = m_path.empty() ? Frame{} : m_path.back();
+    Frame frame;
+    if (const Kind kind = container_kind(name); kind != Kind::None)
+        frame = {Code::Container, kind};
+    else if (name == u"FileUnits" && m_path.size() == 1)
+        frame.code = Code::FileUnits;
+    else if (name == u"PrimaryUnits" && parent.code == Code::FileUnits)
+        frame.code = Code::PrimaryUnits;
+    else if (name == u"LinearUnit" && parent.code == Code::PrimaryUnits)
+        frame.code = Code::LinearUnit;
+    else if (name == u"UnitName" && parent.code == Code::LinearUnit) {
+        frame.code = Code::UnitName;
+        m_capturingUnits = m_units.empty();
+    }
+
+    if (!m_open.empty())
+        m_open.back().capture = -1; // texts are kept from leaf elements only
+
+    if (parent.code == Code::Container && parent.children != Kind::None) {
+        Open open;
+        open.kind = parent.children;
+        open.depth = m_path.size();
+        open.record.type = to_utf8(name);
+        open.record.id =
+            std::string(trimmed(to_utf8(xml.attributes().value(QLatin1StringView("id")))));
+        open.record.order = m_order++;
+        for (auto it = m_open.rbegin(); it != m_open.rend(); ++it)
+            if (it->kind == Kind::MeasurementResults) {
+                open.record.resultsId = it->record.id;
+                break;
+            }
+        m_open.push_back(std::move(open));
+    } else if (!m_open.empty()) {
+        Open &open = m_open.back();
+        open.pathLengths.push_back(open.path.size());
+        if (!open.path.empty())
+            open.path += '/';
+        open.path += to_utf8(name);
+        if (open.kind == Kind::CharacteristicDefinition && open.pathLengths.size() == 2 &&
+            open.path.starts_with("ZoneShape/"))
+            open.record.fields.emplace_back("ZoneShape", to_utf8(name));
+        else if (open.kind == Kind::DatumReferenceFrame && open.path == "Datums/Datum")
+            open.record.fields.emplace_back("Datum", std::string());
+        else if (wanted(open.kind, open.path)) {
+            const std::string_view path = open.path;
+            const std::string key(
+                open.kind == Kind::DatumReferenceFrame ? path.substr(path.rfind('/') + 1) : path);
+            open.record.fields.emplace_back(key, std::string());
+            open.capture = static_cast<int>(open.record.fields.size()) - 1;
+        }
+    }
+    m_path.push_back(frame);
+}
+
+void Reader::end_element()
+{
+    if (m_path.empty())
+        return;
+    if (m_path.back().code == Code::UnitName)
+        m_capturingUnits = false;
+    m_path.pop_back();
+    if (m_open.empty())
+        return;
+    Open &open = m_open.back();
+    open.capture = -1;
+    if (m_path.size() == open.depth) {
+        Open done = std::move(open);
+        m_open.pop_back();
+        for (auto &field : done.record.fields)
+            if (field.second != TooLong)
+                field.second = std::string(trimmed(field.second));
+        store(std::move(done.record), done.kind);
+        return;
+    }
+    if (!open.pathLengths.empty()) {
+        open.path.resize(open.pathLengths.back());
+        open.pathLengths.pop_back();
+    }
+}
+
+void Reader::characters(QStringView text)
+{
+    if (m_capturingUnits) {
+        if (m_units.size() + static_cast<std::size_t>(text.size()) <= MaxFieldText)
+            m_units += to_utf8(text);
+        return;
+    }
+    if (m_open.empty() || m_open.back().capture < 0)
+        return;
+    std::string &value =
+        m_open.back().record.fields[static_cast<std::size_t>(m_open.back().capture)].second;
+    if (value == TooLong)
+        return;
+    if (value.size() + static_cast<std::size_t>(text.size()) > MaxFieldText)
+        value = TooLong;
+    else
+        value += to_utf8(text);
+}
+
+void Reader::store(Record &&record, Kind kind)
+{
+    auto keep = [&](std::unordered_map<std::string, Record> &map) {
+        if (!record.id.empty())
+            map.try_emplace(record.id, std::move(record)); // the first of a repeated id counts
+    };
+    switch (kind) {
+    case Kind::FeatureDefinition:
+        keep(m_featureDefinitions);
+        break;
+    case Kind::FeatureNominal:
+        keep(m_featureNominals);
+        break;
+    case Kind::FeatureItem:
+        keep(m_featureItems);
+        break;
+    case Kind::FeatureMeasurement:
+        keep(m_featureMeasurements);
+        break;
+    case Kind::CharacteristicDefinition:
+        keep(m_characteristicDefinitions);
+        break;
+    case Kind::CharacteristicNominal:
+        keep(m_characteristicNominals);
+        break;
+    case Kind::CharacteristicItem:
+        keep(m_characteristicItems);
+        break;
+    case Kind::DatumDefinition:
+        keep(m_datumDefinitions);
+        break;
+    case Kind::DatumReferenceFrame:
+        keep(m_frames);
+        break;
+    case Kind::ActualComponent:
+        keep(m_components);
+        break;
+    case Kind::MeasurementResults:
+        keep(m_results);
+        break;
+    case Kind::CharacteristicMeasurement: {
+        const std::string kindName = strip_suffix(record.type, "CharacteristicMeasurement");
+        if (kindName == "Position") {
+            m_positions.push_back(std::move(record));
+            break;
+        }
+        if (kindName == "Diameter")
+            for (const std::string *measured : record.all("FeatureMeasurementIds/Id"))
+                if (const std::string *item = record.field("CharacteristicItemId"))
+                    m_diameterByMeasuredFeature.try_emplace(*measured, *item);
+        auto &aside = m_table.leftAside;
+        auto it = std::find_if(aside.begin(), aside.end(),
+                               [&](const auto &entry) { return entry.first == kindName; });
+        if (it == aside.end())
+            aside.emplace_back(kindName, 1);
+        else
+            ++it->second;
+        break;
+    }
+    case Kind::None:
+        break;
+    }
+}
+
+const Record *find(const std::unordered_map<std::string, Record> &map, const std::string *id)
+{
+    if (!id)
+        return nullptr;
+    const auto it = map.find(*id);
+    return it == map.end() ? nullptr : &it->second;
+}
+
+std::string text_or_empty(const std::string *text)
+{
+    return text && *text != TooLong ? *text : std::string();
+}
+
+// A pattern: the rows of one datum reference frame (and one part) whose features share one
+// direction, and their plane.
+struct Group
+{
+    std::string frameId;
+    std::string resultsId;
+    std::optional<Vec> n;
+    Vec e1{}, e2{};
+    std::string name;
+};
+
+void Reader::build_rows()
+{
+    m_table.header.assign(Header.begin(), Header.end());
+    m_table.comments.push_back("# Units: " + (m_units.empty() ? std::string("not given in the file")
+                                                              : std::string(trimmed(m_units))));
+    m_table.comments.push_back("# Source: " + m_sourceName + ", QIF " +
+                               (m_version.empty() ? std::string("3") : m_version));
+    if (!m_table.leftAside.empty())
+        m_table.comments.push_back("# Other characteristics, not rows: " +
+                                   m_table.left_aside_text());
+
+    // The first diameter characteristic item of each feature item.
+    std::unordered_map<std::string, const Record *> diameterByFeatureItem;
+    for (const auto &[id, item] : m_characteristicItems) {
+        if (item.type != "DiameterCharacteristicItem")
+            continue;
+        for (const std::string *feature : item.all("FeatureItemIds/Id")) {
+            auto [it, inserted] = diameterByFeatureItem.try_emplace(*feature, &item);
+            if (!inserted && item.order < it->second->order)
+                it->second = &item;
+        }
+    }
+
+    std::vector<Group> groups;
+    std::unordered_map<std::string, int> nameUses;
+    auto unique_name = [&](const std::string &base) {
+        const int uses = ++nameUses[base];
+        return uses == 1 ? base : base + " (" + std::to_string(uses) + ")";
+    };
+    auto frame_name = [&](const std::string &frameId) {
+        const Record *frame = find(m_frames, &frameId);
+        std::vector<std::pair<int, std::string>> datums; // precedence, label
+        bool labelled = frame != nullptr;
+        if (frame) {
+            for (const auto &[key, value] : frame->fields) {
+                if (key == "Datum")
+                    datums.emplace_back(3, std::string());
+                else if (datums.empty())
+                    continue;
+                else if (key == "PrecedenceEnum")
+                    datums.back().first = value == "PRIMARY"     ? 0
+                                          : value == "SECONDARY" ? 1
+                                          : value == "TERTIARY"  ? 2
+                                                                 : 3;
+                else if (key == "DatumDefinitionId") {
+                    const Record *definition = find(m_datumDefinitions, &value);
+                    const std::string label =
+                        definition ? text_or_empty(definition->field("DatumLabel")) : "";
+                    if (label.empty())
+                        labelled = false;
+                    std::string &text = datums.back().second;
+                    text += (text.empty() ? "" : "-") + label;
+                }
+            }
+        }
+        if (!labelled || datums.empty())
+            return "DRF" + frameId;
+        std::stable_sort(datums.begin(), datums.end(),
+                         [](const auto &a, const auto &b) { return a.first < b.first; });
+        std::string name;
+        for (const auto &datum : datums)
+            name += (name.empty() ? "" : "|") + datum.second;
+        return name;
+    };
+
+    for (const Record &measurement : m_positions) {
+        std::vector<std::string> row(Header.size());
+        std::string problem;
+        auto missing = [&](std::string why) {
+            if (problem.empty())
+                problem = std::move(why);
+        };
+        row[CQifId] = measurement.id;
+        row[CCmmPosition] = text_or_empty(measurement.field("Value"));
+        row[CCmmStatus] = text_or_empty(measurement.field("Status/CharacteristicStatusEnum"));
+
+        // The part: its serial number, else the results' id.
+        const Record *results = find(m_results, &measurement.resultsId);
+        row[CSerial] = measurement.resultsId;
+        if (results)
+            for (const std::string *componentId : results->all("ActualComponentIds/Id"))
+                if (const Record *component = find(m_components, componentId)) {
+                    const std::string serial = text_or_empty(component->field("SerialNumber"));
+                    if (!serial.empty()) {
+                        row[CSerial] = serial;
+                        break;
+                    }
+                }
+
+        const std::string *itemId = measurement.field("CharacteristicItemId");
+        const Record *item = find(m_characteristicItems, itemId);
+        const Record *nominal =
+            item ? find(m_characteristicNominals, item->field("CharacteristicNominalId")) : nullptr;
+        const Record *definition = nominal ? find(m_characteristicDefinitions,
+                                                  nominal->field("CharacteristicDefinitionId"))
+                                           : nullptr;
+        if (item) {
+            row[CId] = text_or_empty(item->field("Name"));
+            if (row[CId].empty())
+                row[CId] = text_or_empty(item->field("CharacteristicDesignator/Designator"));
+            if (row[CId].empty())
+                row[CId] = "#" + item->id;
+        } else {
+            row[CId] = "#" + text_or_empty(itemId);
+            missing("the file has no characteristic item " + text_or_empty(itemId) +
+                    " for this measurement");
+        }
+        if (item && !nominal)
+            missing("the file has no nominal of characteristic " + row[CId]);
+        if (nominal && !definition)
+            missing("the file has no definition of characteristic " + row[CId]);
+
+        std::string frameId;
+        if (definition) {
+            row[CTolerance] = text_or_empty(definition->field("ToleranceValue"));
+            if (row[CTolerance].empty())
+                missing("the characteristic's definition gives no ToleranceValue");
+            const std::string condition = text_or_empty(definition->field("MaterialCondition"));
+            row[CModifier] = condition == "MAXIMUM" ? "MMC" : condition == "LEAST" ? "LMC" : "RFS";
+            frameId = text_or_empty(definition->field("DatumReferenceFrameId"));
+            const std::string zone = text_or_empty(definition->field("ZoneShape"));
+            if (zone == "NonDiametricalZone")
+                missing("the tolerance zone is not diametrical (NonDiametricalZone); only "
+                        "diametrical zones are evaluated");
+            else if (zone == "SphericalZone")
+                missing("the tolerance zone is spherical; only diametrical zones are evaluated");
+            else if (!zone.empty() && zone != "DiametricalZone")
+                missing("the tolerance zone is a " + zone +
+                        "; only diametrical zones are "
+                        "evaluated");
+        }
+
+        // The feature: measured, its item, nominal and definition.
+        const auto measuredIds = measurement.all("FeatureMeasurementIds/Id");
+        const Record *measured =
+            measuredIds.empty() ? nullptr : find(m_featureMeasurements, measuredIds.front());
+        const std::string *featureItemId = measured ? measured->field("FeatureItemId")
+                                           : item   ? item->field("FeatureItemIds/Id")
+                                                    : nullptr;
+        const Record *featureItem = find(m_featureItems, featureItemId);
+        const Record *featureNominal =
+            featureItem ? find(m_featureNominals, featureItem->field("FeatureNominalId")) : nullptr;
+        const Record *featureDefinition =
+            featureNominal
+                ? find(m_featureDefinitions, featureNominal->field("FeatureDefinitionId"))
+                : nullptr;
+        std::string featureName =
+            featureItem ? text_or_empty(featureItem->field("FeatureName")) : std::string();
+        if (featureName.empty())
+            featureName = "#" + text_or_empty(featureItemId);
+
+        const std::string side =
+            featureDefinition ? text_or_empty(featureDefinition->field("InternalExternal")) : "";
+        row[CFeature] = side == "EXTERNAL" ? "pin" : "hole";
+
+        std::optional<Vec> nominalPoint, direction, measuredPoint;
+        if (!measured)
+            missing("the measurement names no measured feature");
+        else if (!featureItem)
+            missing("the file has no feature item of measured feature " + measured->id);
+        else if (!featureNominal)
+            missing("the file has no nominal of feature " + featureName);
+        if (featureNominal) {
+            const std::string kind = strip_suffix(featureNominal->type, "FeatureNominal");
+            const std::string *point = featureNominal->field("Location");
+            if (!point)
+                point = featureNominal->field("Axis/AxisPoint");
+            const std::string *axis = featureNominal->field("Normal");
+            if (!axis)
+                axis = featureNominal->field("Axis/Direction");
+            nominalPoint = numbers<3>(point);
+            if (const auto raw = numbers<3>(axis))
+                direction = normalised(*raw);
+            if (!point)
+                missing("the nominal " + kind + " feature " + featureName +
+                        " has no Location or AxisPoint");
+            else if (!nominalPoint)
+                missing("the nominal location of feature " + featureName + " is not three numbers");
+            else if (!axis)
+                missing("the nominal " + kind + " feature " + featureName +
+                        " has no Normal or axis Direction");
+            else if (!direction)
+                missing("the nominal direction of feature " + featureName +
+                        " is not a non-zero vector of three numbers");
+        }
+        if (measured) {
+            const std::string *point = measured->field("Location");
+            if (!point)
+                point = measured->field("Axis/AxisPoint");
+            measuredPoint = numbers<3>(point);
+            if (!point)
+                missing("the measured feature " + featureName + " has no Location or AxisPoint");
+            else if (!measuredPoint)
+                missing("the measured location of feature " + featureName +
+                        " is not three numbers");
+            if (number(measured->field("Diameter")))
+                row[CSize] = text_or_empty(measured->field("Diameter"));
+        }
+
+        // The size limits: the diameter characteristic on the same feature.
+        const Record *diameter = nullptr;
+        if (measured) {
+            const auto it = m_diameterByMeasuredFeature.find(measured->id);
+            if (it != m_diameterByMeasuredFeature.end())
+                diameter = find(m_characteristicItems, &it->second);
+        }
+        if (!diameter && featureItem) {
+            const auto it = diameterByFeatureItem.find(featureItem->id);
+            if (it != diameterByFeatureItem.end())
+                diameter = it->second;
+        }
+        const bool needsSize = row[CModifier] == "MMC" || row[CModifier] == "LMC";
+        if (diameter) {
+            const Record *diameterNominal =
+                find(m_characteristicNominals, diameter->field("CharacteristicNominalId"));
+            const Record *diameterDefinition =
+                diameterNominal ? find(m_characteristicDefinitions,
+                                       diameterNominal->field("CharacteristicDefinitionId"))
+                                : nullptr;
+            std::optional<double> size =
+                diameterNominal ? number(diameterNominal->field("TargetValue")) : std::nullopt;
+            if (!size && featureDefinition)
+                size = number(featureDefinition->field("Diameter"));
+            if (!size && featureNominal)
+                size = number(featureNominal->field("Diameter"));
+            const auto max = diameterDefinition
+                                 ? number(diameterDefinition->field("Tolerance/MaxValue"))
+                                 : std::nullopt;
+            const auto min = diameterDefinition
+                                 ? number(diameterDefinition->field("Tolerance/MinValue"))
+                                 : std::nullopt;
+            const bool limits =
+                diameterDefinition &&
+                text_or_empty(diameterDefinition->field("Tolerance/DefinedAsLimit")) == "true";
+            if (max && min && (limits || size)) {
+                const double base = limits ? 0 : size.value_or(0);
+                row[CSizeMax] = format_sum(limits ? *max : base + *max);
+                row[CSizeMin] = format_sum(limits ? *min : base + *min);
+            } else if (needsSize) {
+                missing("the diameter characteristic of feature " + featureName +
+                        " gives no size limits (a nominal size with MaxValue and MinValue)");
+            }
+        } else if (needsSize) {
+            missing("the file gives no size limits for feature " + featureName +
+                    " (no diameter characteristic on it)");
+        }
+
+        // The pattern and its plane.
+        Group *group = nullptr;
+        if (!frameId.empty() && direction)
+            for (Group &candidate : groups)
+                if (candidate.frameId == frameId && candidate.resultsId == measurement.resultsId &&
+                    candidate.n && std::abs((*candidate.n)[0] - (*direction)[0]) <= SameDirection &&
+                    std::abs((*candidate.n)[1] - (*direction)[1]) <= SameDirection &&
+                    std::abs((*candidate.n)[2] - (*direction)[2]) <= SameDirection) {
+                    group = &candidate;
+                    break;
+                }
+        if (!group) {
+            Group created;
+            created.frameId = frameId;
+            created.resultsId = measurement.resultsId;
+            created.n = direction;
+            if (direction)
+                std::tie(created.e1, created.e2) = basis(*direction);
+            created.name = unique_name(frameId.empty() ? row[CId] : frame_name(frameId));
+            groups.push_back(std::move(created));
+            group = &groups.back();
+        }
+        row[CPattern] = group->name;
+
+        const bool geometry = nominalPoint && direction && measuredPoint;
+        const bool evaluable =
+            problem.empty() || (geometry && problem.find("size limits") != std::string::npos);
+        if (geometry && evaluable) {
+            row[CX] = format(dot(group->e1, *nominalPoint));
+            row[CY] = format(dot(group->e2, *nominalPoint));
+            row[CMx] = format(dot(group->e1, *measuredPoint));
+            row[CMy] = format(dot(group->e2, *measuredPoint));
+        }
+        row[CQifError] = problem;
+        m_table.rows.push_back(std::move(row));
+    }
+}
+
+} // namespace
+
+int QifTable::column(std::string_view name) const
+{
+    for (std::size_t i = 0; i < header.size(); ++i)
+        if (header[i] == name)
+            return static_cast<int>(i);
+    return -1;
+}
+
+std::string QifTable::left_aside_text() const
+{
+    std::string text;
+    for (const auto &[kind, count] : leftAside)
+        text += (text.empty() ? "" : ", ") + kind + " " + std::to_string(count);
+    return text;
+}
+
+bool looks_like_qif(std::string_view head)
+{
+    // The byte-order marks of UTF-8, UTF-32 LE/BE and UTF-16 LE/BE; for the wide encodings the
+    // text is compared with its zero bytes dropped.
+    std::string narrow;
+    bool wide = false;
+    if (head.starts_with("\xEF\xBB\xBF"))
+        head.remove_prefix(3);
+    else if (head.starts_with(std::string_view("\xFF\xFE\0\0", 4)) ||
+             head.starts_with(std::string_view("\0\0\xFE\xFF", 4))) {
+        head.remove_prefix(4);
+        wide = true;
+    } else if (head.starts_with("\xFF\xFE") || head.starts_with("\xFE\xFF")) {
+        head.remove_prefix(2);
+        wide = true;
+    }
+    if (wide) {
+        for (const char c : head)
+            if (c != '\0')
+                narrow += c;
+        head = narrow;
+    }
+    const auto first = head.find_first_not_of(" \t\r\n");
+    if (first == std::string_view::npos)
+        return false;
+    head.remove_prefix(first);
+    return head.starts_with("<?xml") || head.starts_with("<QIFDocument");
+}
+
+QifTable read_qif(QIODevice &device, std::string_view sourceName)
+{
+    if (!device.isReadable()) {
+        QifTable failed;
+        failed.error = "the file cannot be read";
+        return failed;
+    }
+    QXmlStreamReader xml(&device);
+    return Reader(sourceName).read(xml);
+}
+
+QifTable read_qif(std::string_view bytes, std::string_view sourceName)
+{
+    const QByteArray data =
+        QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size()));
+    QBuffer buffer;
+    buffer.setData(data);
+    buffer.open(QIODevice::ReadOnly);
+    return read_qif(buffer, sourceName);
+}
+
+} // namespace holvane::qif
