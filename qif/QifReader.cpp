@@ -1,17 +1,21 @@
 // SPDX-License-Identifier: MIT
 #include "qif/QifReader.h"
 
-#include <QBuffer>
-#include <QByteArray>
 #include <QIODevice>
-#include <QXmlStreamReader>
+
+#include <expat.h>
 
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <climits>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <functional>
+#include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <unordered_map>
 
@@ -78,21 +82,21 @@ struct Frame
     Kind children = Kind::None;
 };
 
-Kind container_kind(QStringView name)
+Kind container_kind(std::string_view name)
 {
-    static const std::array<std::pair<QStringView, Kind>, 12> containers = {{
-        {u"FeatureDefinitions", Kind::FeatureDefinition},
-        {u"FeatureNominals", Kind::FeatureNominal},
-        {u"FeatureItems", Kind::FeatureItem},
-        {u"MeasuredFeatures", Kind::FeatureMeasurement},
-        {u"CharacteristicDefinitions", Kind::CharacteristicDefinition},
-        {u"CharacteristicNominals", Kind::CharacteristicNominal},
-        {u"CharacteristicItems", Kind::CharacteristicItem},
-        {u"CharacteristicMeasurements", Kind::CharacteristicMeasurement},
-        {u"DatumDefinitions", Kind::DatumDefinition},
-        {u"DatumReferenceFrames", Kind::DatumReferenceFrame},
-        {u"ActualComponentSet", Kind::ActualComponent},
-        {u"MeasurementResultsSet", Kind::MeasurementResults},
+    static constexpr std::array<std::pair<std::string_view, Kind>, 12> containers = {{
+        {"FeatureDefinitions", Kind::FeatureDefinition},
+        {"FeatureNominals", Kind::FeatureNominal},
+        {"FeatureItems", Kind::FeatureItem},
+        {"MeasuredFeatures", Kind::FeatureMeasurement},
+        {"CharacteristicDefinitions", Kind::CharacteristicDefinition},
+        {"CharacteristicNominals", Kind::CharacteristicNominal},
+        {"CharacteristicItems", Kind::CharacteristicItem},
+        {"CharacteristicMeasurements", Kind::CharacteristicMeasurement},
+        {"DatumDefinitions", Kind::DatumDefinition},
+        {"DatumReferenceFrames", Kind::DatumReferenceFrame},
+        {"ActualComponentSet", Kind::ActualComponent},
+        {"MeasurementResultsSet", Kind::MeasurementResults},
     }};
     for (const auto &[containerName, kind] : containers)
         if (name == containerName)
@@ -127,55 +131,100 @@ struct Record
     }
 };
 
+// The texts a record of each kind keeps, by their path below it.
+std::span<const std::string_view> wanted_paths(Kind kind)
+{
+    switch (kind) {
+    case Kind::FeatureDefinition: {
+        static constexpr std::string_view paths[] = {"InternalExternal", "Diameter"};
+        return paths;
+    }
+    case Kind::FeatureNominal: {
+        static constexpr std::string_view paths[] = {
+            "FeatureDefinitionId", "Location",       "Normal",
+            "Axis/AxisPoint",      "Axis/Direction", "Diameter"};
+        return paths;
+    }
+    case Kind::FeatureItem: {
+        static constexpr std::string_view paths[] = {"FeatureNominalId", "FeatureName"};
+        return paths;
+    }
+    case Kind::FeatureMeasurement: {
+        static constexpr std::string_view paths[] = {"FeatureItemId", "Location", "Axis/AxisPoint",
+                                                     "Diameter"};
+        return paths;
+    }
+    case Kind::CharacteristicDefinition: {
+        static constexpr std::string_view paths[] = {
+            "ToleranceValue",     "DatumReferenceFrameId", "MaterialCondition",
+            "Tolerance/MaxValue", "Tolerance/MinValue",    "Tolerance/DefinedAsLimit"};
+        return paths;
+    }
+    case Kind::CharacteristicNominal: {
+        static constexpr std::string_view paths[] = {"CharacteristicDefinitionId", "TargetValue"};
+        return paths;
+    }
+    case Kind::CharacteristicItem: {
+        static constexpr std::string_view paths[] = {"Name", "CharacteristicDesignator/Designator",
+                                                     "FeatureItemIds/Id",
+                                                     "CharacteristicNominalId"};
+        return paths;
+    }
+    case Kind::CharacteristicMeasurement: {
+        static constexpr std::string_view paths[] = {"CharacteristicItemId",
+                                                     "FeatureMeasurementIds/Id", "Value",
+                                                     "Status/CharacteristicStatusEnum"};
+        return paths;
+    }
+    case Kind::DatumDefinition: {
+        static constexpr std::string_view paths[] = {"DatumLabel"};
+        return paths;
+    }
+    case Kind::ActualComponent: {
+        static constexpr std::string_view paths[] = {"SerialNumber"};
+        return paths;
+    }
+    case Kind::MeasurementResults: {
+        static constexpr std::string_view paths[] = {"ActualComponentIds/Id"};
+        return paths;
+    }
+    case Kind::DatumReferenceFrame:
+    case Kind::None:
+        break;
+    }
+    return {};
+}
+
 // Whether a record of this kind keeps the text at this path below it.
 bool wanted(Kind kind, std::string_view path)
 {
-    auto any = [&](std::initializer_list<std::string_view> paths) {
-        return std::find(paths.begin(), paths.end(), path) != paths.end();
-    };
-    switch (kind) {
-    case Kind::FeatureDefinition:
-        return any({"InternalExternal", "Diameter"});
-    case Kind::FeatureNominal:
-        return any({"FeatureDefinitionId", "Location", "Normal", "Axis/AxisPoint", "Axis/Direction",
-                    "Diameter"});
-    case Kind::FeatureItem:
-        return any({"FeatureNominalId", "FeatureName"});
-    case Kind::FeatureMeasurement:
-        return any({"FeatureItemId", "Location", "Axis/AxisPoint", "Diameter"});
-    case Kind::CharacteristicDefinition:
-        return any({"ToleranceValue", "DatumReferenceFrameId", "MaterialCondition",
-                    "Tolerance/MaxValue", "Tolerance/MinValue", "Tolerance/DefinedAsLimit"});
-    case Kind::CharacteristicNominal:
-        return any({"CharacteristicDefinitionId", "TargetValue"});
-    case Kind::CharacteristicItem:
-        return any({"Name", "CharacteristicDesignator/Designator", "FeatureItemIds/Id",
-                    "CharacteristicNominalId"});
-    case Kind::CharacteristicMeasurement:
-        return any({"CharacteristicItemId", "FeatureMeasurementIds/Id", "Value",
-                    "Status/CharacteristicStatusEnum"});
-    case Kind::DatumDefinition:
-        return path == "DatumLabel";
-    case Kind::DatumReferenceFrame: {
+    if (kind == Kind::DatumReferenceFrame) {
         // Simple and compound datums alike: the definitions, modifiers and precedence in order.
         const std::string_view leaf = path.substr(path.rfind('/') + 1);
         return path.starts_with("Datums/") &&
                (leaf == "DatumDefinitionId" || leaf == "MaterialModifier" ||
                 leaf == "PrecedenceEnum");
     }
-    case Kind::ActualComponent:
-        return path == "SerialNumber";
-    case Kind::MeasurementResults:
-        return path == "ActualComponentIds/Id";
-    case Kind::None:
-        break;
-    }
-    return false;
+    const auto paths = wanted_paths(kind);
+    return std::find(paths.begin(), paths.end(), path) != paths.end();
 }
 
-std::string to_utf8(QStringView text)
+// Whether anything a record of this kind keeps lies at or below this path; what does not (a
+// point cloud, a feature's attributes) is passed over without looking at it.
+bool leads_somewhere(Kind kind, std::string_view path)
 {
-    return text.toUtf8().toStdString();
+    if (kind == Kind::MeasurementResults)
+        return true; // the measured features and characteristics are records inside it
+    if (kind == Kind::DatumReferenceFrame)
+        return path == "Datums" || path.starts_with("Datums/");
+    if (kind == Kind::CharacteristicDefinition &&
+        (path == "ZoneShape" || path.starts_with("ZoneShape/")))
+        return true;
+    for (const std::string_view candidate : wanted_paths(kind))
+        if (candidate.starts_with(path) &&
+            (candidate.size() == path.size() || candidate[path.size()] == '/'))
+            return true;
+    return false;
 }
 
 std::string_view trimmed(std::string_view text)
@@ -286,6 +335,10 @@ std::string strip_suffix(std::string_view text, std::string_view suffix)
     return std::string(text);
 }
 
+// The XML is read with expat (Debian's libexpat1) rather than QXmlStreamReader: it hands over
+// UTF-8 as it is in the file instead of converting every character to UTF-16, delivers a long
+// text such as a point cloud in pieces instead of whole, and on point-cloud files it read the
+// same bytes more than twice as fast (bench/qif_throughput.sh).
 class Reader
 {
 public:
@@ -293,14 +346,20 @@ public:
         : m_sourceName(sourceName)
     {}
 
-    QifTable read(QXmlStreamReader &xml);
+    // next(buffer, size) gives the next bytes: their number, 0 at the end, -1 on a read error.
+    QifTable read(const std::function<long long(char *, std::size_t)> &next);
 
 private:
-    void start_element(QXmlStreamReader &xml);
+    static void on_start(void *self, const XML_Char *name, const XML_Char **attributes);
+    static void on_end(void *self, const XML_Char *name);
+    static void on_text(void *self, const XML_Char *text, int length);
+    static void on_doctype(void *self, const XML_Char *, const XML_Char *, const XML_Char *, int);
+
+    void start_element(std::string_view space, std::string_view name, const XML_Char **attributes);
     void end_element();
-    void characters(QStringView text);
+    void characters(std::string_view text);
     void store(Record &&record, Kind kind);
-    void fail(QXmlStreamReader &xml, std::string message);
+    void fail(std::string message);
     void build_rows();
 
     struct Open
@@ -313,6 +372,7 @@ private:
         int capture = -1; // the field the current text goes into
     };
 
+    XML_Parser m_parser = nullptr;
     std::string m_sourceName;
     QifTable m_table;
     std::vector<Frame> m_path;
@@ -322,6 +382,7 @@ private:
     std::string m_units;
     bool m_capturingUnits = false;
     bool m_rootSeen = false;
+    std::size_t m_skipping = 0; // the depth inside an element passed over, 0 when none
 
     std::unordered_map<std::string, Record> m_featureDefinitions, m_featureNominals, m_featureItems,
         m_featureMeasurements, m_characteristicDefinitions, m_characteristicNominals,
@@ -331,55 +392,89 @@ private:
     std::unordered_map<std::string, std::string> m_diameterByMeasuredFeature;
 };
 
-void Reader::fail(QXmlStreamReader &xml, std::string message)
+// Element names arrive as "namespace\x1Flocal name" (or the local name alone).
+constexpr char NamespaceSeparator = '\x1F';
+
+void Reader::on_start(void *self, const XML_Char *name, const XML_Char **attributes)
+{
+    const std::string_view full(name);
+    const auto split = full.find(NamespaceSeparator);
+    if (split == std::string_view::npos)
+        static_cast<Reader *>(self)->start_element({}, full, attributes);
+    else
+        static_cast<Reader *>(self)->start_element(full.substr(0, split), full.substr(split + 1),
+                                                   attributes);
+}
+
+void Reader::on_end(void *self, const XML_Char *)
+{
+    static_cast<Reader *>(self)->end_element();
+}
+
+void Reader::on_text(void *self, const XML_Char *text, int length)
+{
+    static_cast<Reader *>(self)->characters(
+        std::string_view(text, static_cast<std::size_t>(length)));
+}
+
+void Reader::on_doctype(void *self, const XML_Char *, const XML_Char *, const XML_Char *, int)
+{
+    // Entities declared in a document type declaration are never expanded and an external one
+    // is never fetched: the reader stops at the declaration itself (QIF documents have none).
+    auto *reader = static_cast<Reader *>(self);
+    reader->fail("line " + std::to_string(XML_GetCurrentLineNumber(reader->m_parser)) +
+                 ": the file has a document type declaration (DTD), which is not read; QIF "
+                 "files have none");
+}
+
+void Reader::fail(std::string message)
 {
     if (!m_table.error.empty())
         return;
-    m_table.errorLine = xml.lineNumber();
-    m_table.errorColumn = xml.columnNumber();
+    m_table.errorLine = static_cast<long long>(XML_GetCurrentLineNumber(m_parser));
+    m_table.errorColumn = static_cast<long long>(XML_GetCurrentColumnNumber(m_parser)) + 1;
     m_table.error = std::move(message);
-    xml.raiseError(QStringLiteral("stopped"));
+    XML_StopParser(m_parser, XML_FALSE);
 }
 
-QifTable Reader::read(QXmlStreamReader &xml)
+QifTable Reader::read(const std::function<long long(char *, std::size_t)> &next)
 {
-    // Entities declared in a document type declaration are never expanded: the reader stops at
-    // the declaration itself (QIF documents have none). The limit is a second fence.
-    xml.setEntityExpansionLimit(64);
-    xml.setNamespaceProcessing(true);
-    while (!xml.atEnd() && m_table.error.empty()) {
-        switch (xml.readNext()) {
-        case QXmlStreamReader::DTD:
-            fail(xml, "line " + std::to_string(xml.lineNumber()) +
-                          ": the file has a document type declaration (DTD), which is not read; "
-                          "QIF files have none");
-            break;
-        case QXmlStreamReader::EntityReference:
-            fail(xml, "line " + std::to_string(xml.lineNumber()) + ": the entity &" +
-                          to_utf8(xml.name()) + "; is not read");
-            break;
-        case QXmlStreamReader::StartElement:
-            start_element(xml);
-            break;
-        case QXmlStreamReader::EndElement:
-            end_element();
-            break;
-        case QXmlStreamReader::Characters:
-            characters(xml.text());
-            break;
-        default:
+    const std::unique_ptr<std::remove_pointer_t<XML_Parser>, decltype(&XML_ParserFree)> parser(
+        XML_ParserCreateNS(nullptr, NamespaceSeparator), &XML_ParserFree);
+    if (!parser) {
+        QifTable failed;
+        failed.error = "out of memory";
+        return failed;
+    }
+    m_parser = parser.get();
+    XML_SetUserData(m_parser, this);
+    XML_SetElementHandler(m_parser, &Reader::on_start, &Reader::on_end);
+    XML_SetCharacterDataHandler(m_parser, &Reader::on_text);
+    XML_SetStartDoctypeDeclHandler(m_parser, &Reader::on_doctype);
+    XML_SetParamEntityParsing(m_parser, XML_PARAM_ENTITY_PARSING_NEVER);
+
+    std::vector<char> buffer(1 << 16);
+    for (;;) {
+        const long long size = next(buffer.data(), buffer.size());
+        if (size < 0) {
+            m_table.error = "the file cannot be read";
             break;
         }
+        const bool last = size == 0;
+        if (XML_Parse(m_parser, buffer.data(), static_cast<int>(size), last) == XML_STATUS_ERROR) {
+            if (m_table.error.empty()) {
+                m_table.errorLine = static_cast<long long>(XML_GetCurrentLineNumber(m_parser));
+                m_table.errorColumn =
+                    static_cast<long long>(XML_GetCurrentColumnNumber(m_parser)) + 1;
+                m_table.error = "not well-formed XML at line " + std::to_string(m_table.errorLine) +
+                                ", column " + std::to_string(m_table.errorColumn) + ": " +
+                                XML_ErrorString(XML_GetErrorCode(m_parser));
+            }
+            break;
+        }
+        if (last)
+            break;
     }
-    if (m_table.error.empty() && xml.hasError()) {
-        m_table.errorLine = xml.lineNumber();
-        m_table.errorColumn = xml.columnNumber();
-        m_table.error = "not well-formed XML at line " + std::to_string(m_table.errorLine) +
-                        ", column " + std::to_string(m_table.errorColumn) + ": " +
-                        to_utf8(xml.errorString());
-    }
-    if (m_table.error.empty() && !m_rootSeen)
-        m_table.error = "the file holds no XML element";
     if (!m_table.error.empty()) {
         QifTable failed;
         failed.error = std::move(m_table.error);
@@ -391,39 +486,48 @@ QifTable Reader::read(QXmlStreamReader &xml)
     return std::move(m_table);
 }
 
-void Reader::start_element(QXmlStreamReader &xml)
+void Reader::start_element(std::string_view space, std::string_view name,
+                           const XML_Char **attributes)
 {
-    const QStringView name = xml.name();
+    if (m_skipping > 0) {
+        ++m_skipping;
+        return;
+    }
+    auto attribute = [&](std::string_view wanted) {
+        for (const XML_Char **at = attributes; at[0] && at[1]; at += 2)
+            if (wanted == at[0])
+                return std::string_view(at[1]);
+        return std::string_view();
+    };
     if (!m_rootSeen) {
         m_rootSeen = true;
-        const std::string space = to_utf8(xml.namespaceUri());
-        if (name != u"QIFDocument") {
-            fail(xml, "not a QIF document: its first element is <" + to_utf8(name) +
-                          ">, not <QIFDocument>");
+        if (name != "QIFDocument") {
+            fail("not a QIF document: its first element is <" + std::string(name) +
+                 ">, not <QIFDocument>");
             return;
         }
         if (space != Qif3Namespace) {
-            if (space.find("qif2") != std::string::npos)
-                fail(xml, "a QIF 2 file (namespace " + space + "): only QIF 3 is read");
+            if (space.find("qif2") != std::string_view::npos)
+                fail("a QIF 2 file (namespace " + std::string(space) + "): only QIF 3 is read");
             else
-                fail(xml, "not a QIF 3 document: its namespace is \"" + space + "\", not \"" +
-                              std::string(Qif3Namespace) + "\"");
+                fail("not a QIF 3 document: its namespace is \"" + std::string(space) +
+                     "\", not \"" + std::string(Qif3Namespace) + "\"");
             return;
         }
-        m_version = to_utf8(xml.attributes().value(QLatin1StringView("versionQIF")));
+        m_version = std::string(trimmed(attribute("versionQIF")));
     }
 
     const Frame parent = m_path.empty() ? Frame{} : m_path.back();
     Frame frame;
     if (const Kind kind = container_kind(name); kind != Kind::None)
         frame = {Code::Container, kind};
-    else if (name == u"FileUnits" && m_path.size() == 1)
+    else if (name == "FileUnits" && m_path.size() == 1)
         frame.code = Code::FileUnits;
-    else if (name == u"PrimaryUnits" && parent.code == Code::FileUnits)
+    else if (name == "PrimaryUnits" && parent.code == Code::FileUnits)
         frame.code = Code::PrimaryUnits;
-    else if (name == u"LinearUnit" && parent.code == Code::PrimaryUnits)
+    else if (name == "LinearUnit" && parent.code == Code::PrimaryUnits)
         frame.code = Code::LinearUnit;
-    else if (name == u"UnitName" && parent.code == Code::LinearUnit) {
+    else if (name == "UnitName" && parent.code == Code::LinearUnit) {
         frame.code = Code::UnitName;
         m_capturingUnits = m_units.empty();
     }
@@ -435,9 +539,8 @@ void Reader::start_element(QXmlStreamReader &xml)
         Open open;
         open.kind = parent.children;
         open.depth = m_path.size();
-        open.record.type = to_utf8(name);
-        open.record.id =
-            std::string(trimmed(to_utf8(xml.attributes().value(QLatin1StringView("id")))));
+        open.record.type = std::string(name);
+        open.record.id = std::string(trimmed(attribute("id")));
         open.record.order = m_order++;
         for (auto it = m_open.rbegin(); it != m_open.rend(); ++it)
             if (it->kind == Kind::MeasurementResults) {
@@ -450,10 +553,16 @@ void Reader::start_element(QXmlStreamReader &xml)
         open.pathLengths.push_back(open.path.size());
         if (!open.path.empty())
             open.path += '/';
-        open.path += to_utf8(name);
+        open.path += name;
+        if (!leads_somewhere(open.kind, open.path)) {
+            open.path.resize(open.pathLengths.back());
+            open.pathLengths.pop_back();
+            m_skipping = 1;
+            return;
+        }
         if (open.kind == Kind::CharacteristicDefinition && open.pathLengths.size() == 2 &&
             open.path.starts_with("ZoneShape/"))
-            open.record.fields.emplace_back("ZoneShape", to_utf8(name));
+            open.record.fields.emplace_back("ZoneShape", std::string(name));
         else if (open.kind == Kind::DatumReferenceFrame && open.path == "Datums/Datum")
             open.record.fields.emplace_back("Datum", std::string());
         else if (wanted(open.kind, open.path)) {
@@ -469,6 +578,10 @@ void Reader::start_element(QXmlStreamReader &xml)
 
 void Reader::end_element()
 {
+    if (m_skipping > 0) {
+        --m_skipping;
+        return;
+    }
     if (m_path.empty())
         return;
     if (m_path.back().code == Code::UnitName)
@@ -493,11 +606,13 @@ void Reader::end_element()
     }
 }
 
-void Reader::characters(QStringView text)
+void Reader::characters(std::string_view text)
 {
+    if (m_skipping > 0)
+        return;
     if (m_capturingUnits) {
-        if (m_units.size() + static_cast<std::size_t>(text.size()) <= MaxFieldText)
-            m_units += to_utf8(text);
+        if (m_units.size() + text.size() <= MaxFieldText)
+            m_units += text;
         return;
     }
     if (m_open.empty() || m_open.back().capture < 0)
@@ -506,10 +621,10 @@ void Reader::characters(QStringView text)
         m_open.back().record.fields[static_cast<std::size_t>(m_open.back().capture)].second;
     if (value == TooLong)
         return;
-    if (value.size() + static_cast<std::size_t>(text.size()) > MaxFieldText)
+    if (value.size() + text.size() > MaxFieldText)
         value = TooLong;
     else
-        value += to_utf8(text);
+        value += text;
 }
 
 void Reader::store(Record &&record, Kind kind)
@@ -939,18 +1054,19 @@ QifTable read_qif(QIODevice &device, std::string_view sourceName)
         failed.error = "the file cannot be read";
         return failed;
     }
-    QXmlStreamReader xml(&device);
-    return Reader(sourceName).read(xml);
+    return Reader(sourceName).read([&](char *buffer, std::size_t size) -> long long {
+        return device.read(buffer, static_cast<qint64>(size));
+    });
 }
 
 QifTable read_qif(std::string_view bytes, std::string_view sourceName)
 {
-    const QByteArray data =
-        QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size()));
-    QBuffer buffer;
-    buffer.setData(data);
-    buffer.open(QIODevice::ReadOnly);
-    return read_qif(buffer, sourceName);
+    return Reader(sourceName).read([&](char *buffer, std::size_t size) -> long long {
+        const std::size_t n = std::min(size, bytes.size());
+        std::memcpy(buffer, bytes.data(), n);
+        bytes.remove_prefix(n);
+        return static_cast<long long>(n);
+    });
 }
 
 } // namespace holvane::qif

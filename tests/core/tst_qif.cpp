@@ -524,7 +524,7 @@ void TestQif::refused_data()
         bomb += "<!ENTITY a" + QByteArray::number(i) + " \"" +
                 QByteArray("&a" + QByteArray::number(i - 1) + ";").repeated(10) + "\">\n";
     bomb += "]>\n" + root + "<Name>&a9;</Name></QIFDocument>";
-    QTest::newRow("entity bomb") << bomb << QStringLiteral("document type declaration (DTD)") << 13;
+    QTest::newRow("entity bomb") << bomb << QStringLiteral("document type declaration (DTD)") << 2;
     QTest::newRow("external entity")
         << QByteArray("<?xml version=\"1.0\"?>\n<!DOCTYPE QIFDocument [<!ENTITY e SYSTEM "
                       "\"file:///etc/passwd\">]>\n" +
