@@ -46,9 +46,11 @@ struct QifTable
     std::string left_aside_text() const;
 };
 
-// Reads a QIF 3 results document from a device open for reading, with a streaming reader:
-// memory grows with the characteristics and features the file holds, not with its point clouds.
-// sourceName (the file's name) goes into the "# Source:" comment. Never throws for bad input.
+// Reads a QIF 3 results document from a device open for reading, until a read gives no more
+// bytes (a file, or standard input opened as a QFile: reads that block until data comes), with a
+// streaming reader: memory grows with the characteristics and features the file holds, not with
+// its point clouds. sourceName (the file's name) goes into the "# Source:" comment. Never throws
+// for bad input.
 QifTable read_qif(QIODevice &device, std::string_view sourceName);
 QifTable read_qif(std::string_view bytes, std::string_view sourceName);
 
