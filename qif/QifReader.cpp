@@ -737,6 +737,48 @@ void Reader::build_rows()
         }
     }
 
+    // The diameter characteristic of a measured feature: the one measured on it, else the first
+    // on its feature item.
+    auto diameter_of = [&](const Record *measured, const Record *featureItem) -> const Record * {
+        if (measured) {
+            const auto it = m_diameterByMeasuredFeature.find(measured->id);
+            if (it != m_diameterByMeasuredFeature.end())
+                if (const Record *item = find(m_characteristicItems, &it->second))
+                    return item;
+        }
+        if (featureItem) {
+            const auto it = diameterByFeatureItem.find(featureItem->id);
+            if (it != diameterByFeatureItem.end())
+                return it->second;
+        }
+        return nullptr;
+    };
+    // A diameter characteristic's limits as texts (maximum, minimum): its nominal, else the
+    // feature's nominal diameter, plus its tolerance's deviations, or the limits themselves.
+    auto size_limits =
+        [&](const Record &diameter, const Record *featureDefinition,
+            const Record *featureNominal) -> std::optional<std::pair<std::string, std::string>> {
+        const Record *nominal =
+            find(m_characteristicNominals, diameter.field("CharacteristicNominalId"));
+        const Record *definition = nominal ? find(m_characteristicDefinitions,
+                                                  nominal->field("CharacteristicDefinitionId"))
+                                           : nullptr;
+        if (!definition)
+            return std::nullopt;
+        std::optional<double> size = number(nominal->field("TargetValue"));
+        if (!size && featureDefinition)
+            size = number(featureDefinition->field("Diameter"));
+        if (!size && featureNominal)
+            size = number(featureNominal->field("Diameter"));
+        const auto max = number(definition->field("Tolerance/MaxValue"));
+        const auto min = number(definition->field("Tolerance/MinValue"));
+        const bool limits = text_or_empty(definition->field("Tolerance/DefinedAsLimit")) == "true";
+        if (!max || !min || (!limits && !size))
+            return std::nullopt;
+        const double base = limits ? 0 : size.value_or(0);
+        return std::pair(format_sum(base + *max), format_sum(base + *min));
+    };
+
     std::vector<Group> groups;
     std::unordered_map<std::string, int> nameUses;
     auto unique_name = [&](const std::string &base) {
@@ -914,44 +956,12 @@ void Reader::build_rows()
         }
 
         // The size limits: the diameter characteristic on the same feature.
-        const Record *diameter = nullptr;
-        if (measured) {
-            const auto it = m_diameterByMeasuredFeature.find(measured->id);
-            if (it != m_diameterByMeasuredFeature.end())
-                diameter = find(m_characteristicItems, &it->second);
-        }
-        if (!diameter && featureItem) {
-            const auto it = diameterByFeatureItem.find(featureItem->id);
-            if (it != diameterByFeatureItem.end())
-                diameter = it->second;
-        }
+        const Record *diameter = diameter_of(measured, featureItem);
         const bool needsSize = row[CModifier] == "MMC" || row[CModifier] == "LMC";
         if (diameter) {
-            const Record *diameterNominal =
-                find(m_characteristicNominals, diameter->field("CharacteristicNominalId"));
-            const Record *diameterDefinition =
-                diameterNominal ? find(m_characteristicDefinitions,
-                                       diameterNominal->field("CharacteristicDefinitionId"))
-                                : nullptr;
-            std::optional<double> size =
-                diameterNominal ? number(diameterNominal->field("TargetValue")) : std::nullopt;
-            if (!size && featureDefinition)
-                size = number(featureDefinition->field("Diameter"));
-            if (!size && featureNominal)
-                size = number(featureNominal->field("Diameter"));
-            const auto max = diameterDefinition
-                                 ? number(diameterDefinition->field("Tolerance/MaxValue"))
-                                 : std::nullopt;
-            const auto min = diameterDefinition
-                                 ? number(diameterDefinition->field("Tolerance/MinValue"))
-                                 : std::nullopt;
-            const bool limits =
-                diameterDefinition &&
-                text_or_empty(diameterDefinition->field("Tolerance/DefinedAsLimit")) == "true";
-            if (max && min && (limits || size)) {
-                const double base = limits ? 0 : size.value_or(0);
-                row[CSizeMax] = format_sum(limits ? *max : base + *max);
-                row[CSizeMin] = format_sum(limits ? *min : base + *min);
+            if (const auto limits = size_limits(*diameter, featureDefinition, featureNominal)) {
+                row[CSizeMax] = limits->first;
+                row[CSizeMin] = limits->second;
             } else if (needsSize) {
                 missing("the diameter characteristic of feature " + featureName +
                         " gives no size limits (a nominal size with MaxValue and MinValue)");
