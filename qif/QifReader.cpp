@@ -176,7 +176,7 @@ std::span<const std::string_view> wanted_paths(Kind kind)
         return paths;
     }
     case Kind::DatumDefinition: {
-        static constexpr std::string_view paths[] = {"DatumLabel"};
+        static constexpr std::string_view paths[] = {"DatumLabel", "FeatureNominalIds/Id"};
         return paths;
     }
     case Kind::ActualComponent: {
@@ -779,6 +779,23 @@ void Reader::build_rows()
         return std::pair(format_sum(base + *max), format_sum(base + *min));
     };
 
+    // The part: its serial number, else the results' id.
+    auto serial_of = [&](const std::string &resultsId) {
+        if (const Record *results = find(m_results, &resultsId))
+            for (const std::string *componentId : results->all("ActualComponentIds/Id"))
+                if (const Record *component = find(m_components, componentId)) {
+                    std::string serial = text_or_empty(component->field("SerialNumber"));
+                    if (!serial.empty())
+                        return serial;
+                }
+        return resultsId;
+    };
+    // A feature's nominal or measured point: its Location, else its axis point.
+    auto point_of = [](const Record &feature) {
+        const std::string *point = feature.field("Location");
+        return numbers<3>(point ? point : feature.field("Axis/AxisPoint"));
+    };
+
     std::vector<Group> groups;
     std::unordered_map<std::string, int> nameUses;
     auto unique_name = [&](const std::string &base) {
@@ -832,18 +849,7 @@ void Reader::build_rows()
         row[CCmmPosition] = text_or_empty(measurement.field("Value"));
         row[CCmmStatus] = text_or_empty(measurement.field("Status/CharacteristicStatusEnum"));
 
-        // The part: its serial number, else the results' id.
-        const Record *results = find(m_results, &measurement.resultsId);
-        row[CSerial] = measurement.resultsId;
-        if (results)
-            for (const std::string *componentId : results->all("ActualComponentIds/Id"))
-                if (const Record *component = find(m_components, componentId)) {
-                    const std::string serial = text_or_empty(component->field("SerialNumber"));
-                    if (!serial.empty()) {
-                        row[CSerial] = serial;
-                        break;
-                    }
-                }
+        row[CSerial] = serial_of(measurement.resultsId);
 
         const std::string *itemId = measurement.field("CharacteristicItemId");
         const Record *item = find(m_characteristicItems, itemId);
@@ -1006,6 +1012,99 @@ void Reader::build_rows()
         }
         row[CQifError] = problem;
         m_table.rows.push_back(std::move(row));
+    }
+
+    // Datum features of size referenced at MMB or LMB: where the datum's definition names its
+    // feature and the file holds that feature's nominal and measured geometry and size, a datum
+    // row in each pattern of that frame, so that a datum fit works on the file as it stands.
+    std::unordered_map<std::string, const Record *> itemByNominal, measuredByItem;
+    auto keep_first = [](std::unordered_map<std::string, const Record *> &map, std::string key,
+                         const Record &record) {
+        auto [it, inserted] = map.try_emplace(std::move(key), &record);
+        if (!inserted && record.order < it->second->order)
+            it->second = &record;
+    };
+    for (const auto &[id, item] : m_featureItems)
+        if (const std::string *nominalId = item.field("FeatureNominalId"))
+            keep_first(itemByNominal, *nominalId, item);
+    for (const auto &[id, measured] : m_featureMeasurements)
+        if (const std::string *itemId = measured.field("FeatureItemId"))
+            keep_first(measuredByItem, *itemId + '\n' + measured.resultsId, measured);
+    auto found = [](const std::unordered_map<std::string, const Record *> &map,
+                    const std::string &key) -> const Record * {
+        const auto it = map.find(key);
+        return it == map.end() ? nullptr : it->second;
+    };
+
+    std::vector<std::vector<std::string>> datumRows;
+    for (const Group &group : groups) {
+        const Record *frame = group.n ? find(m_frames, &group.frameId) : nullptr;
+        if (!frame)
+            continue;
+        // The frame's simple datums: definition and modifier.
+        std::vector<std::pair<std::vector<std::string>, std::string>> datums;
+        for (const auto &[key, value] : frame->fields)
+            if (key == "Datum")
+                datums.emplace_back();
+            else if (datums.empty())
+                continue;
+            else if (key == "DatumDefinitionId")
+                datums.back().first.push_back(value);
+            else if (key == "MaterialModifier" && datums.back().second.empty())
+                datums.back().second = value;
+        for (const auto &[definitions, modifier] : datums) {
+            if (definitions.size() != 1 || (modifier != "MAXIMUM" && modifier != "LEAST"))
+                continue;
+            const Record *definition = find(m_datumDefinitions, &definitions.front());
+            const std::string *nominalId =
+                definition ? definition->field("FeatureNominalIds/Id") : nullptr;
+            const Record *featureNominal = find(m_featureNominals, nominalId);
+            const Record *featureItem = nominalId ? found(itemByNominal, *nominalId) : nullptr;
+            const Record *measured =
+                featureItem ? found(measuredByItem, featureItem->id + '\n' + group.resultsId)
+                            : nullptr;
+            if (!featureNominal || !measured)
+                continue;
+            const Record *featureDefinition =
+                find(m_featureDefinitions, featureNominal->field("FeatureDefinitionId"));
+            const auto nominalPoint = point_of(*featureNominal);
+            const auto measuredPoint = point_of(*measured);
+            const auto size = number(measured->field("Diameter"));
+            const Record *diameter = diameter_of(measured, featureItem);
+            const auto limits =
+                diameter ? size_limits(*diameter, featureDefinition, featureNominal) : std::nullopt;
+            if (!nominalPoint || !measuredPoint || !size || !limits)
+                continue;
+            std::vector<std::string> row(Header.size());
+            const std::string label = text_or_empty(definition->field("DatumLabel"));
+            row[CPattern] = group.name;
+            row[CSerial] = serial_of(group.resultsId);
+            row[CId] = text_or_empty(featureItem->field("FeatureName"));
+            if (row[CId].empty())
+                row[CId] = "datum " + (label.empty() ? "#" + definition->id : label);
+            const std::string side =
+                featureDefinition ? text_or_empty(featureDefinition->field("InternalExternal"))
+                                  : "";
+            row[CFeature] = side == "EXTERNAL" ? "pin" : "hole";
+            row[CModifier] = modifier == "MAXIMUM" ? "MMB" : "LMB";
+            row[CSizeMax] = limits->first;
+            row[CSizeMin] = limits->second;
+            row[CSize] = text_or_empty(measured->field("Diameter"));
+            row[CX] = format(dot(group.e1, *nominalPoint));
+            row[CY] = format(dot(group.e2, *nominalPoint));
+            row[CMx] = format(dot(group.e1, *measuredPoint));
+            row[CMy] = format(dot(group.e2, *measuredPoint));
+            row[CQifId] = measured->id;
+            row.push_back(label.empty() ? "#" + definition->id : label);
+            datumRows.push_back(std::move(row));
+        }
+    }
+    if (!datumRows.empty()) {
+        m_table.header.emplace_back("datum");
+        for (auto &row : m_table.rows)
+            row.emplace_back();
+        for (auto &row : datumRows)
+            m_table.rows.push_back(std::move(row));
     }
 }
 

@@ -190,6 +190,8 @@ private slots:
     void positions_agree_with_the_cmm();
     void one_change_data();
     void one_change();
+    void datum_feature_of_size_data();
+    void datum_feature_of_size();
     void tilted_plane();
     void read_in_pieces();
     void refused_data();
@@ -460,6 +462,79 @@ void TestQif::one_change()
     const auto result = holvane::pattern::evaluate_row(row_cells(table, 0));
     QCOMPARE(result.error(), !error.isEmpty());
     QCOMPARE(table.comments.front(), std::string("# Units: inch"));
+}
+
+void TestQif::datum_feature_of_size_data()
+{
+    QTest::addColumn<QString>("modifier"); // datum B's material modifier in the frame
+    QTest::addColumn<bool>("measured");    // whether the file holds B's measured feature
+    QTest::addColumn<QString>("datumRow"); // the datum row, empty when there is none
+    const QString row = QStringLiteral(
+        "pattern=A|B,serial=S-1,id=DATUM_B,feature=pin,modifier=MMB,size_max=20,size_min=19.9,"
+        "size=19.95,x=50,y=0,mx=50.02,my=-0.01,cmm_position=,qif_id=66,qif_error=,datum=B");
+    QTest::newRow("MMB") << QStringLiteral("MAXIMUM") << true << row;
+    QTest::newRow("LMB") << QStringLiteral("LEAST") << true
+                         << QString(row).replace(QStringLiteral("=MMB"), QStringLiteral("=LMB"));
+    QTest::newRow("RMB: no datum row") << QStringLiteral("NONE") << true << QString();
+    QTest::newRow("not measured: no datum row") << QStringLiteral("MAXIMUM") << false << QString();
+}
+
+void TestQif::datum_feature_of_size()
+{
+    // Datum B names its feature: a pin of 20 -0.1 measured at (50.02, -0.01), 19.95 across.
+    QFETCH(QString, modifier);
+    QFETCH(bool, measured);
+    QFETCH(QString, datumRow);
+    std::string text = document();
+    auto insert = [&](const std::string &anchor, const std::string &extra, bool after = false) {
+        const std::size_t at = text.find(anchor);
+        QVERIFY(at != std::string::npos);
+        text.insert(after ? at + anchor.size() : at, extra);
+    };
+    insert("<DatumLabel>B</DatumLabel>",
+           "<FeatureNominalIds n=\"1\"><Id>61</Id></FeatureNominalIds>", true);
+    insert("<DatumDefinitionId>2</DatumDefinitionId>",
+           "<MaterialModifier>" + modifier.toStdString() + "</MaterialModifier>", true);
+    insert("</FeatureDefinitions>",
+           "<CircleFeatureDefinition id=\"60\"><InternalExternal>EXTERNAL</InternalExternal>"
+           "<Diameter>20</Diameter></CircleFeatureDefinition>");
+    insert("</FeatureNominals>",
+           "<CircleFeatureNominal id=\"61\"><FeatureDefinitionId>60</FeatureDefinitionId>"
+           "<Location>50 0 3</Location><Normal>0 0 1</Normal></CircleFeatureNominal>");
+    insert("</FeatureItems>", "<CircleFeatureItem id=\"62\"><FeatureNominalId>61</FeatureNominalId>"
+                              "<FeatureName>DATUM_B</FeatureName></CircleFeatureItem>");
+    insert("</CharacteristicDefinitions>",
+           "<DiameterCharacteristicDefinition id=\"63\"><Tolerance><MaxValue>20</MaxValue>"
+           "<MinValue>19.9</MinValue><DefinedAsLimit>true</DefinedAsLimit></Tolerance>"
+           "</DiameterCharacteristicDefinition>");
+    insert("</CharacteristicNominals>",
+           "<DiameterCharacteristicNominal id=\"64\"><CharacteristicDefinitionId>63"
+           "</CharacteristicDefinitionId></DiameterCharacteristicNominal>");
+    insert("</CharacteristicItems>",
+           "<DiameterCharacteristicItem id=\"65\"><FeatureItemIds n=\"1\"><Id>62</Id>"
+           "</FeatureItemIds><CharacteristicNominalId>64</CharacteristicNominalId>"
+           "</DiameterCharacteristicItem>");
+    if (measured)
+        insert("</MeasuredFeatures>",
+               "<CircleFeatureMeasurement id=\"66\"><FeatureItemId>62</FeatureItemId>"
+               "<Location>50.02 -0.01 3</Location><Diameter>19.95</Diameter>"
+               "</CircleFeatureMeasurement>");
+    const QifTable table = read_qif(text, "datum.qif");
+    QVERIFY2(table.ok(), table.error.c_str());
+    QCOMPARE(table.rows.size(), std::size_t(datumRow.isEmpty() ? 1 : 2));
+    QCOMPARE(table.column("datum") >= 0, !datumRow.isEmpty());
+    for (const auto &row : table.rows)
+        QCOMPARE(row.size(), table.header.size());
+    if (datumRow.isEmpty())
+        return;
+    QCOMPARE(QString::fromStdString(cell(table, 0, "datum")), QString());
+    QString actual;
+    for (const QString &pair : datumRow.split(QLatin1Char(','))) {
+        const QString column = pair.section(QLatin1Char('='), 0, 0);
+        actual += (actual.isEmpty() ? QString() : QStringLiteral(",")) + column + QLatin1Char('=') +
+                  QString::fromStdString(cell(table, 1, column.toStdString()));
+    }
+    QCOMPARE(actual, datumRow);
 }
 
 void TestQif::tilted_plane()
