@@ -28,7 +28,11 @@ void check(bool condition)
 class TrickleDevice : public QIODevice
 {
 public:
-    explicit TrickleDevice(std::string_view data) : m_data(data) { open(ReadOnly); }
+    explicit TrickleDevice(std::string_view data)
+        : m_data(data)
+    {
+        open(ReadOnly);
+    }
     bool isSequential() const override { return true; }
     bool atEnd() const override { return m_at >= m_data.size(); }
     qint64 bytesAvailable() const override
