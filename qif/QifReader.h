@@ -12,7 +12,8 @@ class QIODevice;
 // QIF 3 results files read as a pattern table: one row per position characteristic measured,
 // with the columns of a pattern file (pattern, id, feature, modifier, tolerance, sizes, basic and
 // measured coordinates) and the CMM's own value and status beside them. The batch tool and the
-// Pattern window then treat the table as they treat a CSV file. Widget-free (Qt Core only).
+// Pattern window then treat the table as they treat a CSV file. Widget-free: Qt Core for the
+// devices, expat for the XML.
 namespace holvane::qif {
 
 // Whether a file's first bytes are XML or a QIF document: after an optional byte-order mark
@@ -23,9 +24,11 @@ bool looks_like_qif(std::string_view head);
 struct QifTable
 {
     // Column names, in order: the pattern columns, cmm_position, cmm_status, qif_id and
-    // qif_error (why Holvane cannot evaluate the row; empty when it can).
+    // qif_error (why Holvane cannot evaluate the row; empty when it can), then datum when the
+    // file gives datum rows (the datum's label on those rows, empty on the others).
     std::vector<std::string> header;
-    // One row per PositionCharacteristicMeasurement, in file order; as many cells as header.
+    // One row per PositionCharacteristicMeasurement, in file order, then the datum rows; as
+    // many cells as header.
     std::vector<std::vector<std::string>> rows;
     // Comment lines, each beginning with "# ": the units and the source.
     std::vector<std::string> comments;
