@@ -30,7 +30,8 @@ struct QifTable
     // One row per PositionCharacteristicMeasurement, in file order, then the datum rows; as
     // many cells as header.
     std::vector<std::vector<std::string>> rows;
-    // Comment lines, each beginning with "# ": the units and the source.
+    // Comment lines, each beginning with "# ": the units, the source and, when there are any,
+    // the other characteristics left aside.
     std::vector<std::string> comments;
     // Characteristics measured that are not rows (diameters, profiles, flatness...): their kind
     // as the file names it ("Diameter", "PointProfile") and how many, in order of first sight.
