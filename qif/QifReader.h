@@ -1,0 +1,61 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+class QIODevice;
+
+// QIF 3 results files read as a pattern table: one row per position characteristic measured,
+// with the columns of a pattern file (pattern, id, feature, modifier, tolerance, sizes, basic and
+// measured coordinates) and the CMM's own value and status beside them. The batch tool and the
+// Pattern window then treat the table as they treat a CSV file. Widget-free: Qt Core for the
+// devices, expat for the XML.
+namespace holvane::qif {
+
+// Whether a file's first bytes are XML or a QIF document: after an optional byte-order mark
+// (UTF-8, UTF-16 or UTF-32) and blanks, the text begins with "<?xml" or "<QIFDocument".
+bool looks_like_qif(std::string_view head);
+
+// A QIF file read as a table.
+struct QifTable
+{
+    // Column names, in order: the pattern columns, cmm_position, cmm_status, qif_id and
+    // qif_error (why Holvane cannot evaluate the row; empty when it can), then datum when the
+    // file gives datum rows (the datum's label on those rows, empty on the others).
+    std::vector<std::string> header;
+    // One row per PositionCharacteristicMeasurement, in file order, then the datum rows; as
+    // many cells as header.
+    std::vector<std::vector<std::string>> rows;
+    // Comment lines, each beginning with "# ": the units, the source and, when there are any,
+    // the other characteristics left aside.
+    std::vector<std::string> comments;
+    // Characteristics measured that are not rows (diameters, profiles, flatness...): their kind
+    // as the file names it ("Diameter", "PointProfile") and how many, in order of first sight.
+    std::vector<std::pair<std::string, std::size_t>> leftAside;
+
+    // When the file cannot be read: why, with the line and column (1-based) where the reader
+    // stopped (0 when the failure has no place, e.g. an unreadable device). Rows are then empty.
+    std::string error;
+    long long errorLine = 0;
+    long long errorColumn = 0;
+
+    bool ok() const { return error.empty(); }
+    // The index of a column by its header name, or -1.
+    int column(std::string_view name) const;
+    // "Diameter 6, PointProfile 10" (empty when nothing was left aside).
+    std::string left_aside_text() const;
+};
+
+// Reads a QIF 3 results document from a device open for reading, until a read gives no more
+// bytes (a file, or standard input opened as a QFile: reads that block until data comes), with a
+// streaming reader: memory grows with the characteristics and features the file holds, not with
+// its point clouds. sourceName (the file's name) goes into the "# Source:" comment. Never throws
+// for bad input.
+QifTable read_qif(QIODevice &device, std::string_view sourceName);
+QifTable read_qif(std::string_view bytes, std::string_view sourceName);
+
+} // namespace holvane::qif

@@ -1,0 +1,628 @@
+// SPDX-License-Identifier: MIT
+// The QIF reader: the rows read from real CMM results files and from small documents that each
+// change one thing, the CMM's own position values reproduced by the pattern library's row rules,
+// and files that must be refused (not well-formed, QIF 2, a document type declaration).
+#include "pattern/Row.h"
+#include "qif/QifReader.h"
+
+#include <QFile>
+#include <QTest>
+
+#include <cmath>
+#include <map>
+#include <string>
+
+using holvane::qif::QifTable;
+using holvane::qif::read_qif;
+
+namespace {
+
+QString fixture(const char *name)
+{
+    return qEnvironmentVariable("HOLVANE_SOURCE_DIR") + QStringLiteral("/tests/fixtures/qif/") +
+           QLatin1StringView(name);
+}
+
+QifTable read_fixture(const char *name)
+{
+    QFile file(fixture(name));
+    if (!file.open(QIODevice::ReadOnly))
+        qFatal("cannot open the fixture %s", name);
+    return read_qif(file, name);
+}
+
+std::string cell(const QifTable &table, std::size_t row, std::string_view column)
+{
+    const int index = table.column(column);
+    if (index < 0 || row >= table.rows.size())
+        return "<missing>";
+    return table.rows[row][static_cast<std::size_t>(index)];
+}
+
+// A row's cells by column name, as the batch tool finds them by header.
+holvane::pattern::RowCells row_cells(const QifTable &table, std::size_t row)
+{
+    holvane::pattern::RowCells cells;
+    for (std::size_t i = 0; i < table.header.size(); ++i)
+        if (const auto column = holvane::pattern::column_from_header(table.header[i]))
+            cells[*column] = table.rows[row][i];
+    return cells;
+}
+
+// A QIF document with one hole at MMC, position 0.1 to A|B, and its diameter 10 +0.1/-0; each
+// key of changes replaces one $PLACEHOLDER.
+std::string document(const std::map<std::string, std::string> &changes = {})
+{
+    std::map<std::string, std::string> parts = {
+        {"$SIDE", "<InternalExternal>INTERNAL</InternalExternal>"},
+        {"$NOMINAL", "<Location>1 2 3</Location><Normal>0 0 1</Normal>"},
+        {"$MEASURED", "<Location>1.03 2.04 3.5</Location>"},
+        {"$DRF", "<DatumReferenceFrameId>3</DatumReferenceFrameId>"},
+        {"$MC", "MAXIMUM"},
+        {"$ZONE", "<DiametricalZone/>"},
+        {"$NAME", "<Name>P1</Name>"},
+        {"$DIAMETERTOL",
+         "<MaxValue>0.1</MaxValue><MinValue>0</MinValue><DefinedAsLimit>false</DefinedAsLimit>"},
+        {"$DIAMETERITEM", "<DiameterCharacteristicItem id=\"32\"><FeatureItemIds n=\"1\"><Id>12"
+                          "</Id></FeatureItemIds><CharacteristicNominalId>31"
+                          "</CharacteristicNominalId></DiameterCharacteristicItem>"},
+        {"$SERIAL", "<SerialNumber>S-1</SerialNumber>"},
+        {"$DIAMETERNOMINAL", "<TargetValue>10</TargetValue>"},
+    };
+    for (const auto &[key, value] : changes)
+        parts[key] = value;
+    std::string text =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<QIFDocument xmlns=\"http://qifstandards.org/xsd/qif3\" versionQIF=\"3.0.0\">\n"
+        "<FileUnits><PrimaryUnits><LinearUnit><UnitName>inch</UnitName></LinearUnit></"
+        "PrimaryUnits></FileUnits>\n"
+        "<DatumDefinitions n=\"2\"><DatumDefinition "
+        "id=\"1\"><DatumLabel>A</DatumLabel></DatumDefinition>\n"
+        "<DatumDefinition "
+        "id=\"2\"><DatumLabel>B</DatumLabel></DatumDefinition></DatumDefinitions>\n"
+        "<DatumReferenceFrames n=\"1\"><DatumReferenceFrame id=\"3\"><Datums n=\"2\">\n"
+        "<Datum><SimpleDatum><DatumDefinitionId>2</DatumDefinitionId></SimpleDatum>\n"
+        "<Precedence><PrecedenceEnum>SECONDARY</PrecedenceEnum></Precedence></Datum>\n"
+        "<Datum><SimpleDatum><DatumDefinitionId>1</DatumDefinitionId></SimpleDatum>\n"
+        "<Precedence><PrecedenceEnum>PRIMARY</PrecedenceEnum></Precedence></Datum>\n"
+        "</Datums></DatumReferenceFrame></DatumReferenceFrames>\n"
+        "<Features>\n"
+        "<FeatureDefinitions n=\"1\"><CircleFeatureDefinition "
+        "id=\"10\">$SIDE<Diameter>10</Diameter></CircleFeatureDefinition></FeatureDefinitions>\n"
+        "<FeatureNominals n=\"1\"><CircleFeatureNominal "
+        "id=\"11\"><FeatureDefinitionId>10</FeatureDefinitionId>$NOMINAL</CircleFeatureNominal></"
+        "FeatureNominals>\n"
+        "<FeatureItems n=\"1\"><CircleFeatureItem "
+        "id=\"12\"><FeatureNominalId>11</FeatureNominalId><FeatureName>H1</FeatureName></"
+        "CircleFeatureItem></FeatureItems>\n"
+        "</Features>\n"
+        "<Characteristics>\n"
+        "<CharacteristicDefinitions n=\"2\">\n"
+        "<PositionCharacteristicDefinition "
+        "id=\"20\"><ToleranceValue>0.1</ToleranceValue>$DRF<MaterialCondition>$MC</"
+        "MaterialCondition><ZoneShape>$ZONE</ZoneShape></PositionCharacteristicDefinition>\n"
+        "<DiameterCharacteristicDefinition "
+        "id=\"30\"><Tolerance>$DIAMETERTOL</Tolerance></DiameterCharacteristicDefinition>\n"
+        "</CharacteristicDefinitions>\n"
+        "<CharacteristicNominals n=\"2\">\n"
+        "<PositionCharacteristicNominal "
+        "id=\"21\"><CharacteristicDefinitionId>20</CharacteristicDefinitionId></"
+        "PositionCharacteristicNominal>\n"
+        "<DiameterCharacteristicNominal "
+        "id=\"31\"><CharacteristicDefinitionId>30</CharacteristicDefinitionId></"
+        "DiameterCharacteristicNominal>\n"
+        "</CharacteristicNominals>\n"
+        "<CharacteristicItems n=\"2\">\n"
+        "<PositionCharacteristicItem id=\"22\">$NAME<FeatureItemIds "
+        "n=\"1\"><Id>12</Id></FeatureItemIds><CharacteristicNominalId>21</"
+        "CharacteristicNominalId></PositionCharacteristicItem>\n"
+        "$DIAMETERITEM\n"
+        "</CharacteristicItems>\n"
+        "</Characteristics>\n"
+        "<Results><MeasurementResultsSet n=\"1\"><MeasurementResults id=\"40\">\n"
+        "<MeasuredFeatures n=\"1\"><CircleFeatureMeasurement "
+        "id=\"41\"><FeatureItemId>12</FeatureItemId>$MEASURED<Diameter>10.05</Diameter></"
+        "CircleFeatureMeasurement></MeasuredFeatures>\n"
+        "<MeasuredCharacteristics><CharacteristicMeasurements n=\"1\">\n"
+        "<PositionCharacteristicMeasurement "
+        "id=\"42\"><Status><CharacteristicStatusEnum>PASS</CharacteristicStatusEnum></Status>\n"
+        "<CharacteristicItemId>22</CharacteristicItemId><FeatureMeasurementIds "
+        "n=\"1\"><Id>41</Id></FeatureMeasurementIds>\n"
+        "<Value>0.05</Value></PositionCharacteristicMeasurement>\n"
+        "</CharacteristicMeasurements></MeasuredCharacteristics>\n"
+        "<ActualComponentIds n=\"1\"><Id>50</Id></ActualComponentIds>\n"
+        "</MeasurementResults></MeasurementResultsSet>\n"
+        "<ActualComponentSets n=\"1\"><ActualComponentSet n=\"1\"><ActualComponent "
+        "id=\"50\">$SERIAL</ActualComponent></ActualComponentSet></ActualComponentSets>\n"
+        "</Results>\n"
+        "</QIFDocument>\n";
+    for (const auto &[key, value] : parts)
+        for (std::size_t at = text.find(key); at != std::string::npos; at = text.find(key, at))
+            text.replace(at, key.size(), value);
+    return text;
+}
+
+// A device that hands out at most three bytes per read, as a pipe might.
+class TrickleDevice : public QIODevice
+{
+public:
+    explicit TrickleDevice(std::string data)
+        : m_data(std::move(data))
+    {
+        open(ReadOnly);
+    }
+    bool isSequential() const override { return true; }
+
+protected:
+    qint64 readData(char *buffer, qint64 size) override
+    {
+        const auto n = std::min<qint64>({size, 3, static_cast<qint64>(m_data.size() - m_at)});
+        std::memcpy(buffer, m_data.data() + m_at, static_cast<std::size_t>(n));
+        m_at += static_cast<std::size_t>(n);
+        return n;
+    }
+    qint64 writeData(const char *, qint64) override { return -1; }
+    qint64 bytesAvailable() const override
+    {
+        return static_cast<qint64>(m_data.size() - m_at) + QIODevice::bytesAvailable();
+    }
+    bool atEnd() const override { return m_at >= m_data.size(); }
+
+private:
+    std::string m_data;
+    std::size_t m_at = 0;
+};
+
+} // namespace
+
+class TestQif : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void recognised_by_content_data();
+    void recognised_by_content();
+    void sample_files_data();
+    void sample_files();
+    void sample_comments_data();
+    void sample_comments();
+    void positions_agree_with_the_cmm_data();
+    void positions_agree_with_the_cmm();
+    void one_change_data();
+    void one_change();
+    void datum_feature_of_size_data();
+    void datum_feature_of_size();
+    void tilted_plane();
+    void read_in_pieces();
+    void refused_data();
+    void refused();
+};
+
+void TestQif::recognised_by_content_data()
+{
+    QTest::addColumn<QByteArray>("head");
+    QTest::addColumn<bool>("qif");
+    QTest::newRow("xml declaration") << QByteArray("<?xml version=\"1.0\"?>") << true;
+    QTest::newRow("root element") << QByteArray("<QIFDocument xmlns=\"x\">") << true;
+    QTest::newRow("bom and blanks") << QByteArray("\xEF\xBB\xBF \r\n\t<?xml ") << true;
+    QTest::newRow("utf-16 le") << QByteArray("\xFF\xFE<\0?\0x\0m\0l\0", 12) << true;
+    QTest::newRow("utf-16 be") << QByteArray("\xFE\xFF\0<\0Q\0I\0F\0D\0o\0c\0u\0m\0e\0n\0t", 26)
+                               << true;
+    QTest::newRow("csv header") << QByteArray("pattern,id,x,y,mx,my\n") << false;
+    QTest::newRow("csv comment") << QByteArray("# <?xml\npattern") << false;
+    QTest::newRow("other xml root") << QByteArray("<html>") << false;
+    QTest::newRow("empty") << QByteArray() << false;
+    QTest::newRow("blanks only") << QByteArray("  \n") << false;
+}
+
+void TestQif::recognised_by_content()
+{
+    QFETCH(QByteArray, head);
+    QFETCH(bool, qif);
+    QCOMPARE(holvane::qif::looks_like_qif(std::string_view(head.constData(), head.size())), qif);
+}
+
+void TestQif::sample_files_data()
+{
+    // Each row of a file in order: pattern, serial, id, feature, modifier, tolerance, size_max,
+    // size_min, size, x, y, qif_id; and whether it carries a reason it cannot be evaluated.
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QStringList>("rows");
+    QTest::newRow("QIF_Results_Sample")
+        << QStringLiteral("QIF_Results_Sample.QIF")
+        << QStringList{
+               QStringLiteral("A|B|C,89,7,hole,MMC,1,10.4,9.6,9.499476,60,ok"),
+               QStringLiteral("A|D|E,89,9,hole,RFS,1,10.4,9.6,10.199987999999999,76,ok"),
+           };
+    QTest::newRow("WIDGET_QIF_RESULTS")
+        << QStringLiteral("WIDGET_QIF_RESULTS.QIF")
+        << QStringList{
+               QStringLiteral("B|A|C,217,11,hole,MMC,0.5,19.13,18.87,19.007000000000001,57,ok"),
+               QStringLiteral("J,217,9,hole,MMC,0.5,25.55,25.25,25.390000000000001,75,ok"),
+               QStringLiteral("B|A|C,217,7,hole,MMC,0.25,5.025,4.975,4.878,87,ok"),
+               QStringLiteral("B|A|C,217,7,hole,MMC,0.25,5.025,4.975,4.89,93,ok"),
+               QStringLiteral("A|B|C,217,18,hole,MMC,0.5,9.65,9.35,9.454000000000001,179,ok"),
+               QStringLiteral("A|B|C,217,18,hole,MMC,0.5,9.65,9.35,9.460000000000001,185,ok"),
+               QStringLiteral("A|B|C,217,18,hole,MMC,0.5,9.65,9.35,9.470000000000001,191,ok"),
+               QStringLiteral("A|C,217,16,hole,MMC,1,,,,216,not diametrical"),
+           };
+    // The four holes' nominal normals differ in the sixth decimal: four patterns of one frame.
+    QTest::newRow("SheetMetal_QIF_Results_sample_1")
+        << QStringLiteral("SheetMetal_QIF_Results_sample_1.QIF")
+        << QStringList{
+               QStringLiteral("A|B|C,SN5802801,W1RXXMRA19P,hole,RFS,1.25,,,,174,ok"),
+               QStringLiteral("A|B|C (2),SN5802801,W1RXXMRA22P,hole,RFS,1.25,,,,182,ok"),
+               QStringLiteral("A|B|C (3),SN5802801,W1RXXMRA20P,hole,RFS,1.25,,,,190,ok"),
+               QStringLiteral("A|B|C (4),SN5802801,W1RXXMRA21P,hole,RFS,1.25,,,,198,ok"),
+           };
+}
+
+void TestQif::sample_files()
+{
+    QFETCH(QString, file);
+    QFETCH(QStringList, rows);
+    const QifTable table = read_fixture(file.toUtf8().constData());
+    QVERIFY2(table.ok(), table.error.c_str());
+    const std::vector<std::string> expectedHeader = {
+        "pattern",  "serial",       "id",         "feature", "modifier", "tolerance",
+        "size_max", "size_min",     "size",       "x",       "y",        "mx",
+        "my",       "cmm_position", "cmm_status", "qif_id",  "qif_error"};
+    QCOMPARE(table.header, expectedHeader);
+    QCOMPARE(table.rows.size(), static_cast<std::size_t>(rows.size()));
+    for (std::size_t r = 0; r < table.rows.size(); ++r) {
+        QCOMPARE(table.rows[r].size(), table.header.size());
+        std::string line;
+        for (const char *column : {"pattern", "serial", "id", "feature", "modifier", "tolerance",
+                                   "size_max", "size_min", "size", "qif_id"})
+            line += cell(table, r, column) + ',';
+        const std::string error = cell(table, r, "qif_error");
+        const QString expected = rows[static_cast<qsizetype>(r)];
+        const QString reason = expected.section(QLatin1Char(','), -1);
+        line += reason == QLatin1StringView("ok") ||
+                        error.find(reason.toStdString()) == std::string::npos
+                    ? (error.empty() ? std::string("ok") : error)
+                    : reason.toStdString();
+        QCOMPARE(QString::fromStdString(line), expected);
+    }
+}
+
+void TestQif::sample_comments_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("leftAside");
+    QTest::newRow("QIF_Results_Sample")
+        << QStringLiteral("QIF_Results_Sample.QIF")
+        << QStringLiteral("PointProfile 4, LinearCoordinate 3, Diameter 3, DistanceBetween 1");
+    QTest::newRow("WIDGET_QIF_RESULTS")
+        << QStringLiteral("WIDGET_QIF_RESULTS.QIF")
+        << QStringLiteral("Flatness 5, Perpendicularity 2, Diameter 7, "
+                          "DistanceBetween 4, PointProfile 14, Angularity 1, "
+                          "Width 1");
+    QTest::newRow("SheetMetal_QIF_Results_sample_1")
+        << QStringLiteral("SheetMetal_QIF_Results_sample_1.QIF")
+        << QStringLiteral("PointProfile 34");
+}
+
+void TestQif::sample_comments()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, leftAside);
+    const QifTable table = read_fixture(file.toUtf8().constData());
+    QVERIFY2(table.ok(), table.error.c_str());
+    QCOMPARE(QString::fromStdString(table.left_aside_text()), leftAside);
+    const std::vector<std::string> comments = {
+        "# Units: mm", "# Source: " + file.toStdString() + ", QIF 3.0.0",
+        "# Other characteristics, not rows: " + leftAside.toStdString()};
+    QCOMPARE(table.comments, comments);
+}
+
+void TestQif::positions_agree_with_the_cmm_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<int>("evaluated"); // rows with coordinates, each agreeing with the CMM
+    QTest::addColumn<int>("errors");    // rows the file does not let Holvane evaluate
+    QTest::newRow("QIF_Results_Sample") << QStringLiteral("QIF_Results_Sample.QIF") << 2 << 0;
+    QTest::newRow("WIDGET_QIF_RESULTS") << QStringLiteral("WIDGET_QIF_RESULTS.QIF") << 7 << 1;
+    QTest::newRow("SheetMetal_QIF_Results_sample_1")
+        << QStringLiteral("SheetMetal_QIF_Results_sample_1.QIF") << 4 << 0;
+}
+
+void TestQif::positions_agree_with_the_cmm()
+{
+    QFETCH(QString, file);
+    QFETCH(int, evaluated);
+    QFETCH(int, errors);
+    const QifTable table = read_fixture(file.toUtf8().constData());
+    QVERIFY2(table.ok(), table.error.c_str());
+    int agreeing = 0, refused = 0;
+    for (std::size_t r = 0; r < table.rows.size(); ++r) {
+        const auto result = holvane::pattern::evaluate_row(row_cells(table, r));
+        const std::string id = cell(table, r, "qif_id");
+        if (!cell(table, r, "qif_error").empty()) {
+            QVERIFY2(result.error(), id.c_str());
+            QVERIFY2(cell(table, r, "x").empty(), id.c_str());
+            ++refused;
+            continue;
+        }
+        QVERIFY2(!result.error(), (id + ": " + result.message).c_str());
+        const double cmm = std::stod(cell(table, r, "cmm_position"));
+        QVERIFY2(std::abs(result.position - cmm) <= 1e-6,
+                 (id + ": " + std::to_string(result.position) + " against the CMM's " +
+                  std::to_string(cmm))
+                     .c_str());
+        ++agreeing;
+    }
+    QCOMPARE(agreeing, evaluated);
+    QCOMPARE(refused, errors);
+}
+
+void TestQif::one_change_data()
+{
+    // Each change is "$PLACEHOLDER text" (without text the placeholder goes).
+    QTest::addColumn<QStringList>("changes");
+    // The row's cells that differ from the unchanged document's, as column=text pairs, and a
+    // part of the reason it cannot be evaluated (empty when it can).
+    QTest::addColumn<QStringList>("cells");
+    QTest::addColumn<QString>("error");
+    const QString none;
+    const QStringList noCoordinates = {QStringLiteral("x="), QStringLiteral("y="),
+                                       QStringLiteral("mx="), QStringLiteral("my=")};
+    auto row = [](const char *name, std::initializer_list<const char *> changes,
+                  std::initializer_list<const char *> cells, const QString &error) {
+        QStringList changeList, cellList;
+        for (const char *change : changes)
+            changeList << QString::fromUtf8(change);
+        for (const char *cell : cells)
+            cellList << QString::fromUtf8(cell);
+        QTest::newRow(name) << changeList << cellList << error;
+    };
+    row("unchanged", {}, {}, none);
+    row("external is a pin", {"$SIDE <InternalExternal>EXTERNAL</InternalExternal>"},
+        {"feature=pin"}, none);
+    row("no side is a hole", {"$SIDE"}, {}, none);
+    row("least material", {"$MC LEAST"}, {"modifier=LMC"}, none);
+    row("regardless", {"$MC REGARDLESS"}, {"modifier=RFS"}, none);
+    row("limits as limits",
+        {"$DIAMETERTOL <MaxValue>10.2</MaxValue><MinValue>9.9</MinValue>"
+         "<DefinedAsLimit>true</DefinedAsLimit>"},
+        {"size_max=10.2", "size_min=9.9"}, none);
+    row("nominal size from the feature", {"$DIAMETERNOMINAL"}, {}, none);
+    row("MMC without a diameter characteristic", {"$DIAMETERITEM"}, {"size_max=", "size_min="},
+        QStringLiteral("no size limits for feature H1"));
+    row("RFS without a diameter characteristic", {"$DIAMETERITEM", "$MC REGARDLESS"},
+        {"size_max=", "size_min=", "modifier=RFS"}, none);
+    row("spherical zone", {"$ZONE <SphericalZone/>"}, {"x=", "y=", "mx=", "my="},
+        QStringLiteral("spherical"));
+    row("no nominal location", {"$NOMINAL <Normal>0 0 1</Normal>"}, {"x=", "y=", "mx=", "my="},
+        QStringLiteral("has no Location or AxisPoint"));
+    row("no nominal direction", {"$NOMINAL <Location>1 2 3</Location>"}, {"x=", "y=", "mx=", "my="},
+        QStringLiteral("has no Normal or axis Direction"));
+    row("zero direction", {"$NOMINAL <Location>1 2 3</Location><Normal>0 0 0</Normal>"},
+        {"x=", "y=", "mx=", "my="}, QStringLiteral("not a non-zero vector"));
+    row("no measured location", {"$MEASURED"}, {"x=", "y=", "mx=", "my="},
+        QStringLiteral("measured feature H1 has no Location"));
+    row("two numbers for three", {"$MEASURED <Location>1 2</Location>"}, {"x=", "y=", "mx=", "my="},
+        QStringLiteral("not three numbers"));
+    row("cylinder axis, direction not unit",
+        {"$NOMINAL <Axis><AxisPoint>1 2 3</AxisPoint><Direction>0 0 2</Direction></Axis>"}, {},
+        none);
+    row("axis along -X", {"$NOMINAL <Location>1 2 3</Location><Normal>-1 0 0</Normal>"},
+        {"x=2", "y=-3", "mx=2.04", "my=-3.5"}, none);
+    row("no frame: a pattern of its own", {"$DRF"}, {"pattern=P1"}, none);
+    row("frame not in the file", {"$DRF <DatumReferenceFrameId>9</DatumReferenceFrameId>"},
+        {"pattern=DRF9"}, none);
+    row("id from the designator",
+        {"$NAME <CharacteristicDesignator><Designator>D7</Designator>"
+         "</CharacteristicDesignator>"},
+        {"id=D7"}, none);
+    row("id from the QIF id", {"$NAME"}, {"id=#22"}, none);
+    row("serial from the results", {"$SERIAL"}, {"serial=40"}, none);
+}
+
+void TestQif::one_change()
+{
+    QFETCH(QStringList, changes);
+    QFETCH(QStringList, cells);
+    QFETCH(QString, error);
+    std::map<std::string, std::string> parts;
+    for (const QString &change : changes)
+        parts[change.section(QLatin1Char(' '), 0, 0).toStdString()] =
+            change.section(QLatin1Char(' '), 1).toStdString();
+    const QifTable table = read_qif(document(parts), "one.qif");
+    QVERIFY2(table.ok(), table.error.c_str());
+    QCOMPARE(table.rows.size(), std::size_t(1));
+    std::map<std::string, std::string> expected = {{"pattern", "A|B"},
+                                                   {"serial", "S-1"},
+                                                   {"id", "P1"},
+                                                   {"feature", "hole"},
+                                                   {"modifier", "MMC"},
+                                                   {"tolerance", "0.1"},
+                                                   {"size_max", "10.1"},
+                                                   {"size_min", "10"},
+                                                   {"size", "10.05"},
+                                                   {"x", "1"},
+                                                   {"y", "2"},
+                                                   {"mx", "1.03"},
+                                                   {"my", "2.04"},
+                                                   {"cmm_position", "0.05"},
+                                                   {"cmm_status", "PASS"},
+                                                   {"qif_id", "42"}};
+    for (const QString &pair : cells)
+        expected[pair.section(QLatin1Char('='), 0, 0).toStdString()] =
+            pair.section(QLatin1Char('='), 1).toStdString();
+    for (const auto &[column, text] : expected)
+        QCOMPARE(QString::fromStdString(column + '=' + cell(table, 0, column)),
+                 QString::fromStdString(column + '=' + text));
+    const std::string reason = cell(table, 0, "qif_error");
+    if (error.isEmpty())
+        QCOMPARE(QString::fromStdString(reason), QString());
+    else
+        QVERIFY2(reason.find(error.toStdString()) != std::string::npos, reason.c_str());
+    // What the file does not let Holvane evaluate is an ERROR row for the row rules as well.
+    const auto result = holvane::pattern::evaluate_row(row_cells(table, 0));
+    QCOMPARE(result.error(), !error.isEmpty());
+    QCOMPARE(table.comments.front(), std::string("# Units: inch"));
+}
+
+void TestQif::datum_feature_of_size_data()
+{
+    QTest::addColumn<QString>("modifier"); // datum B's material modifier in the frame
+    QTest::addColumn<bool>("measured");    // whether the file holds B's measured feature
+    QTest::addColumn<QString>("datumRow"); // the datum row, empty when there is none
+    const QString row = QStringLiteral(
+        "pattern=A|B,serial=S-1,id=DATUM_B,feature=pin,modifier=MMB,size_max=20,size_min=19.9,"
+        "size=19.95,x=50,y=0,mx=50.02,my=-0.01,cmm_position=,qif_id=66,qif_error=,datum=B");
+    QTest::newRow("MMB") << QStringLiteral("MAXIMUM") << true << row;
+    QTest::newRow("LMB") << QStringLiteral("LEAST") << true
+                         << QString(row).replace(QStringLiteral("=MMB"), QStringLiteral("=LMB"));
+    QTest::newRow("RMB: no datum row") << QStringLiteral("NONE") << true << QString();
+    QTest::newRow("not measured: no datum row") << QStringLiteral("MAXIMUM") << false << QString();
+}
+
+void TestQif::datum_feature_of_size()
+{
+    // Datum B names its feature: a pin of 20 -0.1 measured at (50.02, -0.01), 19.95 across.
+    QFETCH(QString, modifier);
+    QFETCH(bool, measured);
+    QFETCH(QString, datumRow);
+    std::string text = document();
+    auto insert = [&](const std::string &anchor, const std::string &extra, bool after = false) {
+        const std::size_t at = text.find(anchor);
+        QVERIFY(at != std::string::npos);
+        text.insert(after ? at + anchor.size() : at, extra);
+    };
+    insert("<DatumLabel>B</DatumLabel>",
+           "<FeatureNominalIds n=\"1\"><Id>61</Id></FeatureNominalIds>", true);
+    insert("<DatumDefinitionId>2</DatumDefinitionId>",
+           "<MaterialModifier>" + modifier.toStdString() + "</MaterialModifier>", true);
+    insert("</FeatureDefinitions>",
+           "<CircleFeatureDefinition id=\"60\"><InternalExternal>EXTERNAL</InternalExternal>"
+           "<Diameter>20</Diameter></CircleFeatureDefinition>");
+    insert("</FeatureNominals>",
+           "<CircleFeatureNominal id=\"61\"><FeatureDefinitionId>60</FeatureDefinitionId>"
+           "<Location>50 0 3</Location><Normal>0 0 1</Normal></CircleFeatureNominal>");
+    insert("</FeatureItems>", "<CircleFeatureItem id=\"62\"><FeatureNominalId>61</FeatureNominalId>"
+                              "<FeatureName>DATUM_B</FeatureName></CircleFeatureItem>");
+    insert("</CharacteristicDefinitions>",
+           "<DiameterCharacteristicDefinition id=\"63\"><Tolerance><MaxValue>20</MaxValue>"
+           "<MinValue>19.9</MinValue><DefinedAsLimit>true</DefinedAsLimit></Tolerance>"
+           "</DiameterCharacteristicDefinition>");
+    insert("</CharacteristicNominals>",
+           "<DiameterCharacteristicNominal id=\"64\"><CharacteristicDefinitionId>63"
+           "</CharacteristicDefinitionId></DiameterCharacteristicNominal>");
+    insert("</CharacteristicItems>",
+           "<DiameterCharacteristicItem id=\"65\"><FeatureItemIds n=\"1\"><Id>62</Id>"
+           "</FeatureItemIds><CharacteristicNominalId>64</CharacteristicNominalId>"
+           "</DiameterCharacteristicItem>");
+    if (measured)
+        insert("</MeasuredFeatures>",
+               "<CircleFeatureMeasurement id=\"66\"><FeatureItemId>62</FeatureItemId>"
+               "<Location>50.02 -0.01 3</Location><Diameter>19.95</Diameter>"
+               "</CircleFeatureMeasurement>");
+    const QifTable table = read_qif(text, "datum.qif");
+    QVERIFY2(table.ok(), table.error.c_str());
+    QCOMPARE(table.rows.size(), std::size_t(datumRow.isEmpty() ? 1 : 2));
+    QCOMPARE(table.column("datum") >= 0, !datumRow.isEmpty());
+    for (const auto &row : table.rows)
+        QCOMPARE(row.size(), table.header.size());
+    if (datumRow.isEmpty())
+        return;
+    QCOMPARE(QString::fromStdString(cell(table, 0, "datum")), QString());
+    QString actual;
+    for (const QString &pair : datumRow.split(QLatin1Char(','))) {
+        const QString column = pair.section(QLatin1Char('='), 0, 0);
+        actual += (actual.isEmpty() ? QString() : QStringLiteral(",")) + column + QLatin1Char('=') +
+                  QString::fromStdString(cell(table, 1, column.toStdString()));
+    }
+    QCOMPARE(actual, datumRow);
+}
+
+void TestQif::tilted_plane()
+{
+    // A hole whose axis is (1, 2, 2)/3: the measured centre lies 0.3 along the axis and
+    // (0.02, 0.01, -0.02) across it, 0.03 from the axis; the position is 0.06 whatever the
+    // measured point's height along the axis.
+    const QifTable table =
+        read_qif(document({{"$NOMINAL", "<Location>10 20 30</Location><Normal>1 2 2</Normal>"},
+                           {"$MEASURED", "<Location>10.12 20.21 30.18</Location>"}}),
+                 "tilted.qif");
+    QVERIFY2(table.ok(), table.error.c_str());
+    const auto result = holvane::pattern::evaluate_row(row_cells(table, 0));
+    QVERIFY2(!result.error(), result.message.c_str());
+    QVERIFY(std::abs(result.position - 0.06) <= 1e-12);
+}
+
+void TestQif::read_in_pieces()
+{
+    // The reader's result does not depend on how the bytes arrive.
+    QFile file(fixture("WIDGET_QIF_RESULTS.QIF"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    const QifTable whole = read_qif(std::string_view(bytes.constData(), bytes.size()), "w");
+    TrickleDevice trickle(bytes.toStdString());
+    const QifTable pieces = read_qif(trickle, "w");
+    QVERIFY2(pieces.ok(), pieces.error.c_str());
+    QCOMPARE(pieces.rows, whole.rows);
+    QCOMPARE(pieces.comments, whole.comments);
+}
+
+void TestQif::refused_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QString>("message"); // a part of the error
+    QTest::addColumn<int>("line");        // where the reader stopped
+    const QByteArray root = "<QIFDocument xmlns=\"http://qifstandards.org/xsd/qif3\">";
+    QTest::newRow("mismatched tag") << QByteArray(root + "\n<Features>\n</Feature>\n</QIFDocument>")
+                                    << QStringLiteral("not well-formed XML at line 3, column") << 3;
+    QTest::newRow("cut short") << QByteArray("<?xml version=\"1.0\"?>\n" + root + "\n<Features>\n")
+                               << QStringLiteral("not well-formed XML at line 4") << 4;
+    QTest::newRow("text after the root") << QByteArray(root + "</QIFDocument>\n<More/>")
+                                         << QStringLiteral("not well-formed XML") << 2;
+    QTest::newRow("undeclared entity") << QByteArray(root + "\n<Name>&secret;</Name></QIFDocument>")
+                                       << QStringLiteral("line 2") << 2;
+    QTest::newRow("QIF 2")
+        << QByteArray(
+               "<?xml version=\"1.0\"?>\n<QIFDocument xmlns=\"http://qifstandards.org/xsd/qif2\" "
+               "versionQIF=\"2.1\"></QIFDocument>")
+        << QStringLiteral("a QIF 2 file (namespace http://qifstandards.org/xsd/qif2): only QIF 3 "
+                          "is read")
+        << 2;
+    QTest::newRow("no namespace") << QByteArray("<QIFDocument></QIFDocument>")
+                                  << QStringLiteral("not a QIF 3 document") << 1;
+    QTest::newRow("other root") << QByteArray("<?xml version=\"1.0\"?><html/>")
+                                << QStringLiteral("its first element is <html>") << 1;
+    QTest::newRow("nothing") << QByteArray("<?xml version=\"1.0\"?>\n")
+                             << QStringLiteral("not well-formed XML") << 2;
+    // A billion laughs: refused at the declaration, before any entity is expanded.
+    QByteArray bomb = "<?xml version=\"1.0\"?>\n<!DOCTYPE QIFDocument [\n<!ENTITY a0 \"laugh\">\n";
+    for (int i = 1; i <= 9; ++i)
+        bomb += "<!ENTITY a" + QByteArray::number(i) + " \"" +
+                QByteArray("&a" + QByteArray::number(i - 1) + ";").repeated(10) + "\">\n";
+    bomb += "]>\n" + root + "<Name>&a9;</Name></QIFDocument>";
+    QTest::newRow("entity bomb") << bomb << QStringLiteral("document type declaration (DTD)") << 2;
+    QTest::newRow("external entity")
+        << QByteArray("<?xml version=\"1.0\"?>\n<!DOCTYPE QIFDocument [<!ENTITY e SYSTEM "
+                      "\"file:///etc/passwd\">]>\n" +
+                      root + "<Name>&e;</Name></QIFDocument>")
+        << QStringLiteral("document type declaration (DTD)") << 2;
+    QTest::newRow("external DTD") << QByteArray(
+                                         "<?xml version=\"1.0\"?>\n<!DOCTYPE QIFDocument SYSTEM "
+                                         "\"http://example.invalid/qif.dtd\">\n" +
+                                         root + "</QIFDocument>")
+                                  << QStringLiteral("document type declaration (DTD)") << 2;
+}
+
+void TestQif::refused()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(QString, message);
+    QFETCH(int, line);
+    const QifTable table = read_qif(std::string_view(text.constData(), text.size()), "bad.qif");
+    QVERIFY(!table.ok());
+    QVERIFY(table.rows.empty());
+    QVERIFY2(table.error.find(message.toStdString()) != std::string::npos, table.error.c_str());
+    QCOMPARE(table.errorLine, static_cast<long long>(line));
+}
+
+QTEST_APPLESS_MAIN(TestQif)
+#include "tst_qif.moc"
