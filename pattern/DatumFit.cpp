@@ -1060,7 +1060,7 @@ DatumFitResult datum_fit(std::span<const FitPoint> points, std::span<const Datum
                            : 2 * std::fabs(d.nx * after.dx + d.ny * after.dy);
         after.allowed = 2 * std::max(d.r, 0.0);
         if (after.allowed > 0)
-            after.used = after.offset / after.allowed;
+            after.used = 100 * after.offset / after.allowed;
         after.binding = after.offset >= after.allowed - 4 * DatumFitSlack;
         result.datums.push_back(after);
     }

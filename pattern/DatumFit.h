@@ -71,7 +71,8 @@ struct DatumAfterFit
     double dx = 0, dy = 0;      // p'_d - b_d
     double offset = 0;          // 2 |p'_d - b_d|, or 2 |n . (p'_d - b_d)| for a width
     double allowed = 0;         // 2 max(r, 0)
-    std::optional<double> used; // offset / allowed (1 = all its mobility); none when allowed is 0
+    std::optional<double> used; // 100 offset / allowed (100 = all its mobility); none when allowed
+                                // is 0, as a row's used
     bool binding = false;       // it uses all its mobility: it stops the pattern moving further
 };
 

@@ -215,6 +215,18 @@ double datum_offset(const DatumRow &row, double dx, double dy)
                                  : 2 * std::hypot(dx, dy);
 }
 
+DatumConstraint datum_constraint(const DatumRow &row)
+{
+    return {is_width(row.feature) ? DatumKind::Width : DatumKind::Cylinder,
+            row.x,
+            row.y,
+            row.mx,
+            row.my,
+            row.fit_mobility(),
+            row.nx,
+            row.ny};
+}
+
 DatumRow evaluate_datum_row(const DatumCells &cells)
 {
     DatumRow row;

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "pattern/DatumFit.h"
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -65,7 +67,7 @@ struct DatumRow
     bool error() const { return verdict == DatumVerdict::Error; }
     // The mobility the datum fit uses: a datum that does not fit its simulator (Fail) or is out
     // of size counts as r = 0.
-    double fit_mobility() const { return r > 0 ? r : 0; }
+    double fit_mobility() const { return verdict == DatumVerdict::Datum && r > 0 ? r : 0; }
 };
 
 // Whether a row is a datum row: its datum cell holds more than blanks.
@@ -75,6 +77,10 @@ bool is_datum_row(std::string_view datumCell);
 inline constexpr double DatumFitSlack = 1e-9;
 
 DatumRow evaluate_datum_row(const DatumCells &cells);
+
+// What the datum fit needs of a datum row that is no Error: its kind, basic and measured
+// centres, its fit_mobility() and a width's normal.
+DatumConstraint datum_constraint(const DatumRow &row);
 
 // Offset of a point (dx, dy) as the datum row's position measures it: 2 |(dx, dy)| for a
 // cylinder, 2 |n . (dx, dy)| for a width.

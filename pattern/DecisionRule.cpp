@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "pattern/DecisionRule.h"
 
+#include "pattern/CellNumber.h"
 #include "pattern/Row.h"
 #include "pattern/Words.h"
 
@@ -43,6 +44,18 @@ Decision decide(double position, double allowed, double uncertainty, DecisionRul
     if (position - u > allowed + Slack)
         return Decision::Fail;
     return Decision::Undecided;
+}
+
+UncertaintyCell read_uncertainty(std::string_view cell, bool decimalComma, double fallback)
+{
+    const CellNumber reading = read_number(cell, decimalComma);
+    if (reading.empty())
+        return {true, fallback, {}};
+    if (!reading.ok())
+        return {false, 0, "uncertainty: " + std::string(number_status_text(reading.status))};
+    if (reading.value < 0)
+        return {false, 0, "uncertainty: negative"};
+    return {true, reading.value, {}};
 }
 
 } // namespace holvane::pattern

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 #include <string_view>
 
 // The decision rule under measurement uncertainty: whether a position measured with an expanded
@@ -28,5 +29,17 @@ std::string_view decision_text(Decision decision);
 // (a negative or not finite U counts as 0; the row rules report a negative one as an error
 // before this is asked). A position that is not finite fails.
 Decision decide(double position, double allowed, double uncertainty, DecisionRule rule);
+
+// A row's uncertainty cell, read as every numeric cell is (CellNumber.h): empty takes fallback
+// (the --uncertainty option, else 0); a number of at least 0 is the row's U; anything else, a
+// negative number too, makes the row an Error whose message is error ("uncertainty: negative").
+struct UncertaintyCell
+{
+    bool ok = true;
+    double value = 0;
+    std::string error;
+};
+
+UncertaintyCell read_uncertainty(std::string_view cell, bool decimalComma, double fallback);
 
 } // namespace holvane::pattern

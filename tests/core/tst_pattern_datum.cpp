@@ -252,6 +252,8 @@ private slots:
     void randomSchemes();
     void decisionRule_data();
     void decisionRule();
+    void uncertaintyCell_data();
+    void uncertaintyCell();
 };
 
 void TestPatternDatum::datumRow_data()
@@ -326,7 +328,14 @@ void TestPatternDatum::datumRow()
         QVERIFY(std::fabs(*row.used - 100 * position / allowed) < 1e-9);
     else
         QVERIFY(!row.used);
-    QCOMPARE(row.fit_mobility(), std::max(r, 0.0));
+    // The fit counts a datum that does not fit its simulator or is out of size with r = 0.
+    const double mobility = verdict == u"DATUM"_qs ? std::max(r, 0.0) : 0.0;
+    QCOMPARE(row.fit_mobility(), mobility);
+    const DatumConstraint constraint = datum_constraint(row);
+    QCOMPARE(constraint.r, mobility);
+    QCOMPARE(constraint.kind, is_width(row.feature) ? DatumKind::Width : DatumKind::Cylinder);
+    QCOMPARE(constraint.mx, row.mx);
+    QVERIFY(std::fabs(std::hypot(constraint.nx, constraint.ny) - 1) < 1e-15);
 }
 
 void TestPatternDatum::datumRowFailMessage()
@@ -356,7 +365,7 @@ void TestPatternDatum::shiftIsNotBonus()
     QVERIFY(fit.worstRatio - fit.lowerBound <= 1e-9);
     QCOMPARE(fit.worstPoint, 0);
     QVERIFY(fit.datums[0].binding);
-    QVERIFY(std::fabs(*fit.datums[0].used - 1) < 1e-7);
+    QVERIFY(std::fabs(*fit.datums[0].used - 100) < 1e-5);
 }
 
 void TestPatternDatum::holeAndSlot()
@@ -378,10 +387,10 @@ void TestPatternDatum::holeAndSlot()
     QVERIFY(std::fabs(fit.transform.tx + 0.05236) < 5e-6);
     QVERIFY(std::fabs(fit.transform.ty + 0.06048) < 5e-6);
     QVERIFY(fit.datums[0].binding);
-    QVERIFY(std::fabs(*fit.datums[0].used - 1) < 1e-7);
+    QVERIFY(std::fabs(*fit.datums[0].used - 100) < 1e-5);
     QVERIFY(!fit.datums[1].binding);
     // C's share depends on which of the optimal moves is taken; this one uses 71 %.
-    QVERIFY(*fit.datums[1].used > 0.70 && *fit.datums[1].used < 0.72);
+    QVERIFY(*fit.datums[1].used > 70 && *fit.datums[1].used < 72);
     QVERIFY(datumsHold(fit.transform, datums));
     for (const FitPoint &p : points)
         QVERIFY(positionAfter(fit.transform, p) < p.allowed);
@@ -701,6 +710,38 @@ void TestPatternDatum::decisionRule()
     QCOMPARE(decision_rule_from_text("SIMPLE"), std::optional(DecisionRule::Simple));
     QCOMPARE(decision_rule_from_text("strict"), std::nullopt);
     QCOMPARE(QString::fromLatin1(decision_text(Decision::Undecided)), u"UNDECIDED"_qs);
+}
+
+void TestPatternDatum::uncertaintyCell_data()
+{
+    QTest::addColumn<QString>("cell");
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<double>("value");
+    QTest::addColumn<QString>("error");
+
+    // The option's value is 0.01.
+    // clang-format off
+    QTest::newRow("empty: the option")  << ""      << true  << 0.01  << "";
+    QTest::newRow("its own")            << "0.002" << true  << 0.002 << "";
+    QTest::newRow("zero")               << "0"     << true  << 0.0   << "";
+    QTest::newRow("an expression")      << "4/1000" << true << 0.004 << "";
+    QTest::newRow("decimal comma")      << "0,003" << true  << 0.003 << "";
+    QTest::newRow("negative")           << "-0.01" << false << 0.0   << "uncertainty: negative";
+    QTest::newRow("not a number")       << "abc"   << false << 0.0   << "uncertainty: syntax error";
+    // clang-format on
+}
+
+void TestPatternDatum::uncertaintyCell()
+{
+    QFETCH(QString, cell);
+    QFETCH(bool, ok);
+    QFETCH(double, value);
+    QFETCH(QString, error);
+    const std::string text = cell.toStdString();
+    const UncertaintyCell u = read_uncertainty(text, true, 0.01);
+    QCOMPARE(u.ok, ok);
+    QVERIFY(std::fabs(u.value - value) < 1e-15);
+    QCOMPARE(QString::fromStdString(u.error), error);
 }
 
 QTEST_GUILESS_MAIN(TestPatternDatum)
