@@ -8,6 +8,7 @@
 #include <array>
 #include <cmath>
 #include <cstddef>
+#include <optional>
 #include <queue>
 #include <vector>
 
@@ -193,7 +194,7 @@ private:
                      double &tx, double &ty) const;
     Candidate solveSmall(const SmallPoint *pts, int count, const std::vector<Bound> &bounds) const;
     Cut cutOf(const SmallPoint *pts, int count, const Candidate &candidate,
-              const std::vector<Bound> &bounds, double upper) const;
+              const std::vector<Bound> &bounds, double upper, double cosT, double sinT) const;
     bool certificate(double cosT, double sinT, const std::vector<Bound> &bounds, double upper,
                      Cut &barrier, double &slack) const;
     double tBound(double upper, int point) const
@@ -490,11 +491,12 @@ bool balance(int size, const std::array<double, 3> &ax, const std::array<double,
 // bound by a cylinder datum, or by any point's reach and the best ratio so far (angles with a
 // larger ratio need no bound).
 Cut DatumProblem::cutOf(const SmallPoint *pts, int count, const Candidate &candidate,
-                        const std::vector<Bound> &bounds, double upper) const
+                        const std::vector<Bound> &bounds, double upper, double cosT,
+                        double sinT) const
 {
     if (!(candidate.r2 > 0))
         return {};
-    std::array<double, 3> ax{}, ay{}, c{};
+    std::array<double, 3> ax{}, ay{};
     std::array<int, 3> point{-1, -1, -1}, bound{-1, -1, -1};
     int size = 0, first = -1;
     for (int i = 0; i < count && size < 3; ++i) {
@@ -529,54 +531,97 @@ Cut DatumProblem::cutOf(const SmallPoint *pts, int count, const Candidate &candi
         ay[k] = uy;
         bound[k] = j;
     }
-    if (!balance(size, ax, ay, c))
-        return {};
-    // A disc's term holds with any unit vector (u . e <= |e| <= R), and the normal from t to
-    // the centre of a small disc is imprecise: the last disc takes the vector that balances
-    // the others exactly.
-    for (int k = size - 1; k >= 0; --k) {
-        const auto s = static_cast<std::size_t>(k);
-        if (bound[s] < 0 || !bounds[static_cast<std::size_t>(bound[s])].circle)
-            continue;
-        double sx = 0, sy = 0;
-        for (int j = 0; j < size; ++j)
-            if (j != k) {
-                sx += c[static_cast<std::size_t>(j)] * ax[static_cast<std::size_t>(j)];
-                sy += c[static_cast<std::size_t>(j)] * ay[static_cast<std::size_t>(j)];
+    // The multipliers of the set that fixes the candidate, or, where they do not balance
+    // (two discs touching, whose normals are parallel there), of a pair of it.
+    const auto attempt = [&](int size, std::array<double, 3> ax, std::array<double, 3> ay,
+                             std::array<int, 3> point,
+                             std::array<int, 3> bound) -> std::optional<Cut> {
+        std::array<double, 3> c{};
+        if (size == 2) {
+            // Two vectors balance only when exactly opposite; the directions computed from t are
+            // not, when t is far from 0 and near the points. A point's and a disc's term hold with
+            // any unit vector, a line's only with its normal: both take one common direction.
+            const double la = std::hypot(ax[0], ay[0]), lb = std::hypot(ax[1], ay[1]);
+            const auto isLine = [&](int k) {
+                const int j = bound[static_cast<std::size_t>(k)];
+                return j >= 0 && !bounds[static_cast<std::size_t>(j)].circle;
+            };
+            double dx = ax[0] / la - ax[1] / lb, dy = ay[0] / la - ay[1] / lb;
+            if (isLine(0) && !isLine(1)) {
+                dx = ax[0] / la;
+                dy = ay[0] / la;
+            } else if (isLine(1) && !isLine(0)) {
+                dx = -ax[1] / lb;
+                dy = -ay[1] / lb;
             }
-        const double length = std::hypot(sx, sy);
-        if (length > 0) {
-            ax[s] = -sx / length;
-            ay[s] = -sy / length;
-            c[s] = length;
+            const double d = std::hypot(dx, dy);
+            if (la > 0 && lb > 0 && d > 0 && !(isLine(0) && isLine(1))) {
+                ax = {la * dx / d, -lb * dx / d, 0};
+                ay = {la * dy / d, -lb * dy / d, 0};
+            }
         }
-        break;
-    }
-    double pointSum = 0;
-    for (int k = 0; k < size; ++k)
-        if (point[static_cast<std::size_t>(k)] >= 0)
-            pointSum += c[static_cast<std::size_t>(k)];
-    if (!(pointSum > 0))
-        return {};
-    Cut cut;
-    double gx = 0, gy = 0;
-    for (int k = 0; k < size; ++k) {
-        const auto s = static_cast<std::size_t>(k);
-        const double l = c[s] / pointSum;
-        gx += l * ax[s];
-        gy += l * ay[s];
-        if (point[s] >= 0) {
-            const auto j = static_cast<std::size_t>(pts[point[s]].index);
-            cut.c0 += l * (ax[s] * m_dx[j] + ay[s] * m_dy[j]);
-            cut.p += l * (ax[s] * m_vx[j] + ay[s] * m_vy[j]);
-            cut.q += l * (ay[s] * m_vx[j] - ax[s] * m_vy[j]);
-        } else {
-            const Bound &b = bounds[static_cast<std::size_t>(bound[s])];
-            addDatumTerm(cut, m_datums[static_cast<std::size_t>(b.datum)], l, ax[s], ay[s]);
+        if (!balance(size, ax, ay, c))
+            return std::nullopt;
+        // A disc's term holds with any unit vector (u . e <= |e| <= R), and the normal from t to
+        // the centre of a small disc is imprecise: the last disc takes the vector that balances
+        // the others exactly.
+        for (int k = size - 1; k >= 0; --k) {
+            const auto s = static_cast<std::size_t>(k);
+            if (bound[s] < 0 || !bounds[static_cast<std::size_t>(bound[s])].circle)
+                continue;
+            double sx = 0, sy = 0;
+            for (int j = 0; j < size; ++j)
+                if (j != k) {
+                    sx += c[static_cast<std::size_t>(j)] * ax[static_cast<std::size_t>(j)];
+                    sy += c[static_cast<std::size_t>(j)] * ay[static_cast<std::size_t>(j)];
+                }
+            const double length = std::hypot(sx, sy);
+            if (length > 0) {
+                ax[s] = -sx / length;
+                ay[s] = -sy / length;
+                c[s] = length;
+            }
+            break;
         }
-    }
-    cut.c0 -= tBound(upper, first) * std::hypot(gx, gy);
-    return cut;
+        double pointSum = 0;
+        for (int k = 0; k < size; ++k)
+            if (point[static_cast<std::size_t>(k)] >= 0)
+                pointSum += c[static_cast<std::size_t>(k)];
+        if (!(pointSum > 0))
+            return std::nullopt;
+        Cut cut;
+        double gx = 0, gy = 0;
+        for (int k = 0; k < size; ++k) {
+            const auto s = static_cast<std::size_t>(k);
+            const double l = c[s] / pointSum;
+            gx += l * ax[s];
+            gy += l * ay[s];
+            if (point[s] >= 0) {
+                const auto j = static_cast<std::size_t>(pts[point[s]].index);
+                cut.c0 += l * (ax[s] * m_dx[j] + ay[s] * m_dy[j]);
+                cut.p += l * (ax[s] * m_vx[j] + ay[s] * m_vy[j]);
+                cut.q += l * (ay[s] * m_vx[j] - ax[s] * m_vy[j]);
+            } else {
+                const Bound &b = bounds[static_cast<std::size_t>(bound[s])];
+                addDatumTerm(cut, m_datums[static_cast<std::size_t>(b.datum)], l, ax[s], ay[s]);
+            }
+        }
+        cut.c0 -= tBound(upper, first) * std::hypot(gx, gy);
+        return cut;
+    };
+    std::optional<Cut> best = attempt(size, ax, ay, point, bound);
+    for (int i = 0; size == 3 && i < 3; ++i)
+        for (int j = i + 1; j < 3; ++j) {
+            const auto si = static_cast<std::size_t>(i), sj = static_cast<std::size_t>(j);
+            if (point[si] < 0 && point[sj] < 0)
+                continue;
+            const std::optional<Cut> pair =
+                attempt(2, {ax[si], ax[sj], 0}, {ay[si], ay[sj], 0}, {point[si], point[sj], -1},
+                        {bound[si], bound[sj], -1});
+            if (pair && (!best || pair->at(cosT, sinT) > best->at(cosT, sinT)))
+                best = pair;
+        }
+    return best.value_or(Cut{});
 }
 
 // A certificate that the datums cannot all hold at this angle: multipliers mu >= 0 on two or
@@ -785,7 +830,8 @@ Evaluation DatumProblem::evaluate(double theta, const Evaluation *warm, double u
             result.ty = ty;
         }
         const double ratioNow = std::sqrt(std::max(bestR2, 0.0));
-        result.cut = cutOf(work.data(), count, candidate, *allowed, std::min(upper, ratioNow));
+        result.cut =
+            cutOf(work.data(), count, candidate, *allowed, std::min(upper, ratioNow), cosT, sinT);
         std::array<SmallPoint, 4> next;
         int kept = 0;
         for (int i = 0; i < count; ++i)
@@ -1015,8 +1061,6 @@ DatumFitResult datum_fit(std::span<const FitPoint> points, std::span<const Datum
             push(interval.ta, theta, interval.ia, k);
             push(theta, interval.tb, k, interval.ib);
         }
-        if (best >= 0 && !open.empty() && open.top().bound < upper() - tolerance)
-            result.status = DatumFitStatus::Unresolved;
         lowest = open.empty() ? settled : std::min(settled, open.top().bound);
     }
     lowest = std::max(lowest, problem.floor());
@@ -1027,8 +1071,6 @@ DatumFitResult datum_fit(std::span<const FitPoint> points, std::span<const Datum
                             : DatumFitStatus::Infeasible;
         return result;
     }
-    if (result.status != DatumFitStatus::Ok)
-        return result;
 
     const Evaluation &e = evaluations[static_cast<std::size_t>(best)];
     result.transform.cx = problem.cx();
@@ -1049,6 +1091,10 @@ DatumFitResult datum_fit(std::span<const FitPoint> points, std::span<const Datum
         }
     }
     result.lowerBound = std::min(lowest, result.worstRatio);
+    // Never a claim the search did not prove: the best transform found is kept, but the fit
+    // is not made.
+    if (result.worstRatio - result.lowerBound > 1e-9 + tolerance)
+        result.status = DatumFitStatus::Unresolved;
     for (const DatumConstraint &d : datums) {
         DatumAfterFit after;
         double px = 0, py = 0;

@@ -59,7 +59,10 @@ enum class DatumFitStatus {
     NoPoint,    // no controlled point with a zone (allowed > 0)
     Infeasible, // no transform keeps every datum within its mobility
     OutOfRange, // coordinates or ratios beyond 1e100
-    Unresolved, // the search gave up before it could decide (never seen; a safety net)
+    Unresolved, // the search could not prove its best transform optimal to within 1e-9 (in
+                // rare near-degenerate schemes, e.g. an angle window that a datum at RMB
+                // barely opens): the fit is not made, though transform, worstRatio, lowerBound
+                // and datums hold the best transform found and what was proven
 };
 
 // Why the datum fit could not be made, for a row's message; empty for Ok.
@@ -79,7 +82,7 @@ struct DatumAfterFit
 struct DatumFitResult
 {
     DatumFitStatus status = DatumFitStatus::Ok;
-    FitTransform transform; // the identity unless status is Ok
+    FitTransform transform; // the identity unless status is Ok (or Unresolved, see there)
     double worstRatio = 0;  // the largest 2 |p'_i - b_i| / allowed_i of the transform
     double lowerBound = 0;  // no transform the datums allow has a smaller largest ratio
     int worstPoint = -1;    // the index (into the points given) of a point with worstRatio
