@@ -34,7 +34,8 @@
 //   - Branch and bound over the angle with both kinds of cuts, as in the best fit; intervals
 //     that the certificates rule out are dropped. The result is the global minimum to within
 //     2e-10 (or the rounding noise of the data), or the proof that no angle lets every datum
-//     hold.
+//     hold; where neither is reached (near-degenerate schemes at the rounding limit: about
+//     one random scheme in a thousand with datums at RMB), the result says so (Unresolved).
 // Each datum's mobility is taken 1e-9 (DatumFitSlack) larger than given, the slack every
 // comparison allows, so that datums at RMB (r = 0) still leave a transform to find: two datum
 // holes at RMB whose measured distance equals the basic one to within rounding fit.
@@ -87,7 +88,7 @@ struct DatumFitResult
     double lowerBound = 0;  // no transform the datums allow has a smaller largest ratio
     int worstPoint = -1;    // the index (into the points given) of a point with worstRatio
     int evaluations = 0;    // angles at which the problem over t was solved
-    std::vector<DatumAfterFit> datums; // one per datum given, in order (when status is Ok)
+    std::vector<DatumAfterFit> datums; // one per datum given, in order (Ok, Unresolved)
 
     bool ok() const { return status == DatumFitStatus::Ok; }
 };
