@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "pattern/BestFit.h"
 
+#include "pattern/FitGeometry.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -158,7 +160,6 @@ Candidate Problem::solveSmall(const SmallPoint *pts, int count) const
 {
     Candidate best;
     const bool limited = std::isfinite(m_shift);
-    const double s2 = limited ? m_shift * m_shift : 0;
     for (int mask = 1; mask < (1 << count); ++mask) {
         std::array<int, 4> member{};
         int size = 0;
@@ -183,59 +184,22 @@ Candidate Problem::solveSmall(const SmallPoint *pts, int count) const
             consider(pts, count, (a.w * a.x + b.w * b.x) / sum, (a.w * a.y + b.w * b.y) / sum, mask,
                      false, best);
             if (limited) {
-                // On the shift circle where the two weighted distances are equal: with
-                // |t| = S the equation w_a^2 |t - a|^2 = w_b^2 |t - b|^2 is linear in t.
-                const double nx = 2 * (b.w2 * b.x - a.w2 * a.x);
-                const double ny = 2 * (b.w2 * b.y - a.w2 * a.y);
-                const double k =
-                    b.w2 * (s2 + b.x * b.x + b.y * b.y) - a.w2 * (s2 + a.x * a.x + a.y * a.y);
-                const double nn = nx * nx + ny * ny;
-                if (nn > 0) {
-                    const double fx = k * nx / nn, fy = k * ny / nn;
-                    const double h2 = s2 - (fx * fx + fy * fy);
-                    if (h2 >= -1e-12 * s2) {
-                        const double h = std::sqrt(std::max(h2, 0.0)) / std::sqrt(nn);
-                        consider(pts, count, fx - h * ny, fy + h * nx, mask, true, best);
-                        consider(pts, count, fx + h * ny, fy - h * nx, mask, true, best);
-                    }
-                }
+                // On the shift circle where the two weighted distances are equal.
+                const PlanePoints on =
+                    equal_distance_on_circle({a.x, a.y, a.w2}, {b.x, b.y, b.w2}, 0, 0, m_shift);
+                for (int i = 0; i < on.count; ++i)
+                    consider(pts, count, on.x[static_cast<std::size_t>(i)],
+                             on.y[static_cast<std::size_t>(i)], mask, true, best);
             }
             continue;
         }
-        // Three points: the centre from which the three weighted distances are equal
-        // (|t - x_i| = r / w_i). Relative to a, p = t - a solves p.y_i = (|y_i|^2 -
-        // (rho_i - rho_a) s) / 2 for i = b, c, with rho = 1 / w^2 and s = r^2, so
-        // p = p0 + s p1, and |p|^2 = rho_a s is a quadratic in s.
+        // Three points: the centres from which the three weighted distances are equal.
         const SmallPoint &c = pts[member[2]];
-        const double y2x = b.x - a.x, y2y = b.y - a.y, y3x = c.x - a.x, y3y = c.y - a.y;
-        const double det = y2x * y3y - y2y * y3x;
-        const double l2 = std::hypot(y2x, y2y), l3 = std::hypot(y3x, y3y);
-        if (!(std::fabs(det) > 1e-14 * l2 * l3))
-            continue; // collinear: a pair fixes their optimum
-        const double ra = 1 / a.w2, rb = 1 / b.w2, rc = 1 / c.w2;
-        const double h0b = (y2x * y2x + y2y * y2y) / 2, h0c = (y3x * y3x + y3y * y3y) / 2;
-        const double h1b = -(rb - ra) / 2, h1c = -(rc - ra) / 2;
-        const double p0x = (h0b * y3y - h0c * y2y) / det, p0y = (y2x * h0c - y3x * h0b) / det;
-        const double p1x = (h1b * y3y - h1c * y2y) / det, p1y = (y2x * h1c - y3x * h1b) / det;
-        const double qa = p1x * p1x + p1y * p1y;
-        const double qb = 2 * (p0x * p1x + p0y * p1y) - ra;
-        const double qc = p0x * p0x + p0y * p0y;
-        std::array<double, 2> roots{-1, -1};
-        if (qa <= 1e-300 || std::fabs(qa * qc) <= 1e-24 * qb * qb) {
-            if (qb != 0)
-                roots[0] = -qc / qb;
-        } else {
-            const double disc = qb * qb - 4 * qa * qc;
-            if (disc >= 0) {
-                const double q = -(qb + std::copysign(std::sqrt(disc), qb)) / 2;
-                roots[0] = q / qa;
-                if (q != 0)
-                    roots[1] = qc / q;
-            }
-        }
-        for (double s : roots)
-            if (s >= 0)
-                consider(pts, count, a.x + p0x + s * p1x, a.y + p0y + s * p1y, mask, false, best);
+        const PlanePoints centres =
+            equal_distance_centres({a.x, a.y, a.w2}, {b.x, b.y, b.w2}, {c.x, c.y, c.w2});
+        for (int i = 0; i < centres.count; ++i)
+            consider(pts, count, centres.x[static_cast<std::size_t>(i)],
+                     centres.y[static_cast<std::size_t>(i)], mask, false, best);
     }
     return best;
 }

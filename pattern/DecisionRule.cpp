@@ -1,0 +1,61 @@
+// SPDX-License-Identifier: MIT
+#include "pattern/DecisionRule.h"
+
+#include "pattern/CellNumber.h"
+#include "pattern/Row.h"
+#include "pattern/Words.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace holvane::pattern {
+
+std::optional<DecisionRule> decision_rule_from_text(std::string_view text)
+{
+    if (is_word(trimmed_word(text), "simple"))
+        return DecisionRule::Simple;
+    if (is_word(trimmed_word(text), "guarded"))
+        return DecisionRule::Guarded;
+    return std::nullopt;
+}
+
+std::string_view decision_text(Decision decision)
+{
+    switch (decision) {
+    case Decision::Pass:
+        return "PASS";
+    case Decision::Undecided:
+        return "UNDECIDED";
+    case Decision::Fail:
+        return "FAIL";
+    }
+    return {};
+}
+
+Decision decide(double position, double allowed, double uncertainty, DecisionRule rule)
+{
+    if (!std::isfinite(position))
+        return Decision::Fail;
+    const double u = rule == DecisionRule::Guarded && std::isfinite(uncertainty)
+                         ? std::max(uncertainty, 0.0)
+                         : 0;
+    if (position + u <= allowed + Slack)
+        return Decision::Pass;
+    if (position - u > allowed + Slack)
+        return Decision::Fail;
+    return Decision::Undecided;
+}
+
+UncertaintyCell read_uncertainty(std::string_view cell, bool decimalComma, double fallback)
+{
+    const CellNumber reading = read_number(cell, decimalComma);
+    if (reading.empty())
+        return {true, fallback, {}};
+    if (!reading.ok())
+        return {false, 0, "uncertainty: " + std::string(number_status_text(reading.status))};
+    if (reading.value < 0)
+        return {false, 0, "uncertainty: negative"};
+    return {true, reading.value, {}};
+}
+
+} // namespace holvane::pattern
