@@ -2,7 +2,7 @@
 #include "pattern/DatumRow.h"
 
 #include "pattern/CellNumber.h"
-#include "pattern/FixedFormat.h"
+#include "text/FixedFormat.h"
 #include "pattern/Row.h"
 #include "pattern/Words.h"
 
