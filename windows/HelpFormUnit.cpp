@@ -17,6 +17,8 @@
 #include <QScrollArea>
 #include <QTextBrowser>
 
+#include <algorithm>
+
 THelpForm *HelpForm = nullptr;
 
 namespace {
