@@ -9,8 +9,12 @@
 #include "windows/HelpFormUnit.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QFont>
+#include <QLineEdit>
 #include <QPointer>
+#include <QPushButton>
+#include <QShortcut>
 #include <QStyle>
 #include <QStyleFactory>
 
@@ -32,14 +36,23 @@ void setup_application()
 
 void connect_windows(TMainForm &main, THelpForm &help, TAboutBox &about, TPatternForm *pattern)
 {
-    QObject::connect(&main, &TMainForm::helpRequested, &help, [&help] {
-        help.show();
-        help.raise();
-        help.activateWindow();
-    });
+    QObject::connect(&main, &TMainForm::helpRequested, &help,
+                     [&help, &main] { help.showHelp(&main); });
+    // F1 opens the help on where the user is: the main window's page from the main window.
+    auto *mainHelpKey = new QShortcut(QKeySequence::HelpContents, &main);
+    QObject::connect(mainHelpKey, &QShortcut::activated, &help,
+                     [&help, &main] { help.showHelp(&main); });
     QObject::connect(&main, &TMainForm::aboutRequested, &about, [&about] { about.exec(); });
     if (!pattern)
         return;
+    // From the Pattern window, its own topic, or the fits' from the fit's controls.
+    auto *patternHelpKey = new QShortcut(QKeySequence::HelpContents, pattern);
+    QObject::connect(patternHelpKey, &QShortcut::activated, &help, [&help, pattern] {
+        const QWidget *focus = pattern->focusWidget();
+        const bool onFit = focus && (focus == pattern->FitMode || focus == pattern->MaxShift ||
+                                     focus == pattern->DatumShiftButton);
+        help.showTopic(onFit ? help::Topic::Fits : help::Topic::PatternWindow, pattern);
+    });
     QObject::connect(&main, &TMainForm::patternRequested, pattern, [pattern] {
         pattern->show();
         pattern->raise();

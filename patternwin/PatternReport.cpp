@@ -27,7 +27,8 @@ QString tr(const char *text)
 }
 
 constexpr qreal movesPoints = 8;
-constexpr qreal sheetPoints = 7;
+constexpr qreal largestSheetPoints = 7;
+constexpr qreal smallestSheetPoints = 5.5;
 
 QString fit_name(pattern::FitMode mode)
 {
@@ -54,7 +55,8 @@ struct SheetColumn
     // Numbers are set right, as in the sheet.
     Qt::Alignment alignment() const
     {
-        const bool text = (input && (*input == Column::Pattern || *input == Column::Id)) ||
+        const bool text = (input && (*input == Column::Pattern || *input == Column::Id ||
+                                     *input == Column::Feature)) ||
                           (!input && !result) || result == ResultField::Verdict;
         return text ? Qt::AlignLeft : Qt::AlignRight;
     }
@@ -66,8 +68,10 @@ QList<SheetColumn> sheet_columns(const TPatternModel &model, bool patterns)
     if (patterns)
         columns.append({tr("Pattern"), 1.0, Column::Pattern, {}});
     columns.append({tr("ID"), 1.0, Column::Id, {}});
-    columns.append({tr("Feature"), 1.1, {}, {}});
+    columns.append({tr("Feature"), 1.1, Column::Feature, {}});
     columns.append({tr("Tol."), 0.85, Column::Tolerance, {}});
+    columns.append({tr("Size\u00a0max"), 1.0, Column::SizeMax, {}});
+    columns.append({tr("Size\u00a0min"), 1.0, Column::SizeMin, {}});
     columns.append({tr("Size"), 1.0, Column::Size, {}});
     columns.append({tr("X"), 1.15, Column::X, {}});
     columns.append({tr("Y"), 1.15, Column::Y, {}});
@@ -78,13 +82,13 @@ QList<SheetColumn> sheet_columns(const TPatternModel &model, bool patterns)
         columns.append({tr("dX"), 1.0, {}, ResultField::Dx});
         columns.append({tr("dY"), 1.0, {}, ResultField::Dy});
     }
-    columns.append({tr("Position"), 0.95, {}, ResultField::Position});
+    columns.append({tr("True position"), 0.95, {}, ResultField::Position});
     columns.append({tr("Bonus"), 0.85, {}, ResultField::Bonus});
     columns.append({tr("Allowed"), 0.9, {}, ResultField::Allowed});
     columns.append({tr("Used %"), 0.8, {}, ResultField::Used});
     columns.append({tr("Verdict"), 0.85, {}, ResultField::Verdict});
     if (fitted) {
-        columns.append({tr("Fit pos."), 0.95, {}, ResultField::FitPosition});
+        columns.append({tr("True position after fit"), 0.95, {}, ResultField::FitPosition});
         columns.append({tr("Fit used %"), 0.9, {}, ResultField::FitUsed});
         columns.append({tr("Result"), 0.85, {}, {}}); // the final result
     }
@@ -96,18 +100,24 @@ QColor verdict_cell_colour(pattern::Verdict verdict)
     return verdict == pattern::Verdict::Pass ? QColor(Qt::black) : out_of_tolerance_colour();
 }
 
+// The feature's kind and its modifier as the row was read ("hole MMC", "pin RFS" where the
+// modifier cell is empty); the cells as typed where the row is in error before they were read.
 QString feature_text(const TPatternModel &model, int row)
 {
     const pattern::RowResult &r = *model.result(row);
     if (r.error() && r.errorColumn <= Column::Modifier)
         return model.cellText(row, model.columnOf(Column::Feature)) + u' ' +
                model.cellText(row, model.columnOf(Column::Modifier));
-    QString text = r.feature == pattern::Feature::Pin ? tr("pin") : tr("hole");
-    if (r.modifier == pattern::Modifier::Mmc)
-        text += u" MMC"_s;
-    else if (r.modifier == pattern::Modifier::Lmc)
-        text += u" LMC"_s;
-    return text;
+    const QString kind = r.feature == pattern::Feature::Pin ? tr("pin") : tr("hole");
+    switch (r.modifier) {
+    case pattern::Modifier::Mmc:
+        return kind + u"\u00a0MMC"_s;
+    case pattern::Modifier::Lmc:
+        return kind + u"\u00a0LMC"_s;
+    case pattern::Modifier::Rfs:
+        break;
+    }
+    return kind + u"\u00a0RFS"_s;
 }
 
 ReportRow sheet_row(const TPatternModel &model, int row, const QList<SheetColumn> &columns)
@@ -121,6 +131,8 @@ ReportRow sheet_row(const TPatternModel &model, int row, const QList<SheetColumn
                                : model.data(model.index(row, index), Qt::DisplayRole).toString();
             if (*column.input == Column::Id)
                 text = model.rowId(row);
+            else if (*column.input == Column::Feature)
+                text = feature_text(model, row);
             cells.append({text, {}, false, column.alignment()});
         } else if (column.result) {
             const QString text =
@@ -130,8 +142,6 @@ ReportRow sheet_row(const TPatternModel &model, int row, const QList<SheetColumn
                 cells.append({text, verdict_cell_colour(model.result(row)->verdict), true});
             else
                 cells.append({text, {}, false, column.alignment()});
-        } else if (column.title == tr("Feature")) {
-            cells.append({feature_text(model, row)});
         } else {
             const pattern::Verdict final = model.finalVerdict(row);
             cells.append({QString::fromLatin1(pattern::verdict_text(final)),
@@ -222,19 +232,23 @@ int paint_pages(ReportCanvas &canvas, const PatternReport &report, int pages)
         y += plotHeight + 8;
     }
 
-    // The sheet, its header repeated on every page it runs over.
+    // The sheet, its header repeated on every page it runs over; its columns as wide as their
+    // numbers, in a smaller font where that is what it takes.
+    qreal sheetPoints = largestSheetPoints;
+    const QList<qreal> columns = fit_table_columns(p, area.width(), report.columns, report.header,
+                                                   report.rows, sheetPoints, smallestSheetPoints);
     if (!room(headingHeight +
-              3 * table_row_height(p, below(), report.columns, report.header, true, sheetPoints)))
+              3 * table_row_height(p, below(), columns, report.header, true, sheetPoints)))
         return page;
     y += draw_heading(p, below(), tr("Features"));
     const qreal headerHeight =
-        table_row_height(p, below(), report.columns, report.header, true, sheetPoints);
+        table_row_height(p, below(), columns, report.header, true, sheetPoints);
     for (qsizetype i = 0; i < report.rows.size();) {
         qreal height = headerHeight;
         qsizetype end = i;
         while (end < report.rows.size()) {
             const qreal row =
-                table_row_height(p, below(), report.columns, report.rows[end], false, sheetPoints);
+                table_row_height(p, below(), columns, report.rows[end], false, sheetPoints);
             if (y + height + row > bottom && end > i)
                 break;
             height += row;
@@ -245,7 +259,7 @@ int paint_pages(ReportCanvas &canvas, const PatternReport &report, int pages)
                 return page;
             continue;
         }
-        y += draw_table(p, below(), report.columns, report.header, report.rows.mid(i, end - i),
+        y += draw_table(p, below(), columns, report.header, report.rows.mid(i, end - i),
                         sheetPoints);
         i = end;
         if (i < report.rows.size() && !nextPage())
@@ -312,8 +326,10 @@ PatternReport pattern_report(const TPatternModel &model, const ReportFields &fie
     for (int i = 0; i < int(model.patterns().size()); ++i) {
         PatternReport::Section section;
         const QString &key = model.patterns()[std::size_t(i)].key;
-        section.heading =
-            several ? tr("Pattern %1").arg(key.isEmpty() ? tr("(no name)") : key) : tr("Pattern");
+        // Named as in the sheet's Pattern column, a single pattern too.
+        section.heading = !key.isEmpty() ? tr("Pattern %1").arg(key)
+                          : several      ? tr("Pattern %1").arg(tr("(no name)"))
+                                         : tr("Pattern");
         section.summary = summary_text(model, i);
         section.moves = moves_text(model, i).split(u'\n');
         if (several && !section.moves.isEmpty())

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "plot/PlotPainter.h"
 
+#include "plot/LabelPlacement.h"
+
 #include <QFontMetricsF>
 #include <QPaintEngine>
 #include <QPainter>
@@ -214,6 +216,36 @@ struct Metrics
     double ringRadius = 4.5;
 };
 
+// The feature farthest out in its zone (after the fit where there is one), -1 when none.
+int worstFeature(const PlotContent &content)
+{
+    int worst = -1;
+    double worstRatio = -1;
+    for (std::size_t i = 0; i < content.features.size(); ++i) {
+        const PlotFeature &f = content.features[i];
+        const bool useFit = content.fitted && f.fitted;
+        if (!f.measured || (useFit ? f.fitAllowed : f.allowed) <= 0)
+            continue;
+        const double ratio =
+            useFit ? zoneRatio(f.fitDx, f.fitDy, f.fitAllowed) : zoneRatio(f.dx, f.dy, f.allowed);
+        if (ratio > worstRatio) {
+            worstRatio = ratio;
+            worst = int(i);
+        }
+    }
+
+    return worst;
+}
+
+Metrics metricsFor(double line)
+{
+    Metrics m;
+    m.line = line;
+    m.dotRadius = std::max(2.5, m.line * 0.24);
+    m.ringRadius = m.dotRadius * 1.6;
+    return m;
+}
+
 void drawAxesKey(QPainter &painter, QPointF corner, const Metrics &m)
 {
     // X to the right, Y up, from a corner point.
@@ -363,31 +395,6 @@ void drawOverlayView(QPainter &painter, const PlotContent &content, const PlotLa
     painter.setPen(QPen(Ink, 1.4));
     painter.setBrush(withAlpha(PassColour, 22));
     painter.drawEllipse(c, unit, unit);
-    painter.setPen(Ink);
-    painter.drawText(
-        QRectF(c.x() + unit * 0.7071 + 3, c.y() - unit * 0.7071 - m.line - 1, m.line * 5, m.line),
-        Qt::AlignLeft | Qt::AlignBottom, QStringLiteral("100 %"));
-    painter.setPen(Faint);
-    painter.drawText(
-        QRectF(c.x() + unit * 0.3536 + 2, c.y() - unit * 0.3536 - m.line, m.line * 4, m.line),
-        Qt::AlignLeft | Qt::AlignBottom, QStringLiteral("50 %"));
-
-    // The worst point is labelled.
-    int worst = -1;
-    double worstRatio = -1;
-    for (std::size_t i = 0; i < content.features.size(); ++i) {
-        const PlotFeature &f = content.features[i];
-        const bool useFit = content.fitted && f.fitted;
-        if (!f.measured || (useFit ? f.fitAllowed : f.allowed) <= 0)
-            continue;
-        const double ratio =
-            useFit ? zoneRatio(f.fitDx, f.fitDy, f.fitAllowed) : zoneRatio(f.dx, f.dy, f.allowed);
-        if (ratio > worstRatio) {
-            worstRatio = ratio;
-            worst = int(i);
-        }
-    }
-
     Circles circles(painter, content.features.size() >= StampFeatures);
     Lines moves;
     for (const PlotFeature &f : content.features)
@@ -412,39 +419,22 @@ void drawOverlayView(QPainter &painter, const PlotContent &content, const PlotLa
             circles.draw(measured, m.dotRadius + 2, Qt::transparent, QPen(colour, 1));
     }
 
-    // The highlighted features' labels first, then the worst one's where it does not cover
-    // them (in the overlay a fitted cloud gathers near the centre).
-    const QFontMetricsF metrics(painter.font(), painter.device());
-    std::vector<QRectF> taken;
-    for (const int pass : {0, 1}) {
-        for (std::size_t i = 0; i < content.features.size(); ++i) {
-            const PlotFeature &f = content.features[i];
-            const bool highlighted = f.row == marks.selectedRow || f.row == marks.hoveredRow;
-            if (!f.measured || f.allowed <= 0 || !(pass == 0 ? highlighted : int(i) == worst))
-                continue;
-            if (pass == 1 && highlighted)
-                continue; // labelled already
-            const QPointF shown = content.fitted && f.fitted && f.fitAllowed > 0
-                                      ? layout.overlayPoint(f.fitDx, f.fitDy, f.fitAllowed)
-                                      : layout.overlayPoint(f.dx, f.dy, f.allowed);
-            if (highlighted)
-                ring(painter, shown, m.ringRadius + 3, HighlightColour,
-                     f.row == marks.selectedRow ? 2.4 : 1.4);
-            if (f.id.isEmpty())
-                continue;
-            // To the right of the point; to its left where that would leave the view.
-            const double width = metrics.horizontalAdvance(f.id) + 1;
-            const bool left = shown.x() + m.ringRadius + 2 + width > layout.overlayView.right();
-            const QRectF box(left ? shown.x() - m.ringRadius - 2 - width
-                                  : shown.x() + m.ringRadius + 2,
-                             shown.y() - m.line - 1, width, m.line);
-            if (std::any_of(taken.begin(), taken.end(),
-                            [&box](const QRectF &r) { return r.intersects(box); }))
-                continue;
-            taken.push_back(box);
-            painter.setPen(highlighted ? HighlightColour : Ink);
-            painter.drawText(box, Qt::AlignLeft | Qt::AlignBottom | Qt::TextDontClip, f.id);
-        }
+    for (const PlotLabel &label :
+         overlay_labels(content, layout, marks, QFontMetricsF(painter.font(), painter.device()))) {
+        painter.setPen(label.colour);
+        painter.drawText(label.rect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextDontClip,
+                         label.text);
+    }
+    // The highlighted features' rings.
+    for (const PlotFeature &f : content.features) {
+        const bool highlighted = f.row == marks.selectedRow || f.row == marks.hoveredRow;
+        if (!highlighted || !f.measured || f.allowed <= 0)
+            continue;
+        const QPointF shown = content.fitted && f.fitted && f.fitAllowed > 0
+                                  ? layout.overlayPoint(f.fitDx, f.fitDy, f.fitAllowed)
+                                  : layout.overlayPoint(f.dx, f.dy, f.allowed);
+        ring(painter, shown, m.ringRadius + 3, HighlightColour,
+             f.row == marks.selectedRow ? 2.4 : 1.4);
     }
 }
 
@@ -564,10 +554,7 @@ void paint_pattern_plot(QPainter &painter, const QRectF &rect, const PlotContent
     painter.setRenderHint(QPainter::TextAntialiasing, true);
 
     const QFontMetricsF metrics(painter.font(), painter.device());
-    Metrics m;
-    m.line = metrics.height();
-    m.dotRadius = std::max(2.5, m.line * 0.24);
-    m.ringRadius = m.dotRadius * 1.6;
+    const Metrics m = metricsFor(metrics.height());
     const PlotLayout layout = layout_pattern_plot(content, rect, m.line);
 
     if (content.features.empty()) {
@@ -589,6 +576,121 @@ void paint_pattern_plot(QPainter &painter, const QRectF &rect, const PlotContent
     }
     drawOverlayView(painter, content, layout, marks, m);
     painter.restore();
+}
+
+std::vector<PlotLabel> overlay_labels(const PlotContent &content, const PlotLayout &layout,
+                                      const PlotMarks &marks, const QFontMetricsF &metrics)
+{
+    const Metrics m = metricsFor(metrics.height());
+    const QRectF view = layout.overlayView;
+    const QRectF titleRect(view.left(), view.top(), view.width(), m.line * 1.4);
+    const QPointF c = layout.overlayCentre;
+    const double unit = layout.unitRadius;
+    const double edge = unit * layout.overlayLimit;
+    const int worst = worstFeature(content);
+    const auto sizeOf = [&metrics, &m](const QString &text) {
+        return QSizeF(metrics.horizontalAdvance(text) + 1, m.line);
+    };
+    LabelObstacles obstacles;
+    obstacles.bounds = view.adjusted(0, titleRect.height(), 0, 0);
+    const LabelRing half{c, unit * 0.5, 1}, zone{c, unit, 1.2}, paper{c, edge, 1};
+    obstacles.rings = {half, zone, paper};
+    struct Labelled
+    {
+        QString text;
+        QColor colour;
+        std::vector<QRectF> candidates;
+        QPointF anchor{};     // a feature's point
+        double clearance = 0; // the distance its label keeps from it, without a leader
+    };
+    std::vector<Labelled> labels;
+    const QString full = QStringLiteral("100 %"), halfText = QStringLiteral("50 %");
+    labels.push_back({full, Ink, label_candidates_along_ring(zone, sizeOf(full), 2)});
+    labels.push_back({halfText, Faint, label_candidates_along_ring(half, sizeOf(halfText), 2)});
+
+    // Every mark of the overlay, and the order in which its features are labelled.
+    struct Turn
+    {
+        int rank; // 2 highlighted, 1 the worst, 0 the others
+        double ratio;
+        std::size_t index;
+    };
+    std::vector<Turn> order;
+    for (std::size_t i = 0; i < content.features.size(); ++i) {
+        const PlotFeature &f = content.features[i];
+        if (!f.measured || f.allowed <= 0)
+            continue;
+        const bool highlighted = f.row == marks.selectedRow || f.row == marks.hoveredRow;
+        const bool useFit = content.fitted && f.fitted && f.fitAllowed > 0;
+        bool clamped = false;
+        const QPointF measured = layout.overlayPoint(f.dx, f.dy, f.allowed, &clamped);
+        const auto mark = [&obstacles](QPointF at, double r) {
+            obstacles.boxes.emplace_back(at.x() - r, at.y() - r, 2 * r, 2 * r);
+        };
+        mark(measured, clamped ? m.dotRadius + 2.5 : m.dotRadius);
+        const QPointF shown =
+            useFit ? layout.overlayPoint(f.fitDx, f.fitDy, f.fitAllowed) : measured;
+        if (useFit)
+            mark(shown, m.ringRadius + 0.8);
+        if (highlighted)
+            mark(shown, m.ringRadius + 4.2);
+        if (f.id.isEmpty())
+            continue;
+        const double ratio =
+            useFit ? zoneRatio(f.fitDx, f.fitDy, f.fitAllowed) : zoneRatio(f.dx, f.dy, f.allowed);
+        const int rank = highlighted ? 2 : int(i) == worst ? 1 : 0;
+        if (rank > 0 || content.features.size() <= LabelledFeatures)
+            order.push_back({rank, ratio, i});
+    }
+    std::stable_sort(order.begin(), order.end(), [](const Turn &a, const Turn &b) {
+        return std::tie(a.rank, a.ratio) > std::tie(b.rank, b.ratio);
+    });
+    for (const Turn &turn : order) {
+        const std::size_t i = turn.index;
+        const PlotFeature &f = content.features[i];
+        const bool highlighted = f.row == marks.selectedRow || f.row == marks.hoveredRow;
+        const bool useFit = content.fitted && f.fitted && f.fitAllowed > 0;
+        const QPointF shown = useFit ? layout.overlayPoint(f.fitDx, f.fitDy, f.fitAllowed)
+                                     : layout.overlayPoint(f.dx, f.dy, f.allowed);
+        const double clearance = (highlighted ? m.ringRadius + 4.2
+                                  : useFit    ? m.ringRadius + 0.8
+                                              : m.dotRadius) +
+                                 2;
+        std::vector<QRectF> candidates = label_candidates_around(shown, sizeOf(f.id), clearance);
+        if (turn.rank > 0) {
+            // The highlighted and the worst feature's label may also stand off, with a leader
+            // line, where the cloud leaves no room beside the point.
+            for (const double away : {1.5, 3.0, 5.0}) {
+                const std::vector<QRectF> farther =
+                    label_candidates_around(shown, sizeOf(f.id), clearance + away * m.line);
+                candidates.insert(candidates.end(), farther.begin(), farther.end());
+            }
+        }
+        labels.push_back(
+            {f.id, highlighted ? HighlightColour : Ink, std::move(candidates), shown, clearance});
+    }
+
+    std::vector<std::vector<QRectF>> candidates;
+    candidates.reserve(labels.size());
+    for (const Labelled &label : labels)
+        candidates.push_back(label.candidates);
+    const std::vector<QRectF> placed = place_labels(candidates, obstacles);
+    std::vector<PlotLabel> out;
+    for (std::size_t i = 0; i < labels.size(); ++i) {
+        if (placed[i].isNull())
+            continue;
+        PlotLabel label{labels[i].text, placed[i], labels[i].colour, {}};
+        // The label's nearest point to its feature, and the leader to it when it stands off.
+        const QPointF a = labels[i].anchor;
+        const QPointF near(std::clamp(a.x(), placed[i].left(), placed[i].right()),
+                           std::clamp(a.y(), placed[i].top(), placed[i].bottom()));
+        const QPointF d = near - a;
+        const double distance = std::hypot(d.x(), d.y());
+        if (labels[i].clearance > 0 && distance > labels[i].clearance + m.line)
+            label.leader = QLineF(a + d * ((labels[i].clearance - 2) / distance), near);
+        out.push_back(label);
+    }
+    return out;
 }
 
 int feature_at(const PlotContent &content, const PlotLayout &layout, QPointF point, double radius)

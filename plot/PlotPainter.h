@@ -3,12 +3,15 @@
 
 #include "pattern/Row.h"
 
+#include <QColor>
+#include <QLineF>
 #include <QPointF>
 #include <QRectF>
 #include <QString>
 
 #include <vector>
 
+class QFontMetricsF;
 class QPainter;
 
 // The digital paper gauge: one pattern drawn into any rectangle of any paint device (the
@@ -96,6 +99,24 @@ void paint_pattern_plot(QPainter &painter, const QRectF &rect, const PlotContent
 // The feature drawn nearest to point (its measured dot, its fitted ring or its overlay point,
 // or inside its zone) within radius, as an index into content.features; -1 when none.
 int feature_at(const PlotContent &content, const PlotLayout &layout, QPointF point, double radius);
+
+// A label of the zone overlay where it is drawn.
+struct PlotLabel
+{
+    QString text;
+    QRectF rect;
+    QColor colour;
+    QLineF leader; // from the feature to a label that stands off; null beside the point
+};
+
+// The zone overlay's labels in the painter's font (metrics), placed by place_labels
+// (LabelPlacement.h): the 100 % and 50 % rings' first, then the highlighted features', the worst
+// one's and, for a pattern small enough to label, every other feature's from the farthest out
+// in. None covers another, a mark or a ring, and all lie below the overlay's title; a label that
+// fits nowhere is left out. Where the cloud leaves no room beside the highlighted or the worst
+// feature, its label stands off with a leader line.
+std::vector<PlotLabel> overlay_labels(const PlotContent &content, const PlotLayout &layout,
+                                      const PlotMarks &marks, const QFontMetricsF &metrics);
 
 // The factor printed as "deviations x..." for a magnification: "500", "0.5".
 QString magnification_text(double magnification, const QString &decimalPoint);

@@ -99,11 +99,11 @@ QList<ReportRow> result_rows(const MainReport &report)
         {{tr("Basic Hole Dia.")}, {out.midDiaLabel}},
         {{tr("Basic Y Dim.")}, {out.midYLabel}},
         {{tr("Basic X Dim.")}, {out.midXLabel}},
-        {{report.run.inputs.diameterMode ? tr("Holvane of Hole (true position, diameter)")
-                                         : tr("Holvane of Hole (true position, radial)")},
+        {{report.run.inputs.diameterMode ? tr("True position (diameter zone)")
+                                         : tr("True position (radial)")},
          result_cell(out.holvaneText, out.holvaneStyle)},
-        {{tr("Bonus Tolerance")}, {out.bonusText}},
-        {{tr("Holvane at MMC (true position at MMC)")}, result_cell(out.tpmmcText, out.tpmmcStyle)},
+        {{tr("Bonus tolerance")}, {out.bonusText}},
+        {{tr("True position at MMC")}, result_cell(out.tpmmcText, out.tpmmcStyle)},
     };
     if (!out.message.isEmpty())
         rows.append({{tr("Message")}, {out.message, out_of_tolerance_colour()}});
@@ -174,7 +174,8 @@ void draw_main_report(ReportCanvas &canvas, const MainReport &report)
         const qreal headingHeight = draw_heading(p, below(), tr("Window"));
         const QRectF room(area.left(), y + headingHeight, area.width() * 0.8,
                           area.bottom() - footer - 6 - (y + headingHeight));
-        draw_widget_picture(p, *report.picture, room);
+        // The window's buttons (Clear, Print, Close, Help) do nothing on paper.
+        draw_widget_picture(p, *report.picture, room, WidgetPictureButtons::LeftOut);
     }
     draw_report_footer(p, area, report.fields, 1, 1);
 }

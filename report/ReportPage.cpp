@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPen>
+#include <QPushButton>
 #include <QWidget>
 
 #include <algorithm>
@@ -60,12 +61,23 @@ void draw_rule(QPainter &painter, qreal left, qreal right, qreal y, const QColor
     painter.restore();
 }
 
-// A field's label above its value.
-qreal draw_field(QPainter &painter, const QRectF &rect, const ReportFieldRow &row)
+// A field's label above its value; the feature control frame drawn as a frame where it reads
+// as one.
+qreal draw_field(QPainter &painter, const QRectF &rect, const ReportFieldRow &row,
+                 bool controlFrame = false)
 {
     qreal y = rect.top();
     y += draw_wrapped(painter, QRectF(rect.left(), y, rect.width(), 0), report_font(labelPoints),
                       labelColour, row.label);
+    if (controlFrame) {
+        if (const std::optional<ControlFrame> frame = parse_control_frame(row.value)) {
+            const QSizeF size = control_frame_size(painter, *frame, bodyPoints);
+            if (size.width() <= rect.width()) {
+                draw_control_frame(painter, QPointF(rect.left(), y + 1), *frame, bodyPoints);
+                return y + size.height() + 2 - rect.top();
+            }
+        }
+    }
     const QString value = row.value.trimmed().isEmpty() ? u"\u2013"_s : row.value;
     y += draw_wrapped(painter, QRectF(rect.left(), y, rect.width(), 0), report_font(bodyPoints),
                       Qt::black, value);
@@ -122,13 +134,15 @@ qreal draw_report_header(QPainter &painter, const QRectF &area, const QString &h
     // three fields to a row.
     const QList<ReportFieldRow> rows = report_field_rows(fields);
     const QList<int> order = {0, 1, 2, 3, 5, 11, 6, 7, 8, 9, 4};
+    constexpr int controlFrameRow = 4; // report_field_rows: "Feature control frame"
     const qreal gap = 10;
     const qreal cellWidth = (area.width() - 2 * gap) / 3;
     for (qsizetype i = 0; i < order.size(); i += 3) {
         qreal rowHeight = 0;
         for (qsizetype j = 0; j < 3 && i + j < order.size(); ++j) {
             const QRectF cell(area.left() + j * (cellWidth + gap), y, cellWidth, 0);
-            rowHeight = std::max(rowHeight, draw_field(painter, cell, rows[order[i + j]]));
+            rowHeight = std::max(rowHeight, draw_field(painter, cell, rows[order[i + j]],
+                                                       order[i + j] == controlFrameRow));
         }
         y += rowHeight + 4;
     }
@@ -137,6 +151,105 @@ qreal draw_report_header(QPainter &painter, const QRectF &area, const QString &h
         y += draw_field(painter, QRectF(area.left(), y, area.width(), 0), rows[10]) + 4;
     draw_rule(painter, area.left(), area.right(), y, ruleColour);
     return y + 4 - area.top();
+}
+
+QStringList control_frame_boxes(const ControlFrame &frame)
+{
+    QString tolerance = frame.diameter ? u"\u00d8"_s + frame.tolerance : frame.tolerance;
+    if (frame.modifier != FrameModifier::None)
+        tolerance += u' ' + modifier_symbol(frame.modifier);
+    QStringList boxes{u"\u2316"_s, tolerance};
+    for (const FrameDatum &datum : frame.datums)
+        boxes << datum.letter + modifier_symbol(datum.modifier);
+    return boxes;
+}
+
+namespace {
+
+// A frame's fonts: the text's, and a larger one for the symbols (position, circled letters),
+// which Symbola draws small for their size.
+struct FrameFonts
+{
+    QFont text;
+    QFont symbol;
+    QFontMetricsF textMetrics;
+    QFontMetricsF symbolMetrics;
+
+    FrameFonts(qreal points, const QPaintDevice *device)
+        : text(report_font(points))
+        , symbol(report_font(points * 1.45))
+        , textMetrics(text, device)
+        , symbolMetrics(symbol, device)
+    {}
+
+    // The position symbol and the circled letters (the diameter sign is the text font's).
+    static bool isSymbol(QChar c) { return c.unicode() >= 0x2300; }
+
+    // The box's text in runs of one font each.
+    static QList<QString> runs(const QString &text)
+    {
+        QList<QString> out;
+        for (const QChar c : text) {
+            if (out.isEmpty() || isSymbol(c) != isSymbol(out.last().front()))
+                out.append(QString());
+            out.last() += c;
+        }
+        return out;
+    }
+
+    qreal advance(const QString &text) const
+    {
+        qreal width = 0;
+        for (const QString &run : runs(text))
+            width += (isSymbol(run.front()) ? symbolMetrics : textMetrics).horizontalAdvance(run);
+        return width;
+    }
+
+    qreal boxHeight() const { return textMetrics.height() + 4; }
+    // At least square.
+    qreal boxWidth(const QString &text) const
+    {
+        return std::max(boxHeight(), advance(text) + 2 * 3.5);
+    }
+};
+
+} // namespace
+
+QSizeF control_frame_size(QPainter &painter, const ControlFrame &frame, qreal points)
+{
+    const FrameFonts fonts(points, painter.device());
+    qreal width = 0;
+    for (const QString &box : control_frame_boxes(frame))
+        width += fonts.boxWidth(box);
+    return {width, fonts.boxHeight()};
+}
+
+QSizeF draw_control_frame(QPainter &painter, QPointF topLeft, const ControlFrame &frame,
+                          qreal points)
+{
+    const FrameFonts fonts(points, painter.device());
+    const qreal height = fonts.boxHeight();
+    painter.save();
+    painter.setPen(QPen(Qt::black, 0.75));
+    painter.setBrush(Qt::NoBrush);
+    qreal x = topLeft.x();
+    // The text's baseline centred in the box; the symbols stand on the same baseline.
+    const qreal baseline =
+        topLeft.y() + height / 2 + (fonts.textMetrics.ascent() - fonts.textMetrics.descent()) / 2;
+    for (const QString &text : control_frame_boxes(frame)) {
+        const QRectF box(x, topLeft.y(), fonts.boxWidth(text), height);
+        painter.drawRect(box);
+        qreal at = box.center().x() - fonts.advance(text) / 2;
+        for (const QString &run : FrameFonts::runs(text)) {
+            const bool symbol = FrameFonts::isSymbol(run.front());
+            painter.setFont(symbol ? fonts.symbol : fonts.text);
+            painter.drawText(QPointF(at, baseline), run);
+            at += (symbol ? fonts.symbolMetrics : fonts.textMetrics).horizontalAdvance(run);
+        }
+        x = box.right();
+    }
+    painter.restore();
+    return {x - topLeft.x(), height};
 }
 
 qreal report_footer_height(QPainter &painter)
@@ -269,6 +382,50 @@ qreal draw_table(QPainter &painter, const QRectF &area, const QList<qreal> &colu
     return y - area.top() + 2;
 }
 
+QList<qreal> fit_table_columns(QPainter &painter, qreal width, const QList<qreal> &weights,
+                               const ReportRow &header, const QList<ReportRow> &rows, qreal &points,
+                               qreal minPoints)
+{
+    const qsizetype count = weights.size();
+    qreal totalWeight = 0;
+    for (const qreal w : weights)
+        totalWeight += w;
+    QList<qreal> needed(count, 0);
+    for (;;) {
+        const QFontMetricsF headerMetrics(report_font(points - (bodyPoints - labelPoints), true),
+                                          painter.device());
+        const QFontMetricsF plain(report_font(points), painter.device());
+        const QFontMetricsF bold(report_font(points, true), painter.device());
+        const auto longestWord = [](const QFontMetricsF &metrics, const QString &text) {
+            qreal longest = 0;
+            for (const QString &word : text.split(u' ', Qt::SkipEmptyParts))
+                longest = std::max(longest, metrics.horizontalAdvance(word));
+            return longest;
+        };
+        qreal sum = 0;
+        for (qsizetype i = 0; i < count; ++i) {
+            qreal longest = i < header.size() ? longestWord(headerMetrics, header[i].text) : 0;
+            for (const ReportRow &row : rows)
+                if (i < row.size())
+                    longest =
+                        std::max(longest, longestWord(row[i].bold ? bold : plain, row[i].text));
+            needed[i] = longest + 2 * cellPadding + 1;
+            sum += needed[i];
+        }
+        if (sum <= width || points - 0.5 < minPoints) {
+            QList<qreal> fractions;
+            const qreal slack = std::max<qreal>(0, width - sum);
+            for (qsizetype i = 0; i < count; ++i) {
+                const qreal share = totalWeight > 0 ? weights[i] / totalWeight : 1.0 / count;
+                fractions.append(sum <= width ? (needed[i] + slack * share) / width
+                                              : needed[i] / sum);
+            }
+            return fractions;
+        }
+        points -= 0.5;
+    }
+}
+
 qreal paragraphs_height(QPainter &painter, qreal width, const QStringList &paragraphs, qreal points)
 {
     qreal height = 0;
@@ -290,14 +447,30 @@ qreal draw_paragraphs(QPainter &painter, const QRectF &area, const QStringList &
     return y - area.top();
 }
 
-QRectF draw_widget_picture(QPainter &painter, QWidget &content, const QRectF &target)
+QRectF draw_widget_picture(QPainter &painter, QWidget &content, const QRectF &target,
+                           WidgetPictureButtons buttons)
 {
-    if (content.width() <= 0 || content.height() <= 0 || target.width() <= 0 ||
-        target.height() <= 0)
+    // The controls drawn, and the part of the content they take.
+    QList<QWidget *> controls;
+    QRect source;
+    for (QObject *child : content.children()) {
+        auto *control = qobject_cast<QWidget *>(child);
+        if (!control || control->isWindow() || control->isHidden())
+            continue;
+        if (buttons == WidgetPictureButtons::LeftOut && qobject_cast<QPushButton *>(control))
+            continue;
+        controls.append(control);
+        source |= control->geometry();
+    }
+    if (buttons == WidgetPictureButtons::Kept || source.isEmpty())
+        source = content.rect();
+    else // a margin as the window's own around the controls, within the content
+        source = source.adjusted(-6, -6, 6, 6).intersected(content.rect());
+    if (source.width() <= 0 || source.height() <= 0 || target.width() <= 0 || target.height() <= 0)
         return {};
     const qreal scale =
-        std::min(target.width() / content.width(), target.height() / content.height());
-    const QRectF used(target.topLeft(), QSizeF(content.width() * scale, content.height() * scale));
+        std::min(target.width() / source.width(), target.height() / source.height());
+    const QRectF used(target.topLeft(), QSizeF(source.width() * scale, source.height() * scale));
 
     // The box with the keyboard focus would put its text cursor on paper: it is read-only while
     // it is drawn (its text, look and signals stay as they are), then editable again.
@@ -309,13 +482,10 @@ QRectF draw_widget_picture(QPainter &painter, QWidget &content, const QRectF &ta
     painter.save();
     painter.translate(used.topLeft());
     painter.scale(scale, scale);
+    painter.translate(-source.topLeft());
     // Only the controls, not the window's background behind them.
-    for (QObject *child : content.children()) {
-        auto *control = qobject_cast<QWidget *>(child);
-        if (!control || control->isWindow() || control->isHidden())
-            continue;
+    for (QWidget *control : std::as_const(controls))
         control->render(&painter, control->pos(), QRegion(), QWidget::DrawChildren);
-    }
     painter.restore();
     if (hideCursor)
         focused->setReadOnly(false);

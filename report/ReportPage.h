@@ -2,6 +2,7 @@
 #pragma once
 
 #include "compute/Working.h"
+#include "traceability/ControlFrame.h"
 #include "traceability/ReportFields.h"
 
 #include <QColor>
@@ -47,6 +48,17 @@ QColor out_of_tolerance_colour();
 qreal draw_report_header(QPainter &painter, const QRectF &area, const QString &heading,
                          const ReportFields &fields);
 
+// A feature control frame as the drawing shows it: a row of boxes with the position symbol, the
+// tolerance (Ø, the value, the modifier's circled letter) and each datum reference, at a font
+// size in points. The header draws the "Feature control frame" field this way when it reads as
+// a frame (parse_control_frame) and fits, else as written. Answers the size used.
+QSizeF draw_control_frame(QPainter &painter, QPointF topLeft, const ControlFrame &frame,
+                          qreal points);
+QSizeF control_frame_size(QPainter &painter, const ControlFrame &frame, qreal points);
+// The texts of the frame's boxes: the position symbol, the tolerance with its diameter sign and
+// modifier, each datum with its modifier.
+QStringList control_frame_boxes(const ControlFrame &frame);
+
 // The height the footer takes at the bottom of a page.
 qreal report_footer_height(QPainter &painter);
 // Along the bottom of area: the creator, the report's title (part and serial) and "page n of m".
@@ -80,6 +92,14 @@ qreal draw_table(QPainter &painter, const QRectF &area, const QList<qreal> &colu
 qreal table_row_height(QPainter &painter, const QRectF &area, const QList<qreal> &columns,
                        const ReportRow &row, bool header, qreal points = 8.5);
 
+// Column fractions for a table whose numbers and words are not to be broken: each column at
+// least as wide as its longest word (its header's words too), the rest of the width shared by
+// weights. Where the words do not fit at points, the font is made half a point smaller at a
+// time, down to minPoints; points is set to the size used.
+QList<qreal> fit_table_columns(QPainter &painter, qreal width, const QList<qreal> &weights,
+                               const ReportRow &header, const QList<ReportRow> &rows, qreal &points,
+                               qreal minPoints);
+
 // Each paragraph on lines of its own, wrapped to the area's width.
 qreal draw_paragraphs(QPainter &painter, const QRectF &area, const QStringList &paragraphs,
                       qreal points);
@@ -90,7 +110,11 @@ qreal paragraphs_height(QPainter &painter, qreal width, const QStringList &parag
 
 // A window's controls drawn as vectors (see VectorPage.h), as large as fits into target with the
 // content's proportions, at target's top-left, in a thin frame. Hidden controls stay out, and the
-// controls are drawn in their stacking order, as on screen. Answers the rectangle used.
-QRectF draw_widget_picture(QPainter &painter, QWidget &content, const QRectF &target);
+// controls are drawn in their stacking order, as on screen. With the buttons left out, so is
+// their push buttons, and the picture shows the rest of the controls cropped to them. Answers
+// the rectangle used.
+enum class WidgetPictureButtons { Kept, LeftOut };
+QRectF draw_widget_picture(QPainter &painter, QWidget &content, const QRectF &target,
+                           WidgetPictureButtons buttons = WidgetPictureButtons::Kept);
 
 } // namespace holvane

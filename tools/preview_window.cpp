@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 // Shows the help window, the About box or the Pattern window on its own, for looking at them in
 // a real window:
-//   preview-window about | help [scroll position] | pattern [FILE.csv [none|translate|rotate]]
+//   preview-window about | help [scroll position | topic] | pattern [FILE.csv
+//   [none|translate|rotate]]
+// (a help topic by its title in the list, e.g. "Pattern window")
 #include "app/AppSetup.h"
 #include "patternwin/PatternUnit.h"
 #include "windows/AboutUnit.h"
@@ -29,9 +31,15 @@ int main(int argc, char *argv[])
         THelpForm help;
         HelpForm = &help;
         help.setAttribute(Qt::WA_QuitOnClose, true); // the only window here
-        help.show();
-        if (argc > 2) // a scroll position, to look at the rest of the page
-            help.FramedVertScrollBox1->verticalScrollBar()->setValue(std::atoi(argv[2]));
+        help.showHelp();
+        const QString arg = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
+        bool number = false;
+        const int scroll = arg.toInt(&number);
+        if (number) // a scroll position, to look at the rest of the page
+            help.FramedVertScrollBox1->verticalScrollBar()->setValue(scroll);
+        for (const holvane::help::TopicPage &page : holvane::help::topicPages())
+            if (!number && arg == QString::fromUtf8(page.title))
+                help.showTopic(page.topic);
         return app.exec();
     }
     if (which == u"pattern") {
@@ -52,6 +60,6 @@ int main(int argc, char *argv[])
         return app.exec();
     }
     QTextStream(stderr)
-        << "usage: preview-window about | help [scroll position] | pattern [FILE [fit]]\n";
+        << "usage: preview-window about | help [scroll position | topic] | pattern [FILE [fit]]\n";
     return 2;
 }

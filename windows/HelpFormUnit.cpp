@@ -7,9 +7,17 @@
 #include "widgets/FittedPicture.h"
 #include "widgets/ScaledLayout.h"
 
+#include <QAction>
+#include <QGuiApplication>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QListWidget>
 #include <QPixmap>
+#include <QScreen>
 #include <QScrollArea>
+#include <QTextBrowser>
+
+#include <algorithm>
 
 THelpForm *HelpForm = nullptr;
 
@@ -17,6 +25,7 @@ namespace {
 
 using holvane::help::HelpItem;
 using holvane::help::ItemKind;
+using holvane::help::Topic;
 using PendingPicture = THelpForm::PendingPicture;
 
 constexpr QSize designClientSize(554, 351);
@@ -24,6 +33,8 @@ constexpr QPoint scaledLayoutPos(0, 0);
 constexpr float scaledLayoutWidth = 547;
 constexpr float scaledLayoutHeight = 343;
 constexpr QRect scrollBoxRect(9, 6, 529, 329);
+// The topics open at a size that shows a topic's text without scrolling sideways.
+constexpr QSize topicsSize(780, 560);
 
 // The labels that FormCreate passes through strip(), in its order. Label1, Label16 and Label17
 // hold no carriage return.
@@ -107,7 +118,108 @@ THelpForm::THelpForm(QWidget *parent)
     setAttribute(Qt::WA_QuitOnClose, false);
     resize(designClientSize);
     buildControls();
+    buildTopics();
     FormCreate(this);
+}
+
+void THelpForm::buildTopics()
+{
+    Topics = new QWidget(this);
+    Topics->setObjectName(QStringLiteral("Topics"));
+    Topics->hide();
+    auto *layout = new QHBoxLayout(Topics);
+    TopicList = new QListWidget(Topics);
+    TopicList->setObjectName(QStringLiteral("TopicList"));
+    TopicText = new QTextBrowser(Topics);
+    TopicText->setObjectName(QStringLiteral("TopicText"));
+    TopicText->setOpenLinks(false);
+    for (const holvane::help::TopicPage &page : holvane::help::topicPages())
+        TopicList->addItem(QString::fromUtf8(page.title));
+    TopicList->setFixedWidth(TopicList->sizeHintForColumn(0) + 24);
+    layout->addWidget(TopicList);
+    layout->addWidget(TopicText, 1);
+    connect(TopicList, &QListWidget::currentRowChanged, this, [this](int row) {
+        const auto pages = holvane::help::topicPages();
+        if (row < 0 || std::size_t(row) >= pages.size())
+            return;
+        if (pages[std::size_t(row)].topic == Topic::MainWindow) {
+            setTopicsShown(false);
+            return;
+        }
+        TopicText->setHtml(QString::fromUtf8(pages[std::size_t(row)].html));
+    });
+
+    // The page itself stays as it is; its context menu leads to the other topics.
+    Content->setContextMenuPolicy(Qt::ActionsContextMenu);
+    for (const holvane::help::TopicPage &page : holvane::help::topicPages()) {
+        if (page.topic == Topic::MainWindow)
+            continue;
+        auto *action =
+            new QAction(QStringLiteral("Help on: %1").arg(QString::fromUtf8(page.title)), Content);
+        const Topic topic = page.topic;
+        connect(action, &QAction::triggered, this, [this, topic] { showTopic(topic); });
+        Content->addAction(action);
+    }
+}
+
+Topic THelpForm::currentTopic() const
+{
+    if (!Topics->isVisibleTo(this))
+        return Topic::MainWindow;
+    const auto pages = holvane::help::topicPages();
+    const int row = TopicList->currentRow();
+    return row >= 0 && std::size_t(row) < pages.size() ? pages[std::size_t(row)].topic
+                                                       : Topic::MainWindow;
+}
+
+void THelpForm::setTopicsShown(bool shown)
+{
+    if (shown == Topics->isVisibleTo(this))
+        return;
+    const QPoint centre = geometry().center();
+    if (shown) {
+        m_pageSize = size();
+        ScaledLayout1->hide();
+        setMinimumSize(420, 300);
+        Topics->show();
+        resize(m_topicsSize.isValid() ? m_topicsSize : topicsSize);
+    } else {
+        m_topicsSize = size();
+        Topics->hide();
+        ScaledLayout1->show();
+        // Back to the page's size; the scaling rule takes over again from there.
+        resize(m_pageSize.isValid() ? m_pageSize : designClientSize);
+        FormResize(this);
+    }
+    if (isVisible()) {
+        QRect frame = geometry();
+        frame.moveCenter(centre);
+        if (const QScreen *screen = this->screen()) {
+            const QRect available = screen->availableGeometry();
+            frame.moveLeft(
+                std::clamp(frame.left(), available.left(),
+                           std::max(available.left(), available.right() - frame.width())));
+            frame.moveTop(
+                std::clamp(frame.top(), available.top(),
+                           std::max(available.top(), available.bottom() - frame.height())));
+        }
+        move(frame.topLeft() - (geometry().topLeft() - pos()));
+    }
+}
+
+void THelpForm::placeOnFirstShowing(QWidget *near)
+{
+    if (m_placed)
+        return;
+    m_placed = true;
+    const QScreen *screen = near ? near->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    // Centred on the screen's free area, rather than wherever the window system would put a
+    // window that names no place (often its top-left corner).
+    QRect frame(QPoint(), size());
+    frame.moveCenter(screen->availableGeometry().center());
+    move(frame.topLeft());
 }
 
 void THelpForm::buildControls()
@@ -148,6 +260,11 @@ void THelpForm::FormCreate(QObject *)
 
 void THelpForm::FormResize(QObject *)
 {
+    if (Topics && Topics->isVisibleTo(this)) {
+        // The topics fill the window at any size; the scaling rule is the page's.
+        Topics->setGeometry(rect());
+        return;
+    }
     const auto outcome =
         holvane::apply_resize_rule(isMinimized(), width(), height(), ScaledLayout1->originalWidth(),
                                    ScaledLayout1->originalHeight());
@@ -180,8 +297,21 @@ void THelpForm::showEvent(QShowEvent *event)
     QWidget::showEvent(event);
 }
 
-void THelpForm::showHelp()
+void THelpForm::showHelp(QWidget *near)
 {
+    showTopic(Topic::MainWindow, near);
+}
+
+void THelpForm::showTopic(Topic topic, QWidget *near)
+{
+    setTopicsShown(topic != Topic::MainWindow);
+    if (topic != Topic::MainWindow) {
+        const auto pages = holvane::help::topicPages();
+        for (std::size_t i = 0; i < pages.size(); ++i)
+            if (pages[i].topic == topic)
+                TopicList->setCurrentRow(int(i));
+    }
+    placeOnFirstShowing(near);
     show();
     raise();
     activateWindow();

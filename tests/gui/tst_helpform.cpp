@@ -1,17 +1,28 @@
 // SPDX-License-Identifier: MIT
 #include "app/AppSetup.h"
+#include "app/MainUnit.h"
+#include "patternwin/PatternUnit.h"
+#include "patternwin/SheetView.h"
 #include "widgets/FittedPicture.h"
 #include "widgets/ScaledLayout.h"
+#include "windows/AboutUnit.h"
 #include "windows/HelpFormUnit.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QLabel>
+#include <QListWidget>
 #include <QPointer>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
+#include <QTextBrowser>
 #include <QTimer>
 #include <QWheelEvent>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -53,6 +64,11 @@ private slots:
     void resizeRuleWidensItTheFirstTime();
     void resizeRuleFollowsTheWindow_data();
     void resizeRuleFollowsTheWindow();
+
+    void topicsBesideThePage_data();
+    void topicsBesideThePage();
+    void opensCentredOnItsScreen();
+    void f1OpensTheHelpWhereTheUserIs();
 };
 
 void TestHelpForm::initTestCase()
@@ -337,6 +353,109 @@ void TestHelpForm::resizeRuleFollowsTheWindow()
     QTRY_COMPARE(form.size(), client);
     QCOMPARE(form.ScaledLayout1->layoutWidth(), layoutWidth);
     QCOMPARE(form.ScaledLayout1->layoutHeight(), layoutHeight);
+}
+
+void TestHelpForm::topicsBesideThePage_data()
+{
+    QTest::addColumn<int>("topic");
+    QTest::addColumn<QStringList>("says");
+    using holvane::help::Topic;
+    QTest::newRow("Pattern window") << int(Topic::PatternWindow)
+                                    << QStringList{u"The Pattern window"_s, u"Bolt Circle"_s,
+                                                   u"zone overlay"_s, u"Ctrl+Shift+D"_s};
+    QTest::newRow("fits") << int(Topic::Fits)
+                          << QStringList{u"composite frame"_s, u"MMB"_s, u"Max shift"_s,
+                                         u"Translate and rotate"_s};
+    QTest::newRow("report") << int(Topic::Report)
+                            << QStringList{u"Ctrl+R"_s, u"feature control frame"_s,
+                                           u"Keep these fields in the pattern file"_s};
+    QTest::newRow("holvane-batch")
+        << int(Topic::Batch)
+        << QStringList{u"--fit none|translate|rotate"_s, u"--summary FILE"_s, u"--decimal-comma"_s,
+                       u"fit_verdict"_s, u"Exit status"_s};
+}
+
+void TestHelpForm::topicsBesideThePage()
+{
+    QFETCH(int, topic);
+    QFETCH(QStringList, says);
+    THelpForm form;
+    form.showHelp();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    form.FramedVertScrollBox1->verticalScrollBar()->setValue(500);
+    const QSize pageSize = form.size();
+
+    // The page's context menu leads to every other topic.
+    const QList<QAction *> actions = form.Content->actions();
+    QCOMPARE(actions.size(), 4);
+    actions[topic - 1]->trigger();
+    QCOMPARE(int(form.currentTopic()), topic);
+    QVERIFY(form.Topics->isVisible());
+    QVERIFY(!form.ScaledLayout1->isVisible());
+    // A size at which the text reads without scrolling sideways, filled by the topics.
+    QVERIFY(form.width() >= 700 && form.height() >= 500);
+    QTRY_COMPARE(form.Topics->geometry(), form.rect());
+    const QString text = form.TopicText->toPlainText();
+    for (const QString &piece : std::as_const(says))
+        QVERIFY2(text.contains(piece), qPrintable(piece + u" is missing from:\n"_s + text));
+
+    // The list's first topic is the main window's page, as it was, where it was.
+    QCOMPARE(form.TopicList->count(), 5);
+    QCOMPARE(form.TopicList->item(0)->text(), u"Main window"_s);
+    form.TopicList->setCurrentRow(0);
+    QCOMPARE(form.currentTopic(), holvane::help::Topic::MainWindow);
+    QVERIFY(!form.Topics->isVisible());
+    QVERIFY(form.ScaledLayout1->isVisible());
+    QTRY_COMPARE(form.size(), pageSize);
+    QCOMPARE(form.FramedVertScrollBox1->verticalScrollBar()->value(), 500);
+    QCOMPARE(textOf(form, "Label1"), u"Holvane Help"_s);
+}
+
+void TestHelpForm::opensCentredOnItsScreen()
+{
+    THelpForm form;
+    form.showHelp();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    const QRect available = form.screen()->availableGeometry();
+    QVERIFY(form.pos() != QPoint(0, 0));
+    QVERIFY2((form.geometry().center() - available.center()).manhattanLength() <= 40,
+             qPrintable(u"%1,%2 in %3x%4"_s.arg(form.x())
+                            .arg(form.y())
+                            .arg(available.width())
+                            .arg(available.height())));
+}
+
+// F1 opens the help on the window the user is in: the main window's page from the main window,
+// the Pattern window's topic from the Pattern window, the fits' from its fit controls.
+void TestHelpForm::f1OpensTheHelpWhereTheUserIs()
+{
+    TMainForm main;
+    THelpForm help;
+    TAboutBox about;
+    TPatternForm pattern;
+    holvane::connect_windows(main, help, about, &pattern);
+    using holvane::help::Topic;
+
+    pattern.show();
+    pattern.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&pattern));
+    pattern.Sheet->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F1);
+    QTRY_VERIFY(help.isVisible());
+    QCOMPARE(help.currentTopic(), Topic::PatternWindow);
+
+    pattern.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&pattern));
+    pattern.FitMode->setFocus();
+    QTest::keyClick(pattern.FitMode, Qt::Key_F1);
+    QCOMPARE(help.currentTopic(), Topic::Fits);
+
+    main.show();
+    main.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&main));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F1);
+    QCOMPARE(help.currentTopic(), Topic::MainWindow);
+    QVERIFY(help.ScaledLayout1->isVisible());
 }
 
 QTEST_MAIN(TestHelpForm)

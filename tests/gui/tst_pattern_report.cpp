@@ -90,6 +90,7 @@ private slots:
     void fortyFeaturesOverPages();
     void reportFromTheWindow();
     void fieldsInThePatternFile();
+    void sectionHeadingNamesThePattern();
 
 private:
     std::unique_ptr<TPatternForm> m_form;
@@ -187,6 +188,9 @@ void tst_PatternReport::fortyFeaturesOverPages()
 
     const QString text = pdfTool(u"pdftotext"_s, path);
     QVERIFY2(text.contains(verdict), qPrintable(text));
+    // The sheet's header names the size limits.
+    for (const QString &title : {u"Size.max"_s, u"Size.min"_s})
+        QVERIFY2(text.contains(QRegularExpression(title)), qPrintable(title));
     QVERIFY(text.contains(u"A. Inspector"_s));
     // Every page's foot: its number of the whole, and the part and serial.
     const QStringList pageTexts = text.split(u'\f', Qt::SkipEmptyParts);
@@ -200,8 +204,11 @@ void tst_PatternReport::fortyFeaturesOverPages()
     for (int r = 1; r <= 5; ++r) {
         for (int c = 1; c <= 8; ++c) {
             const QString id = u"P%1-%2"_s.arg(r).arg(c, 2, 10, QLatin1Char('0'));
-            const QRegularExpression row(u"^ *"_s + id + u" +hole MMC .*$"_s,
-                                         QRegularExpression::MultilineOption);
+            // The kind, the modifier, the tolerance and the size limits before the size.
+            const QRegularExpression row(
+                u"^ *"_s + id +
+                    u" +hole +MMC +0\\.2000 +10\\.1000 +10\\.0000 +10\\.(0500|2000) .*$"_s,
+                QRegularExpression::MultilineOption);
             const QRegularExpressionMatch match = row.match(text);
             QVERIFY2(match.hasMatch(), qPrintable(id + u" is missing from:\n"_s + text));
             const QString expected = !failing.contains(id) ? u"PASS"_s
@@ -300,6 +307,19 @@ void tst_PatternReport::fieldsInThePatternFile()
     QFile resaved(path); // a new file replaced the old one
     QVERIFY(resaved.open(QIODevice::ReadOnly));
     QVERIFY(resaved.readAll().startsWith("# holvane-batch --fit translate\npattern,id,"));
+}
+
+// A single pattern's section is headed with its name from the Pattern column, as the plot is.
+void tst_PatternReport::sectionHeadingNamesThePattern()
+{
+    TPatternForm form;
+    QVERIFY(form.openFile(qEnvironmentVariable("HOLVANE_SOURCE_DIR") +
+                          u"/tests/fixtures/batch/bolt-circle.csv"_s));
+    const holvane::PatternReport report = holvane::pattern_report(*form.Model, {});
+    QCOMPARE(report.sections.size(), std::size_t(1));
+    QCOMPARE(report.sections[0].heading, u"Pattern flange"_s);
+    // The plain sheet of the other tests has no pattern name.
+    QCOMPARE(holvane::pattern_report(*m_form->Model, {}).sections[0].heading, u"Pattern"_s);
 }
 
 QTEST_MAIN(tst_PatternReport)

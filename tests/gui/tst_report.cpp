@@ -9,6 +9,7 @@
 #include "app/AppSetup.h"
 #include "app/MainReport.h"
 #include "app/MainUnit.h"
+#include "report/ReportPage.h"
 #include "version.h"
 #include "widgets/ErrorReport.h"
 
@@ -18,8 +19,10 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHelpEvent>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QProcess>
 #include <QPushButton>
 #include <QStandardPaths>
@@ -51,6 +54,8 @@ private slots:
     void labelsExplainThemselves();
     void reportAsPdf_data();
     void reportAsPdf();
+    void controlFrameDrawnAsBoxes_data();
+    void controlFrameDrawnAsBoxes();
     void reportFromTheMenu();
     void failedWriteKeepsTheOldFile();
 
@@ -249,8 +254,63 @@ void tst_Report::reportAsPdf()
         QVERIFY2(text.contains(piece), qPrintable(piece + u" is missing from:\n"_s + text));
     if (verdict == u"IN TOLERANCE"_s)
         QVERIFY(!text.contains(u"OUT OF TOLERANCE"_s));
-    // The window's picture is drawn as vectors: its captions are text too.
+    // The window's picture is drawn as vectors: its captions are text too. Its buttons are
+    // left out: they are nothing on paper.
     QVERIFY(text.contains(u"Apply Maximum Material"_s));
+    for (const QString &button : {u"Clear"_s, u"Print"_s, u"Close"_s})
+        QVERIFY2(!text.contains(QRegularExpression(u"\\b"_s + button + u"\\b"_s)),
+                 qPrintable(button));
+    // The results in the plain terms of the trade.
+    QVERIFY2(text.contains(u"True position (diameter zone)"_s), qPrintable(text));
+    QVERIFY(text.contains(u"Bonus tolerance"_s));
+    // The frame's symbols are on the page as text (the font had them).
+    QVERIFY(text.contains(u"\u2316"_s));
+    QVERIFY(text.contains(u"\u24c2"_s));
+}
+
+void tst_Report::controlFrameDrawnAsBoxes_data()
+{
+    QTest::addColumn<QString>("written");
+    QTest::addColumn<QStringList>("boxes");
+    QTest::newRow("symbols") << u"\u2316 \u00d80.014 \u24c2 A B C"_s
+                             << QStringList{u"\u2316"_s, u"\u00d80.014 \u24c2"_s, u"A"_s, u"B"_s,
+                                            u"C"_s};
+    QTest::newRow("words, a datum at MMB")
+        << u"POS DIA 0.1 (M) A B(M) C"_s
+        << QStringList{u"\u2316"_s, u"\u00d80.1 \u24c2"_s, u"A"_s, u"B\u24c2"_s, u"C"_s};
+    QTest::newRow("no datums, RFS")
+        << u"\u2316 \u00d8.005"_s << QStringList{u"\u2316"_s, u"\u00d8.005"_s};
+}
+
+// The frame as the drawing shows it: one box for each part, side by side; on the picture, a box
+// border is a column dark from the frame's top to its bottom.
+void tst_Report::controlFrameDrawnAsBoxes()
+{
+    QFETCH(QString, written);
+    QFETCH(QStringList, boxes);
+    const std::optional<holvane::ControlFrame> frame = holvane::parse_control_frame(written);
+    QVERIFY(frame);
+    QCOMPARE(holvane::control_frame_boxes(*frame), boxes);
+
+    QImage image(600, 80, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QSizeF size;
+    {
+        QPainter painter(&image);
+        size = holvane::draw_control_frame(painter, QPointF(10.5, 10.5), *frame, 8.5);
+        QCOMPARE(holvane::control_frame_size(painter, *frame, 8.5), size);
+    }
+    int borders = 0;
+    bool inBorder = false;
+    for (int x = 0; x < image.width(); ++x) {
+        bool dark = true;
+        for (int y = 13; y <= int(10.5 + size.height()) - 3 && dark; ++y)
+            dark = qGray(image.pixel(x, y)) < 160;
+        if (dark && !inBorder)
+            ++borders;
+        inBorder = dark;
+    }
+    QCOMPARE(borders, boxes.size() + 1);
 }
 
 // Ctrl+R: the dialog with the date filled in, a PDF file named after the part and serial, and

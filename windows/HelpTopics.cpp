@@ -1,0 +1,146 @@
+// SPDX-License-Identifier: MIT
+#include "windows/HelpTopics.h"
+
+#include <array>
+
+namespace holvane::help {
+
+namespace {
+
+using enum Topic;
+
+constexpr const char *patternWindow = R"(
+<h2>The Pattern window</h2>
+<p><b>Pattern...</b> (Ctrl+T) in the main window's menu opens a sheet for a whole pattern of
+holes and pins. Every verdict is worked out as you type; the pattern is drawn against its zones;
+it can float as a gauge would let it; and the window says how far to move the machine to centre
+it.</p>
+<h3>The sheet</h3>
+<p>One row per feature: Pattern, ID, Feature (<i>hole</i> or <i>pin</i>), Modifier (RFS, MMC
+or LMC), Tolerance, Size max, Size min, Size, X and Y (the basic location), Measured X and
+Measured Y, and Fit tolerance (a composite frame's lower segment). The results follow: dX, dY,
+Position (the true position, 2&middot;&radic;(dX&sup2; + dY&sup2;)), Bonus, Allowed, Used % and
+Verdict, and with a fit the fitted values.</p>
+<p>Cells take numbers, expressions (<tt>50*COS(60)</tt>) and, in Size max, the plus/minus
+notation (<tt>10.2+.1-0</tt>); a comma reads as a decimal point. <b>FAIL</b> (the position
+exceeds Allowed) and <b>SIZE</b> (the size is outside its limits) are red; <b>ERROR</b> is red
+and its tooltip names the wrong cell.</p>
+<p>As in a spreadsheet: Enter moves down, Tab right, Delete clears, Ctrl+C and Ctrl+V copy and
+paste (a first line of column names places the columns), Ctrl+D fills down, Ctrl++ and Ctrl+&minus;
+insert and delete rows, Ctrl+Shift+D duplicates them, Ctrl+Z and Ctrl+Shift+Z undo and redo.</p>
+<h3>Filling it</h3>
+<p><b>Bolt Circle...</b> adds holes on a circle; <b>From Main Window</b> adds the main window's
+hole; <b>Import...</b> reads a CSV or tab-separated file whose columns are named otherwise.
+<b>Open</b> and <b>Save</b> read and write the CSV of <tt>holvane-batch</tt>.</p>
+<h3>How a verdict came about</h3>
+<p>A row's Verdict tooltip, and the pane under the moves for the current row, give its working:
+the deviations, the true position, which bonus rule applied, the size check, Allowed and the
+comparison, and with a fit the fitted point and the final result.</p>
+<h3>The plot</h3>
+<p>Left, the pattern to scale with its zones and deviations magnified by the factor printed above
+it (dot: measured; ring: after the fit). Right, the <b>zone overlay</b>: every zone scaled to one
+circle, as on paper gauging, with rings at 50 % and 100 % of the zone; the feature farthest out
+is the worst. Point at a feature to see its values; click it to select its row.</p>
+<p>For the fits see <i>Fits</i>; for the report, <i>Report</i>.</p>
+)";
+
+constexpr const char *fits = R"(
+<h2>What each fit means on a drawing</h2>
+<p>The fit moves the measured pattern as one rigid body so that the feature worst off, measured
+against its own zone (bonus included), is as well off as it can be. The summary gives the counts
+and the worst feature before and after, and the text beside the plot the moves that centre the
+pattern.</p>
+<ul>
+<li><b>None</b>: every feature on its own, located and oriented from the datums of its frame: a
+single-segment frame, or the upper segment of a composite frame.</li>
+<li><b>Translate</b>: the pattern may move but not turn. This is the lower segment of a composite
+frame that references the primary and the secondary datum (the pattern's orientation to both is
+controlled, its location is not), or a pattern located from a datum feature referenced at MMB,
+which may shift as far as that feature departs from its MMB boundary: give that distance as
+<b>Max shift</b> (a datum hole can move its axis by half of its actual mating size minus its MMB
+size; the calculator beside the box works it out).</li>
+<li><b>Translate and rotate</b>: the pattern may move and turn in its plane: the lower segment of
+a composite frame that references the primary datum only.</li>
+</ul>
+<p>A composite frame's two segments: Tolerance is the upper segment, Fit tolerance the lower
+one. A row with its own Fit tolerance must pass both, its verdict before the fit and after it; a
+row without one is judged by the fit alone. SIZE and ERROR stay the row's result after a fit.</p>
+)";
+
+constexpr const char *report = R"(
+<h2>The report</h2>
+<p><b>Report...</b> (Ctrl+R) in either window asks for the part number, revision, drawing,
+balloon, the feature control frame as written, units, serial or lot, operation, inspector,
+instrument and notes (one set for the whole program, remembered until it ends), with the date and
+time filled in, and makes a PDF file or prints.</p>
+<p>A feature control frame written as on the drawing, such as <tt>&#x2316; &Oslash;0.014 &#x24C2;
+A B C</tt> or <tt>POS DIA 0.1 (M) A B(M) C</tt>, is drawn on the report as a frame of boxes;
+anything else is shown as typed.</p>
+<p><b>The main window's report</b> is one page: the fields, IN TOLERANCE or OUT OF TOLERANCE in
+words and colour, the boxes as typed with their values, the results (true position, bonus
+tolerance, true position at MMC), the working of every value, and the window's picture.</p>
+<p><b>The Pattern window's report</b>: the fields, IN TOLERANCE only when every feature's final
+result passes, each pattern's summary, moves and plot, and the sheet with each feature's size
+limits, modifier, true position and verdict, over as many pages as it needs, each with
+&ldquo;page n of m&rdquo; and the part and serial.</p>
+<p>In the Pattern window the dialog's check box <b>Keep these fields in the pattern file</b>
+writes the fields at the next save as <tt>#</tt> comment lines before the header; opening such a
+file brings them back.</p>
+)";
+
+constexpr const char *batch = R"(
+<h2>holvane-batch</h2>
+<p>Checks every feature of a CSV table from the command line and writes each row with its
+results; the Pattern window's files are its files.</p>
+<pre>holvane-batch [OPTIONS] [FILE]</pre>
+<p>FILE, or standard input when it is absent or <tt>-</tt>; rows to standard output.</p>
+<table border="1" cellspacing="0" cellpadding="3">
+<tr><th align="left">Option</th><th align="left"></th></tr>
+<tr><td><tt>--fit none|translate|rotate</tt></td><td>the best fit of each pattern (default none)</td></tr>
+<tr><td><tt>--max-shift S</tt></td><td>the most a pattern may move, where it has no max_shift</td></tr>
+<tr><td><tt>--summary FILE</tt></td><td>one row per pattern, written when the run succeeds</td></tr>
+<tr><td><tt>--decimals N</tt></td><td>decimals of the numbers written, 0 to 12 (default 4)</td></tr>
+<tr><td><tt>--delimiter D</tt></td><td><tt>,</tt> <tt>;</tt> or <tt>tab</tt> (default: guessed from the header)</td></tr>
+<tr><td><tt>--decimal-comma</tt></td><td>commas in numbers are decimal points, in and out</td></tr>
+<tr><td><tt>--jobs N</tt></td><td>threads (default one per core)</td></tr>
+</table>
+<h3>Input columns</h3>
+<p>Found by their header name, in any order and letter case; other columns are copied through.
+<tt>pattern</tt>, <tt>id</tt>, <tt>feature</tt> (hole or pin), <tt>modifier</tt> (RFS, MMC or
+LMC), <tt>tolerance</tt> (required), <tt>size_max</tt>, <tt>size_min</tt>, <tt>size</tt> (MMC
+and LMC need all three), <tt>x</tt>, <tt>y</tt>, <tt>mx</tt>, <tt>my</tt> (required),
+<tt>fit_tolerance</tt>, <tt>max_shift</tt>.</p>
+<h3>Result columns</h3>
+<p><tt>dx</tt>, <tt>dy</tt> (measured minus basic), <tt>position</tt> (the true position),
+<tt>bonus</tt>, <tt>allowed</tt> (tolerance + bonus), <tt>used</tt> (position as a percentage of
+allowed), <tt>verdict</tt> (ERROR, SIZE, FAIL or PASS) and <tt>message</tt>; with a fit
+<tt>fit_dx</tt>, <tt>fit_dy</tt>, <tt>fit_position</tt>, <tt>fit_allowed</tt>,
+<tt>fit_used</tt>, <tt>fit_verdict</tt>.</p>
+<p>Exit status: 0 when every row's final result is PASS, 1 otherwise, 2 when the input cannot be
+processed (standard error names the line).</p>
+)";
+
+constexpr std::array pages{
+    TopicPage{MainWindow, "Main window", ""},
+    TopicPage{PatternWindow, "Pattern window", patternWindow},
+    TopicPage{Fits, "Fits", fits},
+    TopicPage{Report, "Report", report},
+    TopicPage{Batch, "holvane-batch", batch},
+};
+
+} // namespace
+
+std::span<const TopicPage> topicPages()
+{
+    return pages;
+}
+
+const TopicPage &topicPage(Topic topic)
+{
+    for (const TopicPage &page : pages)
+        if (page.topic == topic)
+            return page;
+    return pages.front();
+}
+
+} // namespace holvane::help
