@@ -5,12 +5,12 @@
 #include "pattern/CellNumber.h"
 #include "pattern/FixedFormat.h"
 #include "pattern/RowWorking.h"
+#include "patternwin/SheetCommands.h"
 
 #include <QBrush>
 #include <QColor>
 #include <QHash>
 #include <QLocale>
-#include <QUndoCommand>
 #include <QUndoStack>
 
 #include <algorithm>
@@ -86,14 +86,6 @@ bool numericColumn(Column column)
     return column >= Column::Tolerance; // Tolerance to FitTolerance, and MaxShift
 }
 
-SheetRow blankRow(int columns)
-{
-    SheetRow row;
-    for (int i = 0; i < columns; ++i)
-        row.cells.append(QString());
-    return row;
-}
-
 // "12", "-1.5", "1,5", ".5": a cell whose text is a plain number, which needs no tooltip.
 bool plainNumberText(QString text)
 {
@@ -104,129 +96,6 @@ bool plainNumberText(QString text)
 }
 
 } // namespace
-
-// ---- The steps of the history ----
-
-class EditCellsCommand : public QUndoCommand
-{
-public:
-    EditCellsCommand(TPatternModel *model, QList<CellEdit> edits, int addRows, const QString &text)
-        : QUndoCommand(text)
-        , m_model(model)
-        , m_new(std::move(edits))
-        , m_firstAdded(model->sheetRowCount())
-        , m_addRows(addRows)
-    {
-        for (const CellEdit &edit : std::as_const(m_new)) {
-            const bool exists = edit.row < model->sheetRowCount();
-            m_old.append({edit.row, edit.column,
-                          exists ? model->cellText(edit.row, edit.column) : QString()});
-            m_oldNotes.append(exists ? model->sheetRow(edit.row).note : QString());
-            m_newNotes.append(QString());
-        }
-    }
-
-    void redo() override
-    {
-        if (m_addRows > 0) {
-            QList<SheetRow> rows;
-            for (int i = 0; i < m_addRows; ++i)
-                rows.append(blankRow(m_model->inputColumnCount()));
-            m_model->applyInsert(m_firstAdded, rows);
-        }
-        m_model->applyCells(m_new, &m_newNotes);
-        m_model->recompute();
-    }
-
-    void undo() override
-    {
-        m_model->applyCells(m_old, &m_oldNotes);
-        if (m_addRows > 0)
-            m_model->applyRemove(m_firstAdded, m_addRows);
-        m_model->recompute();
-    }
-
-private:
-    TPatternModel *m_model;
-    QList<CellEdit> m_new, m_old;
-    QList<QString> m_newNotes, m_oldNotes;
-    int m_firstAdded;
-    int m_addRows;
-};
-
-class InsertRowsCommand : public QUndoCommand
-{
-public:
-    InsertRowsCommand(TPatternModel *model, int position, QList<SheetRow> rows, const QString &text)
-        : QUndoCommand(text)
-        , m_model(model)
-        , m_position(position)
-        , m_rows(std::move(rows))
-    {}
-
-    void redo() override
-    {
-        m_model->applyInsert(m_position, m_rows);
-        m_model->recompute();
-    }
-
-    void undo() override
-    {
-        m_model->applyRemove(m_position, int(m_rows.size()));
-        m_model->recompute();
-    }
-
-private:
-    TPatternModel *m_model;
-    int m_position;
-    QList<SheetRow> m_rows;
-};
-
-class RemoveRowsCommand : public QUndoCommand
-{
-public:
-    // rows: sorted, without repeats.
-    RemoveRowsCommand(TPatternModel *model, QList<int> rows, const QString &text)
-        : QUndoCommand(text)
-        , m_model(model)
-        , m_indexes(std::move(rows))
-    {
-        for (int row : std::as_const(m_indexes))
-            m_rows.append(model->sheetRow(row));
-    }
-
-    void redo() override
-    {
-        // From the bottom up, a run of neighbouring rows at a time.
-        int i = int(m_indexes.size()) - 1;
-        while (i >= 0) {
-            int first = i;
-            while (first > 0 && m_indexes[first - 1] == m_indexes[first] - 1)
-                --first;
-            m_model->applyRemove(m_indexes[first], i - first + 1);
-            i = first - 1;
-        }
-        m_addedBlank = m_model->sheetRowCount() == 0;
-        if (m_addedBlank)
-            m_model->applyInsert(0, {blankRow(m_model->inputColumnCount())});
-        m_model->recompute();
-    }
-
-    void undo() override
-    {
-        if (m_addedBlank)
-            m_model->applyRemove(0, 1);
-        for (int i = 0; i < m_indexes.size(); ++i)
-            m_model->applyInsert(m_indexes[i], {m_rows[i]});
-        m_model->recompute();
-    }
-
-private:
-    TPatternModel *m_model;
-    QList<int> m_indexes;
-    QList<SheetRow> m_rows;
-    bool m_addedBlank = false;
-};
 
 // ---- The model ----
 

@@ -5,6 +5,7 @@
 #include "pattern/PatternFit.h"
 #include "pattern/Row.h"
 #include "pattern/Summary.h"
+#include "sheet/CellEdit.h"
 
 #include <QAbstractTableModel>
 #include <QList>
@@ -37,13 +38,6 @@ struct SheetRow
 {
     QStringList cells;
     QString note;
-};
-
-struct CellEdit
-{
-    int row = 0;
-    int column = 0;
-    QString text;
 };
 
 enum class ResultField {

@@ -4,7 +4,7 @@
 # folder and of folders below it, never of a folder above it.
 set -euo pipefail
 cd "${HOLVANE_SOURCE_DIR:-$(dirname "$0")/../..}"
-layers=(numeric evaluator geometry compute datafile traceability pattern batch plot widgets print
+layers=(numeric evaluator geometry compute datafile traceability pattern batch sheet plot widgets print
     report windows patternwin app tools)
 rank() {
     local i

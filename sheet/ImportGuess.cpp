@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "patternwin/ImportGuess.h"
+#include "sheet/ImportGuess.h"
 
 #include "batch/CsvReader.h"
 #include "pattern/Columns.h"
