@@ -642,6 +642,25 @@ bool TPatternModel::setData(const QModelIndex &index, const QVariant &value, int
     return true;
 }
 
+bool TPatternModel::insertRows(int row, int count, const QModelIndex &parent)
+{
+    if (parent.isValid() || count < 1 || row < 0 || row > sheetRowCount())
+        return false;
+    insertSheetRows(row, QList<SheetRow>(count), QStringLiteral("Insert Rows"));
+    return true;
+}
+
+bool TPatternModel::removeRows(int row, int count, const QModelIndex &parent)
+{
+    if (parent.isValid() || count < 1 || row < 0 || row + count > sheetRowCount())
+        return false;
+    QList<int> rows;
+    for (int r = row; r < row + count; ++r)
+        rows << r;
+    removeSheetRows(rows, QStringLiteral("Delete Rows"));
+    return true;
+}
+
 Qt::ItemFlags TPatternModel::flags(const QModelIndex &index) const
 {
     if (!index.isValid())

@@ -22,6 +22,7 @@
 #include "windows/AboutUnit.h"
 #include "windows/HelpFormUnit.h"
 
+#include <QAbstractItemModelTester>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -113,6 +114,7 @@ private slots:
     void copyAsTabSeparated();
     void everyChangeUndoes_data();
     void everyChangeUndoes();
+    void modelKeepsQtModelContract();
     void coloursTooltipsAndSummary();
     void boltCircleHelper();
     void fromMainWindow_data();
@@ -465,6 +467,74 @@ void tst_PatternForm::everyChangeUndoes()
     key(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
     QTEST(column(int(Column::Id)), "ids");
     QTEST(column(int(Column::Tolerance)), "tolerances");
+}
+
+// The sheet's model keeps Qt's model contract through every kind of change, so that generic
+// views, accessibility and scripts can use it: edits through setData, rows inserted and removed
+// through insertRows and removeRows (each one step of the history), undo and redo.
+void tst_PatternForm::modelKeepsQtModelContract()
+{
+    holvane::TPatternModel sheetModel;
+    QAbstractItemModelTester tester(&sheetModel,
+                                    QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QUndoStack *undo = sheetModel.undoStack();
+    const auto set = [&sheetModel](int row, Column column, const QString &text) {
+        return sheetModel.setData(sheetModel.index(row, int(column)), text, Qt::EditRole);
+    };
+    QVERIFY(set(0, Column::Tolerance, u"0.1"_s));
+    QVERIFY(set(0, Column::Mx, u"0.03"_s));
+    for (const Column c : {Column::X, Column::Y, Column::My})
+        QVERIFY(set(0, c, u"0"_s));
+    QCOMPARE(sheetModel.finalVerdict(0), holvane::pattern::Verdict::Pass);
+
+    // Rows through the model's own interface, each one step back.
+    QVERIFY(sheetModel.insertRows(0, 2));
+    QCOMPARE(sheetModel.rowCount(), 3);
+    QVERIFY(sheetModel.isBlank(0) && sheetModel.isBlank(1));
+    QCOMPARE(sheetModel.cellText(2, int(Column::Mx)), u"0.03"_s);
+    QVERIFY(set(1, Column::Id, u"B"_s));
+    QVERIFY(sheetModel.insertRows(3, 1)); // after the last
+    QCOMPARE(sheetModel.rowCount(), 4);
+    QVERIFY(sheetModel.removeRows(0, 2));
+    QCOMPARE(sheetModel.rowCount(), 2);
+    QCOMPARE(sheetModel.cellText(0, int(Column::Mx)), u"0.03"_s);
+    undo->undo();
+    QCOMPARE(sheetModel.rowCount(), 4);
+    QCOMPARE(sheetModel.cellText(1, int(Column::Id)), u"B"_s);
+    undo->redo();
+    QCOMPARE(sheetModel.rowCount(), 2);
+    // Removing every row leaves one blank row, as deleting them in the window does.
+    QVERIFY(sheetModel.removeRows(0, 2));
+    QCOMPARE(sheetModel.rowCount(), 1);
+    QVERIFY(sheetModel.isBlank(0));
+    while (undo->canUndo())
+        undo->undo();
+    QCOMPARE(sheetModel.rowCount(), 1);
+    QVERIFY(sheetModel.isBlank(0));
+    while (undo->canRedo())
+        undo->redo();
+    QCOMPARE(sheetModel.rowCount(), 1);
+    QVERIFY(sheetModel.isBlank(0));
+    undo->undo();
+    QCOMPARE(sheetModel.rowCount(), 2);
+    QCOMPARE(sheetModel.finalVerdict(0), holvane::pattern::Verdict::Pass);
+
+    // What the model cannot do it refuses, changing nothing.
+    const int steps = undo->count();
+    QVERIFY(!sheetModel.insertRows(-1, 1));
+    QVERIFY(!sheetModel.insertRows(3, 1));
+    QVERIFY(!sheetModel.insertRows(0, 0));
+    QVERIFY(!sheetModel.removeRows(1, 2));
+    QVERIFY(!sheetModel.removeRows(0, 1, sheetModel.index(0, 0)));
+    QVERIFY(!sheetModel.setData(sheetModel.index(0, sheetModel.columnOf(ResultField::Verdict)),
+                                u"PASS"_s, Qt::EditRole));
+    QCOMPARE(undo->count(), steps);
+    QCOMPARE(sheetModel.rowCount(), 2);
+
+    // A fit adds and removes its columns under the tester too.
+    sheetModel.setFit(FitMode::Translate, std::nullopt);
+    QVERIFY(sheetModel.columnOf(ResultField::FitVerdict) > 0);
+    sheetModel.setFit(FitMode::None, std::nullopt);
 }
 
 void tst_PatternForm::coloursTooltipsAndSummary()
