@@ -62,9 +62,11 @@ QList<QStringList> split_tab_text(const QString &text)
             row << cell;
             cell.clear();
             quoted = false;
-        } else if (c == u'\n') {
-            if (cell.endsWith(u'\r'))
-                cell.chop(1);
+        } else if (c == u'\n' || c == u'\r') {
+            // A line ends at LF, CR LF or a lone CR (as old Mac programs and some CMM
+            // software write it), as when a file is opened.
+            if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
+                ++i;
             row << cell;
             cell.clear();
             quoted = false;

@@ -15,9 +15,10 @@
 // copy and paste them, and where a pasted block lands in the sheet.
 namespace holvane {
 
-// Tab-separated text split into cells, a line a row (a line feed, or a carriage return and line
-// feed, ends it); a cell in quotes (as spreadsheets write a cell that holds a tab, a quote or a
-// line break) loses them.
+// Tab-separated text split into cells, a line a row: a line ends at a line feed, a carriage
+// return and line feed, or a carriage return alone, as when a file is opened. A cell in quotes
+// (as spreadsheets write a cell that holds a tab, a quote or a line break) loses them and keeps
+// its line breaks.
 QList<QStringList> split_tab_text(const QString &text);
 
 // The smallest block around the cells, one line each row (each ended by a line feed), cells

@@ -55,6 +55,10 @@ void tst_SheetClipboard::splitsTabText_data()
         << u"1\t2\n3\t4"_s << Grid{{u"1"_s, u"2"_s}, {u"3"_s, u"4"_s}};
     QTest::newRow("CR LF, as spreadsheets on Windows copy")
         << u"1\t2\r\n3\t4\r\n"_s << Grid{{u"1"_s, u"2"_s}, {u"3"_s, u"4"_s}};
+    QTest::newRow("CR alone, as some programs copy")
+        << u"1\t2\r3\t4\r"_s << Grid{{u"1"_s, u"2"_s}, {u"3"_s, u"4"_s}};
+    QTest::newRow("CR alone after a quoted cell, CR LF inside one")
+        << u"\"a\"\t\"b\r\nc\"\r5\r\n"_s << Grid{{u"a"_s, u"b\r\nc"_s}, {u"5"_s}};
     QTest::newRow("empty cells and an empty line kept")
         << u"\t1\t\n\n2\n"_s << Grid{{u""_s, u"1"_s, u""_s}, {u""_s}, {u"2"_s}};
     QTest::newRow("quoted cells with a tab, a line break and a doubled quote")

@@ -346,6 +346,9 @@ void tst_PatternForm::paste_data()
     QTest::newRow("a CMM report's names")
         << u"Point\tNominal X\tNominal Y\tMeas X\tMeas Y\tTol\nP1\t5\t6\t5.1\t6\t0.3\n"_s
         << int(Column::Size) << 1 << QStringList{u"5"_s} << QStringList{u"PASS"_s};
+    QTest::newRow("a header and rows with CR line ends")
+        << u"Measured Y\tmx\tTolerance\tX\tY\r2\t1.01\t0.1\t1\t2\r2\t3.01\t0.1\t3\t2\r"_s << 0 << 2
+        << QStringList{u"1"_s, u"3"_s} << QStringList{u"PASS"_s, u"PASS"_s};
     QTest::newRow("quoted spreadsheet cells")
         << u"\"0.1\"\t\t\t\t\"7\"\t8\t7\t8\r\n"_s << int(Column::Tolerance) << 1
         << QStringList{u"7"_s} << QStringList{u"PASS"_s};
