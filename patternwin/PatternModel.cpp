@@ -6,6 +6,7 @@
 #include "pattern/FixedFormat.h"
 #include "pattern/RowWorking.h"
 #include "patternwin/SheetCommands.h"
+#include "sheet/ShownText.h"
 
 #include <QBrush>
 #include <QColor>
@@ -516,19 +517,19 @@ QVariant TPatternModel::inputData(int row, int column, int role) const
         return text;
     case Qt::DisplayRole: {
         if (!numeric || text.isEmpty())
-            return text;
+            return shown_text(text);
         const QByteArray utf8 = text.toUtf8();
         const std::string_view cell(utf8.constData(), std::size_t(utf8.size()));
         pattern::CellNumber number;
         if (*library == Column::SizeMax) {
             const pattern::SizeMaxReading reading = pattern::read_size_max(cell, true);
             if (reading.notationMin)
-                return text; // the plus/minus notation is shown as typed
+                return shown_text(text); // the plus/minus notation is shown as typed
             number = reading.max;
         } else {
             number = pattern::read_number(cell, true);
         }
-        return number.ok() ? strnum(number.value, m_decimalPoint) : text;
+        return number.ok() ? strnum(number.value, m_decimalPoint) : shown_text(text);
     }
     case Qt::TextAlignmentRole:
         return numeric ? QVariant(Qt::AlignRight | Qt::AlignVCenter)
@@ -539,7 +540,8 @@ QVariant TPatternModel::inputData(int row, int column, int role) const
         if (errorCell)
             return messageText(state.result.message);
         if (numeric && !text.isEmpty() && !plainNumberText(text))
-            return text; // an expression or the notation: the text behind the shown value
+            return shown_text(text,
+                              400); // an expression or the notation: the text behind the value
         return {};
     default:
         return {};

@@ -3,6 +3,7 @@
 
 #include "compute/NumberFormat.h"
 #include "patternwin/PatternTexts.h"
+#include "sheet/ShownText.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -120,7 +121,7 @@ ReportRow sheet_row(const TPatternModel &model, int row, const QList<SheetColumn
                                ? QString()
                                : model.data(model.index(row, index), Qt::DisplayRole).toString();
             if (*column.input == Column::Id)
-                text = model.rowId(row);
+                text = shown_text(model.rowId(row));
             cells.append({text, {}, false, column.alignment()});
         } else if (column.result) {
             const QString text =
@@ -313,7 +314,8 @@ PatternReport pattern_report(const TPatternModel &model, const ReportFields &fie
         PatternReport::Section section;
         const QString &key = model.patterns()[std::size_t(i)].key;
         section.heading =
-            several ? tr("Pattern %1").arg(key.isEmpty() ? tr("(no name)") : key) : tr("Pattern");
+            several ? tr("Pattern %1").arg(key.isEmpty() ? tr("(no name)") : shown_text(key))
+                    : tr("Pattern");
         section.summary = summary_text(model, i);
         section.moves = moves_text(model, i).split(u'\n');
         if (several && !section.moves.isEmpty())

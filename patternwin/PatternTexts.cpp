@@ -3,6 +3,7 @@
 
 #include "compute/NumberFormat.h"
 #include "pattern/FixedFormat.h"
+#include "sheet/ShownText.h"
 
 #include <cmath>
 #include <numbers>
@@ -30,7 +31,7 @@ QString percent(double value, const QString &decimalPoint)
 QString patternName(const TPatternModel &model, int pattern)
 {
     const QString &key = model.patterns()[std::size_t(pattern)].key;
-    return key.isEmpty() ? QStringLiteral("(no name)") : key;
+    return key.isEmpty() ? QStringLiteral("(no name)") : shown_text(key);
 }
 
 } // namespace
@@ -57,7 +58,7 @@ QString summary_text(const TPatternModel &model, int pattern)
                 .arg(s.error);
     if (s.worstUsed)
         text += QStringLiteral("; worst %1 at %2")
-                    .arg(QString::fromStdString(s.worstId), percent(*s.worstUsed, dp));
+                    .arg(shown_text(QString::fromStdString(s.worstId)), percent(*s.worstUsed, dp));
     text += QStringLiteral("; %1").arg(verdictWord(s.verdict));
     if (s.fitted) {
         text += QStringLiteral("; after the fit: ");
@@ -116,7 +117,7 @@ QString moves_text(const TPatternModel &model, int pattern)
     lines << QStringLiteral("Moves that would centre each feature (X right, Y up):");
     for (const int row : p.rows) {
         const pattern::RowResult *r = model.result(row);
-        const QString id = model.rowId(row);
+        const QString id = shown_text(model.rowId(row));
         if (r->error()) {
             lines << QStringLiteral("%1: ERROR").arg(id);
             continue;
@@ -133,7 +134,7 @@ QString row_details(const TPatternModel &model, int row)
         return {};
     const QString dp = model.decimalPoint();
     QStringList lines;
-    lines << QStringLiteral("%1 (row %2)").arg(model.rowId(row)).arg(row + 1);
+    lines << QStringLiteral("%1 (row %2)").arg(shown_text(model.rowId(row))).arg(row + 1);
     if (r->error()) {
         lines << QStringLiteral("ERROR: %1")
                      .arg(model
@@ -165,14 +166,14 @@ PlotContent plot_content(const TPatternModel &model, int pattern)
     if (pattern < 0 || pattern >= int(model.patterns().size()))
         return content;
     const TPatternModel::Pattern &p = model.patterns()[std::size_t(pattern)];
-    content.title = p.key;
+    content.title = shown_text(p.key);
     content.fitted = p.fit.fitted() && p.fit.result.ok;
     content.features.reserve(p.rows.size());
     for (const int row : p.rows) {
         const pattern::RowResult &r = *model.result(row);
         PlotFeature f;
         f.row = row;
-        f.id = model.rowId(row);
+        f.id = shown_text(model.rowId(row));
         f.located = !r.error() || r.errorColumn > Column::Y;
         f.x = r.x;
         f.y = r.y;

@@ -8,6 +8,7 @@
 #include "patternwin/PatternPlot.h"
 #include "patternwin/PatternTexts.h"
 #include "patternwin/SheetView.h"
+#include "sheet/ShownText.h"
 
 #include <QAction>
 #include <QApplication>
@@ -165,7 +166,9 @@ void TPatternForm::updateRowWorking()
     const int row = Sheet->currentIndex().row();
     QStringList lines;
     if (row >= 0 && Model->result(row)) {
-        lines << QStringLiteral("%1 (row %2)").arg(Model->rowId(row)).arg(row + 1);
+        lines << QStringLiteral("%1 (row %2)")
+                     .arg(holvane::shown_text(Model->rowId(row)))
+                     .arg(row + 1);
         lines << Model->workingLines(row);
         if (const QString &note = Model->sheetRow(row).note; !note.isEmpty())
             lines << note;

@@ -14,6 +14,7 @@
 #include "patternwin/ImportDialog.h"
 #include "patternwin/PatternModel.h"
 #include "patternwin/PatternPlot.h"
+#include "patternwin/PatternReport.h"
 #include "patternwin/PatternUnit.h"
 #include "patternwin/SheetView.h"
 #include "plot/PlotPainter.h"
@@ -122,6 +123,8 @@ private slots:
     void rowExplainsItself();
     void savedFileGivesTheSameVerdictsInHolvaneBatch();
     void openingKeepsRowsSafe();
+    void longCellsAreShownShort_data();
+    void longCellsAreShownShort();
     void importGuesses_data();
     void importGuesses();
     void importWithColumnMapping();
@@ -848,6 +851,62 @@ void tst_PatternForm::openingKeepsRowsSafe()
              saved.constData());
     QVERIFY(saved.contains(";max_shift;comment;dx;dy;"));
     QVERIFY(saved.contains(";0.5;first;"));
+}
+
+// A file under the size limit with one very long ID (and a long pattern name) opens at once, and
+// every place the window shows them (the sheet, the summary, the moves, the row's working, the
+// plot, the report) shows them cut short, the window staying within the screen; the cells keep them
+// whole. The 15 MiB case guards against a freeze (before, it laid out the moves for minutes).
+void tst_PatternForm::longCellsAreShownShort_data()
+{
+    QTest::addColumn<int>("length");
+    QTest::newRow("256 KiB") << 256 * 1024;
+    QTest::newRow("15 MiB") << 15 * 1024 * 1024;
+}
+
+void tst_PatternForm::longCellsAreShownShort()
+{
+    QFETCH(int, length);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"long.csv"_s);
+    const QByteArray id(length, 'W');
+    const QByteArray name(100 * 1024, 'P');
+    QVERIFY(writeFile(path, "pattern,id,tolerance,x,y,mx,my\n" + name + ',' + id +
+                                ",0.1,0,0,0.3,0\n" + name + ",B,0.1,10,0,10.01,0\n"));
+    QVERIFY(m_form->openFile(path));
+    QCOMPARE(model()->cellText(0, int(Column::Id)).size(), length);
+    QCOMPARE(result(0, ResultField::Verdict), u"FAIL"_s); // the worst, named in the summary
+    go(0, int(Column::Id));
+    m_form->grab(); // lays out and paints every pane, the sheet and the plot
+
+    const auto isShort = [](const QString &text) {
+        return text.size() < 1000;
+    };
+    const int screenWidth = m_form->screen()->availableGeometry().width();
+    QVERIFY2(m_form->width() <= screenWidth, qPrintable(QString::number(m_form->width())));
+    QVERIFY(m_form->minimumSizeHint().width() <= screenWidth);
+    QVERIFY(isShort(m_form->Summary->text()));
+    QVERIFY(isShort(m_form->Moves->toPlainText()));
+    QVERIFY(isShort(m_form->RowWorking->toPlainText()));
+    QVERIFY(isShort(m_form->windowTitle()));
+    QVERIFY(isShort(display(0, int(Column::Id))));
+    QVERIFY(isShort(display(0, int(Column::Pattern))));
+    QVERIFY(isShort(m_form->Plot->content().title));
+    for (const holvane::PlotFeature &f : m_form->Plot->content().features)
+        QVERIFY(isShort(f.id));
+
+    const holvane::PatternReport report = holvane::pattern_report(*model(), {}, path);
+    for (const auto &section : report.sections) {
+        QVERIFY(isShort(section.heading));
+        QVERIFY(isShort(section.summary));
+        QVERIFY(isShort(section.moves.join(u'\n')));
+        QVERIFY(isShort(section.plot.title));
+        for (const holvane::PlotFeature &f : section.plot.features)
+            QVERIFY(isShort(f.id));
+    }
+    for (const holvane::ReportRow &row : report.rows)
+        for (const holvane::ReportCell &cell : row)
+            QVERIFY(isShort(cell.text));
 }
 
 void tst_PatternForm::importGuesses_data()
