@@ -14,6 +14,9 @@
 #include <QStyle>
 #include <QStyleFactory>
 
+#include <memory>
+#include <utility>
+
 namespace holvane {
 
 void setup_application()
@@ -30,7 +33,9 @@ void setup_application()
     QApplication::setFont(font);
 }
 
-void connect_windows(TMainForm &main, THelpForm &help, TAboutBox &about, TPatternForm *pattern)
+namespace {
+
+void connect_help_and_about(TMainForm &main, THelpForm &help, TAboutBox &about)
 {
     QObject::connect(&main, &TMainForm::helpRequested, &help, [&help] {
         help.show();
@@ -38,28 +43,70 @@ void connect_windows(TMainForm &main, THelpForm &help, TAboutBox &about, TPatter
         help.activateWindow();
     });
     QObject::connect(&main, &TMainForm::aboutRequested, &about, [&about] { about.exec(); });
-    if (!pattern)
-        return;
-    QObject::connect(&main, &TMainForm::patternRequested, pattern, [pattern] {
+}
+
+// The Pattern window's connections; make builds it, wired on its first use or at once (now).
+void connect_pattern_window(TMainForm &main, std::function<TPatternForm *()> make, bool now)
+{
+    struct Pattern
+    {
+        std::function<TPatternForm *()> make;
+        QPointer<TPatternForm> window;
+    };
+    auto state = std::make_shared<Pattern>(Pattern{std::move(make), {}});
+    const auto window = [state, &main]() -> TPatternForm * {
+        if (state->make) {
+            state->window = std::exchange(state->make, {})();
+            if (TPatternForm *pattern = state->window) {
+                pattern->setMainWindowSource([&main] { return main.current_inputs(); });
+                // Files dropped on the Pattern window open where they belong, as on the main
+                // window.
+                accept_file_drops(*pattern, main);
+            }
+        }
+        return state->window;
+    };
+    if (now)
+        window();
+    QObject::connect(&main, &TMainForm::patternRequested, &main, [window] {
+        if (TPatternForm *pattern = window()) {
+            pattern->show();
+            pattern->raise();
+            pattern->activateWindow();
+        }
+    });
+    // A Pattern window never built has no rows to lose.
+    main.setCloseQuery([state] { return !state->window || state->window->maySaveOrDiscard(); });
+    // Pattern files named on the command line or dropped on the main window open there, once
+    // its unsaved rows are saved or given up.
+    setPatternFileOpener([window](const QString &path) {
+        TPatternForm *pattern = window();
+        if (!pattern)
+            return;
         pattern->show();
         pattern->raise();
         pattern->activateWindow();
+        if (pattern->maySaveOrDiscard())
+            pattern->openFile(path);
     });
-    pattern->setMainWindowSource([&main] { return main.current_inputs(); });
-    main.setCloseQuery([pattern] { return pattern->maySaveOrDiscard(); });
-    // Pattern files named on the command line or dropped on the main window open there, once
-    // its unsaved rows are saved or given up.
-    setPatternFileOpener([window = QPointer<TPatternForm>(pattern)](const QString &path) {
-        if (!window)
-            return;
-        window->show();
-        window->raise();
-        window->activateWindow();
-        if (window->maySaveOrDiscard())
-            window->openFile(path);
-    });
-    // Files dropped on the Pattern window open where they belong, as on the main window.
-    accept_file_drops(*pattern, main);
+}
+
+} // namespace
+
+void connect_windows(TMainForm &main, THelpForm &help, TAboutBox &about,
+                     std::function<TPatternForm *()> makePattern)
+{
+    connect_help_and_about(main, help, about);
+    if (makePattern)
+        connect_pattern_window(main, std::move(makePattern), false);
+}
+
+void connect_windows(TMainForm &main, THelpForm &help, TAboutBox &about, TPatternForm *pattern)
+{
+    connect_help_and_about(main, help, about);
+    if (pattern)
+        connect_pattern_window(
+            main, [pattern] { return pattern; }, true);
 }
 
 } // namespace holvane

@@ -135,6 +135,7 @@ private slots:
     void plotPixels();
     void plotSelectsAndHighlights();
     void mainWindowReachesTheSameWindow();
+    void builtWhenFirstWanted();
     void quitAsksOnceAboutUnsavedRows_data();
     void quitAsksOnceAboutUnsavedRows();
 
@@ -1203,6 +1204,42 @@ void tst_PatternForm::mainWindowReachesTheSameWindow()
     QCOMPARE(m_form->filePath(), path);
     QCOMPARE(model()->rowCount(), 1);
     QCOMPARE(result(0, ResultField::Verdict), u"PASS"_s);
+}
+
+// The program builds the Pattern window when it is first wanted, not at start-up: then it is
+// wired as one built at once (From Main Window, pattern files), and built only once.
+void tst_PatternForm::builtWhenFirstWanted()
+{
+    TMainForm main;
+    THelpForm help;
+    TAboutBox about;
+    int built = 0;
+    std::unique_ptr<TPatternForm> later;
+    holvane::connect_windows(main, help, about, [&built, &later] {
+        ++built;
+        later = std::make_unique<TPatternForm>();
+        return later.get();
+    });
+    main.show();
+    QVERIFY(QTest::qWaitForWindowActive(&main));
+    QCOMPARE(built, 0);
+
+    QTest::keyClick(&main, Qt::Key_T, Qt::ControlModifier);
+    QCOMPARE(built, 1);
+    QVERIFY(later->isVisible());
+    QVERIFY(later->FromMainButton->isEnabled());
+    main.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&main));
+    QTest::keyClick(&main, Qt::Key_T, Qt::ControlModifier);
+    QCOMPARE(built, 1);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"holes.csv"_s);
+    QVERIFY(writeFile(path, "x,y,mx,my,tolerance\n1,2,1,2,0.1\n"));
+    QVERIFY(holvane::open_file(main, path));
+    QCOMPARE(built, 1);
+    QCOMPARE(later->filePath(), path);
+    QCOMPARE(m_reports, QStringList());
 }
 
 // Quitting asks once about unsaved rows, however the main window is closed; Cancel keeps the
