@@ -40,28 +40,27 @@ void TPatternForm::buildControls()
     setCentralWidget(central);
 
     // The helpers and the fit settings.
-    BoltCircleButton = new QPushButton(QStringLiteral("Bolt Circle..."), central);
+    BoltCircleButton = new QPushButton(tr("Bolt Circle..."), central);
     BoltCircleButton->setObjectName(QStringLiteral("BoltCircleButton"));
-    FromMainButton = new QPushButton(QStringLiteral("From Main Window"), central);
+    FromMainButton = new QPushButton(tr("From Main Window"), central);
     FromMainButton->setObjectName(QStringLiteral("FromMainButton"));
     FromMainButton->setEnabled(false);
-    FromMainButton->setToolTip(
-        QStringLiteral("Adds a row with the main window's hole as it is typed there"));
+    FromMainButton->setToolTip(tr("Adds a row with the main window's hole as it is typed there"));
 
     FitMode = new QComboBox(central);
     FitMode->setObjectName(QStringLiteral("FitMode"));
-    FitMode->addItem(QStringLiteral("None"), int(Fit::None));
-    FitMode->addItem(QStringLiteral("Translate"), int(Fit::Translate));
-    FitMode->addItem(QStringLiteral("Translate and rotate"), int(Fit::Rotate));
+    FitMode->addItem(tr("None"), int(Fit::None));
+    FitMode->addItem(tr("Translate"), int(Fit::Translate));
+    FitMode->addItem(tr("Translate and rotate"), int(Fit::Rotate));
     MaxShift = new QLineEdit(central);
     MaxShift->setObjectName(QStringLiteral("MaxShift"));
-    MaxShift->setPlaceholderText(QStringLiteral("no limit"));
+    MaxShift->setPlaceholderText(tr("no limit"));
     MaxShift->setMaximumWidth(110);
-    MaxShift->setToolTip(QStringLiteral("The most the fit may move the pattern (empty: no limit)"));
-    DatumShiftButton = new QPushButton(QStringLiteral("Datum at MMB..."), central);
+    MaxShift->setToolTip(tr("The most the fit may move the pattern (empty: no limit)"));
+    DatumShiftButton = new QPushButton(tr("Datum at MMB..."), central);
     DatumShiftButton->setObjectName(QStringLiteral("DatumShiftButton"));
     DatumShiftButton->setToolTip(
-        QStringLiteral("Works the maximum shift out from a datum feature referenced at MMB"));
+        tr("Works the maximum shift out from a datum feature referenced at MMB"));
     FitHint = new QLabel(central);
     FitHint->setObjectName(QStringLiteral("FitHint"));
     FitHint->setWordWrap(true);
@@ -73,11 +72,11 @@ void TPatternForm::buildControls()
     bar->addWidget(BoltCircleButton);
     bar->addWidget(FromMainButton);
     bar->addSpacing(16);
-    auto *fitLabel = new QLabel(QStringLiteral("&Fit:"), central);
+    auto *fitLabel = new QLabel(tr("&Fit:"), central);
     fitLabel->setBuddy(FitMode);
     bar->addWidget(fitLabel);
     bar->addWidget(FitMode);
-    auto *shiftLabel = new QLabel(QStringLiteral("Max &shift:"), central);
+    auto *shiftLabel = new QLabel(tr("Max &shift:"), central);
     shiftLabel->setBuddy(MaxShift);
     bar->addWidget(shiftLabel);
     bar->addWidget(MaxShift);
@@ -121,7 +120,7 @@ void TPatternForm::buildControls()
     RowWorking->setReadOnly(true);
     RowWorking->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     RowWorking->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    RowWorking->setPlaceholderText(QStringLiteral("The working of the current row"));
+    RowWorking->setPlaceholderText(tr("The working of the current row"));
     auto *side = new QSplitter(Qt::Vertical, central);
     side->addWidget(Moves);
     side->addWidget(RowWorking);
@@ -152,7 +151,7 @@ void TPatternForm::buildControls()
     connect(Sheet, &TPatternSheetView::rowWanted, this, [this] {
         const int last = Model->sheetRowCount() - 1;
         if (!Model->isBlank(last))
-            Model->insertSheetRows(last + 1, {SheetRow{}}, QStringLiteral("Add Row"));
+            Model->insertSheetRows(last + 1, {SheetRow{}}, tr("Add Row"));
     });
     connect(Plot, &TPatternPlot::rowClicked, this, [this](int row) {
         const int column = std::max(0, Sheet->currentIndex().column());
@@ -212,50 +211,46 @@ void TPatternForm::buildMenus()
         connect(out, &QAction::triggered, this,
                 [this, slot] { holvane::runReported([this, slot] { (this->*slot)(); }); });
     };
-    action(ActionOpen, "ActionOpen", QStringLiteral("&Open..."), {QKeySequence::Open},
-           &TPatternForm::open);
-    action(ActionSave, "ActionSave", QStringLiteral("&Save"), {QKeySequence::Save},
-           &TPatternForm::save);
-    action(ActionSaveAs, "ActionSaveAs", QStringLiteral("Save &As..."),
+    action(ActionOpen, "ActionOpen", tr("&Open..."), {QKeySequence::Open}, &TPatternForm::open);
+    action(ActionSave, "ActionSave", tr("&Save"), {QKeySequence::Save}, &TPatternForm::save);
+    action(ActionSaveAs, "ActionSaveAs", tr("Save &As..."),
            {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)}, &TPatternForm::saveAs);
-    action(ActionImport, "ActionImport", QStringLiteral("&Import..."), {},
-           &TPatternForm::importRows);
-    action(ActionReport, "ActionReport", QStringLiteral("&Report..."),
-           {QKeySequence(Qt::CTRL | Qt::Key_R)}, &TPatternForm::report);
-    ActionClose = new QAction(QStringLiteral("&Close"), this);
+    action(ActionImport, "ActionImport", tr("&Import..."), {}, &TPatternForm::importRows);
+    action(ActionReport, "ActionReport", tr("&Report..."), {QKeySequence(Qt::CTRL | Qt::Key_R)},
+           &TPatternForm::report);
+    ActionClose = new QAction(tr("&Close"), this);
     ActionClose->setObjectName(QStringLiteral("ActionClose"));
     ActionClose->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_W));
     connect(ActionClose, &QAction::triggered, this, &QWidget::close);
 
-    ActionUndo = Model->undoStack()->createUndoAction(this, QStringLiteral("&Undo"));
+    ActionUndo = Model->undoStack()->createUndoAction(this, tr("&Undo"));
     ActionUndo->setObjectName(QStringLiteral("ActionUndo"));
     ActionUndo->setShortcuts(QKeySequence::Undo);
-    ActionRedo = Model->undoStack()->createRedoAction(this, QStringLiteral("&Redo"));
+    ActionRedo = Model->undoStack()->createRedoAction(this, tr("&Redo"));
     ActionRedo->setObjectName(QStringLiteral("ActionRedo"));
     ActionRedo->setShortcuts(
         {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
 
-    action(ActionCopy, "ActionCopy", QStringLiteral("&Copy"), {QKeySequence::Copy},
+    action(ActionCopy, "ActionCopy", tr("&Copy"), {QKeySequence::Copy},
            &TPatternForm::copySelection);
-    action(ActionPaste, "ActionPaste", QStringLiteral("&Paste"), {QKeySequence::Paste},
-           &TPatternForm::paste);
-    action(ActionClear, "ActionClear", QStringLiteral("C&lear Cells"),
-           {QKeySequence(Qt::Key_Delete)}, &TPatternForm::clearSelection);
-    action(ActionInsertRows, "ActionInsertRows", QStringLiteral("&Insert Rows"),
+    action(ActionPaste, "ActionPaste", tr("&Paste"), {QKeySequence::Paste}, &TPatternForm::paste);
+    action(ActionClear, "ActionClear", tr("C&lear Cells"), {QKeySequence(Qt::Key_Delete)},
+           &TPatternForm::clearSelection);
+    action(ActionInsertRows, "ActionInsertRows", tr("&Insert Rows"),
            {QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal)},
            &TPatternForm::insertRows);
-    action(ActionDeleteRows, "ActionDeleteRows", QStringLiteral("&Delete Rows"),
+    action(ActionDeleteRows, "ActionDeleteRows", tr("&Delete Rows"),
            {QKeySequence(Qt::CTRL | Qt::Key_Minus)}, &TPatternForm::deleteRows);
-    action(ActionDuplicateRows, "ActionDuplicateRows", QStringLiteral("D&uplicate Rows"),
+    action(ActionDuplicateRows, "ActionDuplicateRows", tr("D&uplicate Rows"),
            {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_D)}, &TPatternForm::duplicateRows);
-    action(ActionFillDown, "ActionFillDown", QStringLiteral("&Fill Down"),
-           {QKeySequence(Qt::CTRL | Qt::Key_D)}, &TPatternForm::fillDown);
-    action(ActionBoltCircle, "ActionBoltCircle", QStringLiteral("&Bolt Circle..."), {},
+    action(ActionFillDown, "ActionFillDown", tr("&Fill Down"), {QKeySequence(Qt::CTRL | Qt::Key_D)},
+           &TPatternForm::fillDown);
+    action(ActionBoltCircle, "ActionBoltCircle", tr("&Bolt Circle..."), {},
            &TPatternForm::boltCircle);
-    action(ActionFromMain, "ActionFromMain", QStringLiteral("From &Main Window"), {},
+    action(ActionFromMain, "ActionFromMain", tr("From &Main Window"), {},
            &TPatternForm::fromMainWindow);
     ActionFromMain->setEnabled(false);
-    ActionCopyMoves = new QAction(QStringLiteral("Copy &Moves"), this);
+    ActionCopyMoves = new QAction(tr("Copy &Moves"), this);
     ActionCopyMoves->setObjectName(QStringLiteral("ActionCopyMoves"));
     connect(ActionCopyMoves, &QAction::triggered, this,
             [this] { QGuiApplication::clipboard()->setText(Moves->toPlainText()); });
@@ -268,7 +263,7 @@ void TPatternForm::buildMenus()
         Sheet->addAction(a);
     }
 
-    QMenu *file = menuBar()->addMenu(QStringLiteral("&File"));
+    QMenu *file = menuBar()->addMenu(tr("&File"));
     file->setObjectName(QStringLiteral("PatternFileMenu"));
     file->addActions({ActionOpen, ActionSave, ActionSaveAs});
     file->addSeparator();
@@ -276,14 +271,14 @@ void TPatternForm::buildMenus()
     file->addAction(ActionReport);
     file->addSeparator();
     file->addAction(ActionClose);
-    QMenu *edit = menuBar()->addMenu(QStringLiteral("&Edit"));
+    QMenu *edit = menuBar()->addMenu(tr("&Edit"));
     edit->setObjectName(QStringLiteral("PatternEditMenu"));
     edit->addActions({ActionUndo, ActionRedo});
     edit->addSeparator();
     edit->addActions({ActionCopy, ActionPaste, ActionClear});
     edit->addSeparator();
     edit->addActions({ActionInsertRows, ActionDeleteRows, ActionDuplicateRows, ActionFillDown});
-    QMenu *pattern = menuBar()->addMenu(QStringLiteral("&Pattern"));
+    QMenu *pattern = menuBar()->addMenu(tr("&Pattern"));
     pattern->setObjectName(QStringLiteral("PatternPatternMenu"));
     pattern->addActions({ActionBoltCircle, ActionFromMain});
     pattern->addSeparator();

@@ -67,7 +67,7 @@ void TPatternForm::pasteText(const QString &text)
     target.columnNamed = [this](QStringView name) {
         return Model->inputColumnNamed(name);
     };
-    Model->editCells(holvane::paste_edits(text, target), QStringLiteral("Paste"));
+    Model->editCells(holvane::paste_edits(text, target), tr("Paste"));
 }
 
 void TPatternForm::clearSelection()
@@ -79,7 +79,7 @@ void TPatternForm::clearSelection()
     for (const QModelIndex &index : std::as_const(indexes))
         if (Model->isInputColumn(index.column()))
             edits.append({index.row(), index.column(), QString()});
-    Model->editCells(edits, QStringLiteral("Clear"));
+    Model->editCells(edits, tr("Clear"));
 }
 
 void TPatternForm::insertRows()
@@ -87,7 +87,7 @@ void TPatternForm::insertRows()
     const QList<int> rows = selectedRows();
     const int at = rows.isEmpty() ? Model->sheetRowCount() : rows.first();
     Model->insertSheetRows(at, QList<SheetRow>(std::max<qsizetype>(1, rows.size())),
-                           QStringLiteral("Insert Rows"));
+                           tr("Insert Rows"));
     Sheet->setCurrentIndex(Model->index(at, std::max(0, Sheet->currentIndex().column())));
 }
 
@@ -97,7 +97,7 @@ void TPatternForm::deleteRows()
     if (rows.isEmpty())
         return;
     const int column = std::max(0, Sheet->currentIndex().column());
-    Model->removeSheetRows(rows, QStringLiteral("Delete Rows"));
+    Model->removeSheetRows(rows, tr("Delete Rows"));
     const int row = std::min(rows.first(), Model->sheetRowCount() - 1);
     Sheet->setCurrentIndex(Model->index(row, column));
 }
@@ -110,7 +110,7 @@ void TPatternForm::duplicateRows()
     QList<SheetRow> copies;
     for (const int row : rows)
         copies << Model->sheetRow(row);
-    Model->insertSheetRows(rows.last() + 1, copies, QStringLiteral("Duplicate Rows"));
+    Model->insertSheetRows(rows.last() + 1, copies, tr("Duplicate Rows"));
     Sheet->setCurrentIndex(
         Model->index(rows.last() + 1, std::max(0, Sheet->currentIndex().column())));
 }
@@ -144,7 +144,7 @@ void TPatternForm::fillDown()
                 edits.append({r, column, text});
         }
     }
-    Model->editCells(edits, QStringLiteral("Fill Down"));
+    Model->editCells(edits, tr("Fill Down"));
 }
 
 // New rows go after the last row that is not blank; blank rows after them are dropped, so
@@ -184,7 +184,7 @@ void TPatternForm::addBoltCircle(const holvane::BoltCircle &circle)
         if (p.key == circle.pattern)
             existing = int(p.rows.size());
     addRows(holvane::bolt_circle_rows(circle, Model->inputColumnCount(), existing + 1),
-            QStringLiteral("Bolt Circle"));
+            tr("Bolt Circle"));
 }
 
 void TPatternForm::fromMainWindow()
@@ -192,5 +192,5 @@ void TPatternForm::fromMainWindow()
     if (!m_mainInputs)
         return;
     addRows({holvane::row_from_main_window(m_mainInputs(), Model->inputColumnCount())},
-            QStringLiteral("From Main Window"));
+            tr("From Main Window"));
 }

@@ -39,11 +39,11 @@ bool TPatternForm::maySaveOrDiscard()
     show();
     raise();
     activateWindow();
-    QMessageBox box(QMessageBox::Warning, QStringLiteral("Holvane Pattern"),
-                    QStringLiteral("The pattern sheet has changes that are not saved."),
+    QMessageBox box(QMessageBox::Warning, tr("Holvane Pattern"),
+                    tr("The pattern sheet has changes that are not saved."),
                     QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, this);
     box.setObjectName(QStringLiteral("UnsavedChangesBox"));
-    box.setInformativeText(QStringLiteral("Save them first?"));
+    box.setInformativeText(tr("Save them first?"));
     box.setDefaultButton(QMessageBox::Save);
     switch (box.exec()) {
     case QMessageBox::Save:
@@ -123,11 +123,11 @@ void TPatternForm::open()
 {
     if (!maySaveOrDiscard())
         return;
-    QFileDialog dialog(this, QStringLiteral("Open Pattern"), dialogFolder());
+    QFileDialog dialog(this, tr("Open Pattern"), dialogFolder());
     dialog.setObjectName(QStringLiteral("PatternOpenDialog"));
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setNameFilters({QStringLiteral("CSV files (*.csv)"), QStringLiteral("All files (*)")});
+    dialog.setNameFilters({tr("CSV files (*.csv)"), tr("All files (*)")});
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
     openFile(dialog.selectedFiles().constFirst());
@@ -140,12 +140,12 @@ bool TPatternForm::save()
 
 bool TPatternForm::saveAs()
 {
-    QFileDialog dialog(this, QStringLiteral("Save Pattern"), dialogFolder());
+    QFileDialog dialog(this, tr("Save Pattern"), dialogFolder());
     dialog.setObjectName(QStringLiteral("PatternSaveDialog"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setDefaultSuffix(QStringLiteral("csv"));
-    dialog.setNameFilters({QStringLiteral("CSV files (*.csv)"), QStringLiteral("All files (*)")});
+    dialog.setNameFilters({tr("CSV files (*.csv)"), tr("All files (*)")});
     if (!m_doc.path.isEmpty())
         dialog.selectFile(QFileInfo(m_doc.path).fileName());
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
@@ -155,12 +155,11 @@ bool TPatternForm::saveAs()
 
 void TPatternForm::importRows()
 {
-    QFileDialog dialog(this, QStringLiteral("Import Features"), dialogFolder());
+    QFileDialog dialog(this, tr("Import Features"), dialogFolder());
     dialog.setObjectName(QStringLiteral("PatternImportDialog"));
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setNameFilters({QStringLiteral("CSV and text files (*.csv *.txt *.tsv)"),
-                           QStringLiteral("All files (*)")});
+    dialog.setNameFilters({tr("CSV and text files (*.csv *.txt *.tsv)"), tr("All files (*)")});
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
     importFile(dialog.selectedFiles().constFirst());
@@ -175,15 +174,15 @@ bool TPatternForm::importFile(const QString &path)
         table = holvane::read_import_table(file.bytes);
         error = table.error;
         if (error.isEmpty() && table.records.isEmpty())
-            error = QStringLiteral("the file holds no rows");
+            error = tr("the file holds no rows");
     } else {
         error = file.status == holvane::FileReadResult::Status::Missing
-                    ? QStringLiteral("there is no such file")
+                    ? tr("there is no such file")
                     : file.error;
     }
     if (!error.isEmpty()) {
-        holvane::reportError(QStringLiteral("Cannot import file %1:\n%2.")
-                                 .arg(QDir::toNativeSeparators(path), error));
+        holvane::reportError(
+            tr("Cannot import file %1:\n%2.").arg(QDir::toNativeSeparators(path), error));
         return false;
     }
     QStringList titles;
@@ -195,6 +194,6 @@ bool TPatternForm::importFile(const QString &path)
     const QList<SheetRow> rows = dialog.rows(Model->inputColumnCount());
     if (rows.isEmpty())
         return false;
-    addRows(rows, QStringLiteral("Import"));
+    addRows(rows, tr("Import"));
     return true;
 }

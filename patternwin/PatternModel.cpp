@@ -25,46 +25,77 @@ using pattern::Verdict;
 
 namespace {
 
+// The texts shown, translated where they are shown (tr()).
 constexpr std::array<const char *, TPatternModel::FixedInputColumns> InputTitles = {
-    "Pattern", "ID", "Feature", "Modifier",   "Tolerance",  "Size max",      "Size min",
-    "Size",    "X",  "Y",       "Measured X", "Measured Y", "Fit tolerance",
+    QT_TRANSLATE_NOOP("holvane::TPatternModel", "Pattern"),
+    QT_TRANSLATE_NOOP("holvane::TPatternModel", "ID"),
+    QT_TRANSLATE_NOOP("holvane::TPatternModel", "Feature"),
+    QT_TRANSLATE_NOOP("holvane::TPatternModel", "Modifier"),
+    QT_TRANSLATE_NOOP("holvane::TPatternModel", "Tolerance"),
+    QT_TRANSLATE_NOOP("holvane::TPatternModel", "Size max"),
+    QT_TRANSLATE_NOOP("holvane::TPatternModel", "Size min"),
+    QT_TRANSLATE_NOOP("holvane::TPatternModel", "Size"),
+    QT_TRANSLATE_NOOP("holvane::TPatternModel", "X"),
+    QT_TRANSLATE_NOOP("holvane::TPatternModel", "Y"),
+    QT_TRANSLATE_NOOP("holvane::TPatternModel", "Measured X"),
+    QT_TRANSLATE_NOOP("holvane::TPatternModel", "Measured Y"),
+    QT_TRANSLATE_NOOP("holvane::TPatternModel", "Fit tolerance"),
 };
 
 constexpr std::array<const char *, TPatternModel::FixedInputColumns> InputHints = {
-    "Rows with the same text form one pattern (empty: one pattern)",
-    "The feature's name (empty: the row's number)",
-    "hole or pin",
-    "RFS, MMC or LMC",
-    "The position tolerance, a diameter",
-    "The largest size; or the size with plus/minus, such as 10+.02-.01",
-    "The smallest size",
-    "The actual size: the actual mating size for MMC, the minimum material size for LMC",
-    "The basic X location",
-    "The basic Y location",
-    "The measured X location",
-    "The measured Y location",
-    "A composite frame's lower-segment tolerance, used by the fit (empty: Tolerance)",
+    QT_TRANSLATE_NOOP("holvane::TPatternModel",
+                      "Rows with the same text form one pattern (empty: one pattern)"),
+    QT_TRANSLATE_NOOP("holvane::TPatternModel", "The feature's name (empty: the row's number)"),
+    QT_TRANSLATE_NOOP("holvane::TPatternModel", "hole or pin"),
+    QT_TRANSLATE_NOOP("holvane::TPatternModel", "RFS, MMC or LMC"),
+    QT_TRANSLATE_NOOP("holvane::TPatternModel", "The position tolerance, a diameter"),
+    QT_TRANSLATE_NOOP("holvane::TPatternModel",
+                      "The largest size; or the size with plus/minus, such as 10+.02-.01"),
+    QT_TRANSLATE_NOOP("holvane::TPatternModel", "The smallest size"),
+    QT_TRANSLATE_NOOP(
+        "holvane::TPatternModel",
+        "The actual size: the actual mating size for MMC, the minimum material size for LMC"),
+    QT_TRANSLATE_NOOP("holvane::TPatternModel", "The basic X location"),
+    QT_TRANSLATE_NOOP("holvane::TPatternModel", "The basic Y location"),
+    QT_TRANSLATE_NOOP("holvane::TPatternModel", "The measured X location"),
+    QT_TRANSLATE_NOOP("holvane::TPatternModel", "The measured Y location"),
+    QT_TRANSLATE_NOOP(
+        "holvane::TPatternModel",
+        "A composite frame's lower-segment tolerance, used by the fit (empty: Tolerance)"),
 };
 
 constexpr std::array<const char *, 13> ResultTitles = {
-    "dX",     "dY",     "Position",     "Bonus",       "Allowed",    "Used %",      "Verdict",
-    "Fit dX", "Fit dY", "Fit position", "Fit allowed", "Fit used %", "Fit verdict",
+    QT_TRANSLATE_NOOP("holvane::TPatternModel", "dX"),
+    QT_TRANSLATE_NOOP("holvane::TPatternModel", "dY"),
+    QT_TRANSLATE_NOOP("holvane::TPatternModel", "Position"),
+    QT_TRANSLATE_NOOP("holvane::TPatternModel", "Bonus"),
+    QT_TRANSLATE_NOOP("holvane::TPatternModel", "Allowed"),
+    QT_TRANSLATE_NOOP("holvane::TPatternModel", "Used %"),
+    QT_TRANSLATE_NOOP("holvane::TPatternModel", "Verdict"),
+    QT_TRANSLATE_NOOP("holvane::TPatternModel", "Fit dX"),
+    QT_TRANSLATE_NOOP("holvane::TPatternModel", "Fit dY"),
+    QT_TRANSLATE_NOOP("holvane::TPatternModel", "Fit position"),
+    QT_TRANSLATE_NOOP("holvane::TPatternModel", "Fit allowed"),
+    QT_TRANSLATE_NOOP("holvane::TPatternModel", "Fit used %"),
+    QT_TRANSLATE_NOOP("holvane::TPatternModel", "Fit verdict"),
 };
 
 constexpr std::array<const char *, 13> ResultHints = {
-    "Measured X minus basic X",
-    "Measured Y minus basic Y",
-    "The true position: twice the distance from the basic location",
-    "The bonus tolerance of MMC or LMC",
-    "Tolerance plus bonus: the zone's diameter",
-    "Position as a percentage of Allowed",
-    "PASS, FAIL, SIZE (size outside its limits) or ERROR",
-    "dX after the fit",
-    "dY after the fit",
-    "Position after the fit",
-    "Fit tolerance plus bonus",
-    "Fit position as a percentage of Fit allowed",
-    "The verdict after the fit",
+    QT_TRANSLATE_NOOP("holvane::TPatternModel", "Measured X minus basic X"),
+    QT_TRANSLATE_NOOP("holvane::TPatternModel", "Measured Y minus basic Y"),
+    QT_TRANSLATE_NOOP("holvane::TPatternModel",
+                      "The true position: twice the distance from the basic location"),
+    QT_TRANSLATE_NOOP("holvane::TPatternModel", "The bonus tolerance of MMC or LMC"),
+    QT_TRANSLATE_NOOP("holvane::TPatternModel", "Tolerance plus bonus: the zone's diameter"),
+    QT_TRANSLATE_NOOP("holvane::TPatternModel", "Position as a percentage of Allowed"),
+    QT_TRANSLATE_NOOP("holvane::TPatternModel",
+                      "PASS, FAIL, SIZE (size outside its limits) or ERROR"),
+    QT_TRANSLATE_NOOP("holvane::TPatternModel", "dX after the fit"),
+    QT_TRANSLATE_NOOP("holvane::TPatternModel", "dY after the fit"),
+    QT_TRANSLATE_NOOP("holvane::TPatternModel", "Position after the fit"),
+    QT_TRANSLATE_NOOP("holvane::TPatternModel", "Fit tolerance plus bonus"),
+    QT_TRANSLATE_NOOP("holvane::TPatternModel", "Fit position as a percentage of Fit allowed"),
+    QT_TRANSLATE_NOOP("holvane::TPatternModel", "The verdict after the fit"),
 };
 
 const QColor FailColour(0xc0, 0x10, 0x10);
@@ -147,13 +178,13 @@ std::optional<ResultField> TPatternModel::resultField(int column) const
 QString TPatternModel::columnTitle(int column) const
 {
     if (column >= 0 && column < FixedInputColumns)
-        return QString::fromLatin1(InputTitles[std::size_t(column)]);
+        return tr(InputTitles[std::size_t(column)]);
     if (column == m_maxShiftColumn)
-        return QStringLiteral("Max shift");
+        return tr("Max shift");
     if (isInputColumn(column))
         return m_extraNames[column - FixedInputColumns];
     if (const auto field = resultField(column))
-        return QString::fromLatin1(ResultTitles[std::size_t(*field)]);
+        return tr(ResultTitles[std::size_t(*field)]);
     return {};
 }
 
@@ -487,7 +518,7 @@ QStringList TPatternModel::workingLines(int row) const
     if (!r)
         return {};
     if (r->error())
-        return {QStringLiteral("ERROR: ") + messageText(r->message)};
+        return {tr("ERROR: ") + messageText(r->message)};
     const int p = patternOf(row);
     const pattern::PatternFit *fit = p >= 0 ? &m_patterns[std::size_t(p)].fit : nullptr;
     return pattern::row_working_lines(pattern::row_working(*r, fit, fitted(row)), m_decimalPoint);
@@ -581,8 +612,8 @@ QVariant TPatternModel::resultData(int row, ResultField field, int role) const
             else if (!f.message.empty())
                 lines << QString::fromUtf8(f.message.data(), qsizetype(f.message.size()));
             if (state.final != f.verdict)
-                lines << QStringLiteral("Final result %1: the row has its own fit tolerance, so "
-                                        "it must pass both segments.")
+                lines << tr("Final result %1: the row has its own fit tolerance, so "
+                            "it must pass both segments.")
                              .arg(QString::fromLatin1(pattern::verdict_text(state.final)));
         }
         return lines.isEmpty() ? QVariant() : QVariant(lines.join(u'\n'));
@@ -640,7 +671,7 @@ bool TPatternModel::setData(const QModelIndex &index, const QVariant &value, int
     if (!index.isValid() || role != Qt::EditRole || !isInputColumn(index.column()))
         return false;
     editCells({{index.row(), index.column(), value.toString()}},
-              QStringLiteral("Edit %1").arg(columnTitle(index.column())));
+              tr("Edit %1").arg(columnTitle(index.column())));
     return true;
 }
 
@@ -648,7 +679,7 @@ bool TPatternModel::insertRows(int row, int count, const QModelIndex &parent)
 {
     if (parent.isValid() || count < 1 || row < 0 || row > sheetRowCount())
         return false;
-    insertSheetRows(row, QList<SheetRow>(count), QStringLiteral("Insert Rows"));
+    insertSheetRows(row, QList<SheetRow>(count), tr("Insert Rows"));
     return true;
 }
 
@@ -659,7 +690,7 @@ bool TPatternModel::removeRows(int row, int count, const QModelIndex &parent)
     QList<int> rows;
     for (int r = row; r < row + count; ++r)
         rows << r;
-    removeSheetRows(rows, QStringLiteral("Delete Rows"));
+    removeSheetRows(rows, tr("Delete Rows"));
     return true;
 }
 
@@ -691,14 +722,14 @@ QVariant TPatternModel::headerData(int section, Qt::Orientation orientation, int
         return columnTitle(section);
     case Qt::ToolTipRole:
         if (section >= 0 && section < FixedInputColumns)
-            return QStringLiteral("%1 (%2 in a file)")
-                .arg(QString::fromLatin1(InputHints[std::size_t(section)]), fileName(section));
+            return tr("%1 (%2 in a file)")
+                .arg(tr(InputHints[std::size_t(section)]), fileName(section));
         if (section == m_maxShiftColumn)
-            return QStringLiteral("The most the pattern may move in a fit (max_shift in a file)");
+            return tr("The most the pattern may move in a fit (max_shift in a file)");
         if (isInputColumn(section))
-            return QStringLiteral("A column of the file, kept as it is");
+            return tr("A column of the file, kept as it is");
         if (const auto field = resultField(section))
-            return QString::fromLatin1(ResultHints[std::size_t(*field)]);
+            return tr(ResultHints[std::size_t(*field)]);
         return {};
     default:
         return {};

@@ -35,16 +35,22 @@ const char *fitHint(Fit mode)
 {
     switch (mode) {
     case Fit::None:
-        return "Every feature is checked where it was measured, against its own zone.";
+        return QT_TRANSLATE_NOOP(
+            "TPatternForm",
+            "Every feature is checked where it was measured, against its own zone.");
     case Fit::Translate:
-        return "The pattern may shift as one body: a composite frame's lower segment that "
-               "references the primary and secondary datums, or a pattern whose datum feature "
-               "at MMB lets it shift.";
+        return QT_TRANSLATE_NOOP(
+            "TPatternForm",
+            "The pattern may shift as one body: a composite frame's lower segment that "
+            "references the primary and secondary datums, or a pattern whose datum feature "
+            "at MMB lets it shift.");
     case Fit::Rotate:
-        return "The pattern may shift and turn as one body: a composite frame's lower segment "
-               "that references the primary datum only.";
+        return QT_TRANSLATE_NOOP(
+            "TPatternForm",
+            "The pattern may shift and turn as one body: a composite frame's lower segment "
+            "that references the primary datum only.");
     }
-    return "";
+    return QT_TRANSLATE_NOOP("TPatternForm", "");
 }
 
 } // namespace
@@ -123,11 +129,11 @@ void TPatternForm::applyFitSettings()
     palette.setColor(QPalette::Text, valid ? QApplication::palette().color(QPalette::Text)
                                            : QColor(0xc0, 0x10, 0x10));
     MaxShift->setPalette(palette);
-    MaxShift->setToolTip(valid ? QStringLiteral("The most the fit may move the pattern (empty: "
-                                                "no limit)")
-                               : QStringLiteral("Not a number not below 0: the fit has no "
-                                                "limit until it is one"));
-    FitHint->setText(QString::fromLatin1(fitHint(fitMode())));
+    MaxShift->setToolTip(valid ? tr("The most the fit may move the pattern (empty: "
+                                    "no limit)")
+                               : tr("Not a number not below 0: the fit has no "
+                                    "limit until it is one"));
+    FitHint->setText(tr(fitHint(fitMode())));
     const bool hadFit = Model->fitMode() != Fit::None;
     Model->setFit(fitMode(), maxShift());
     if (hadFit != (fitMode() != Fit::None)) {
@@ -144,9 +150,8 @@ void TPatternForm::applyFitSettings()
 
 void TPatternForm::updateTitle()
 {
-    const QString name =
-        m_doc.path.isEmpty() ? QStringLiteral("Untitled") : QFileInfo(m_doc.path).fileName();
-    setWindowTitle(QStringLiteral("%1[*] - Holvane Pattern").arg(name));
+    const QString name = m_doc.path.isEmpty() ? tr("Untitled") : QFileInfo(m_doc.path).fileName();
+    setWindowTitle(tr("%1[*] - Holvane Pattern").arg(name));
     setWindowModified(hasUnsavedChanges());
 }
 
@@ -166,9 +171,7 @@ void TPatternForm::updateRowWorking()
     const int row = Sheet->currentIndex().row();
     QStringList lines;
     if (row >= 0 && Model->result(row)) {
-        lines << QStringLiteral("%1 (row %2)")
-                     .arg(holvane::shown_text(Model->rowId(row)))
-                     .arg(row + 1);
+        lines << tr("%1 (row %2)").arg(holvane::shown_text(Model->rowId(row))).arg(row + 1);
         lines << Model->workingLines(row);
         if (const QString &note = Model->sheetRow(row).note; !note.isEmpty())
             lines << note;
