@@ -710,7 +710,8 @@ QVariant TPatternModel::headerData(int section, Qt::Orientation orientation, int
         // The row's number and its ID, so that a row is known when the sheet is scrolled right.
         if (role != Qt::DisplayRole || section < 0 || section >= sheetRowCount())
             return {};
-        QString id = cellText(section, int(Column::Id)).simplified();
+        QString id =
+            cellText(section, int(Column::Id)).left(64).simplified(); // a long ID: its start
         if (id.isEmpty())
             return QString::number(section + 1);
         if (id.size() > 10)
