@@ -10,6 +10,8 @@ class THelpForm;
 class TMainForm;
 class TPatternForm;
 
+#include <functional>
+
 namespace holvane {
 
 void setup_application();
@@ -19,6 +21,13 @@ void setup_application();
 // window for its "From main window", and whose unsaved rows the main window asks about before
 // it closes, and which opens the pattern files handed to the program (app/OpenFiles.h). main()
 // wires its windows so; tests wire the ones they build.
+//
+// makePattern builds the Pattern window when it is first wanted (Pattern..., a pattern file
+// opened or dropped), so that a start pays for the main window only; it is wired then. Its
+// result stays owned by the caller (nullptr: there is none).
+void connect_windows(TMainForm &main, THelpForm &help, TAboutBox &about,
+                     std::function<TPatternForm *()> makePattern);
+// The same with a Pattern window that exists already, or none.
 void connect_windows(TMainForm &main, THelpForm &help, TAboutBox &about,
                      TPatternForm *pattern = nullptr);
 

@@ -46,7 +46,7 @@ struct Parser
         // which does not exist yet here.
         QString text = parser.helpText();
         const qsizetype firstLineEnd = text.indexOf(u'\n');
-        return u"Usage: holvane [options] [file...]"_s + text.mid(firstLineEnd);
+        return tr("Usage: holvane [options] [file...]") + text.mid(firstLineEnd);
     }
 };
 

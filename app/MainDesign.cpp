@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -258,7 +259,11 @@ const ControlRow controlRows[] = {
 
 QWidget *makeControl(const ControlRow &row, QWidget *content)
 {
-    const QString text = QString::fromUtf16(row.text);
+    // The texts shown go through Qt's translation, as every text of the windows does; the table
+    // holds their source texts.
+    const QByteArray source = QString::fromUtf16(row.text).toUtf8();
+    const QString text =
+        source.isEmpty() ? QString() : QCoreApplication::translate("TMainForm", source.constData());
     QWidget *w = nullptr;
     switch (row.kind) {
     case ControlKind::Edit:

@@ -31,8 +31,10 @@ constexpr char openFileNameProperty[] = "OpenDialog1.FileName";
 
 const QString fileSuffix = QStringLiteral("hvfile");
 // "All Files" is "*" here: "*.*" would hide names without a dot.
-const QStringList fileFilters = {QStringLiteral("HV Files (*.hvfile)"),
-                                 QStringLiteral("All Files (*)")};
+QStringList fileFilters()
+{
+    return {TMainForm::tr("HV Files (*.hvfile)"), TMainForm::tr("All Files (*)")};
+}
 
 // What both dialogs share: their design name, the suffix, the filters and the starting folder.
 void prepareDialog(QFileDialog &dialog, const QString &name, QFileDialog::AcceptMode mode,
@@ -43,8 +45,8 @@ void prepareDialog(QFileDialog &dialog, const QString &name, QFileDialog::Accept
     dialog.setFileMode(fileMode);
     dialog.setDefaultSuffix(fileSuffix);
     dialog.setDirectory(MyAppData);
-    dialog.setNameFilters(fileFilters);
-    dialog.selectNameFilter(fileFilters.first());
+    dialog.setNameFilters(fileFilters());
+    dialog.selectNameFilter(fileFilters().first());
 }
 
 QLineEdit *editOf(const TMainForm &form, const DataFileEntry &entry)

@@ -42,7 +42,7 @@ QString failure_text(const std::exception_ptr &failure)
     } catch (const std::exception &e) {
         return QString::fromUtf8(e.what());
     } catch (...) {
-        return QStringLiteral("Unknown error");
+        return TMainForm::tr("Unknown error");
     }
 }
 
@@ -59,7 +59,7 @@ TMainForm::TMainForm(QWidget *parent)
     : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("MainForm"));
-    setWindowTitle(QStringLiteral("Holvane"));
+    setWindowTitle(tr("Holvane"));
     m_decimalPoint = holvane::decimal_point();
 
     build_controls();
@@ -138,7 +138,7 @@ void TMainForm::build_controls()
     Label6 = control<QLabel>(Content, "Label6");
 
     HelpButton = control<QPushButton>(Content, "HelpButton");
-    HelpButton->setToolTip(QStringLiteral("Help"));
+    HelpButton->setToolTip(tr("Help"));
     ClearButton = control<QPushButton>(Content, "ClearButton");
     PrintButton = control<QPushButton>(Content, "PrintButton");
     CloseButton = control<QPushButton>(Content, "CloseButton");
@@ -156,7 +156,7 @@ void TMainForm::build_controls()
 void TMainForm::build_menu()
 {
     // Alt+S opens the menu (the title shows "System" with the S underlined), and so does F10.
-    MenuItem1 = menuBar()->addMenu(QStringLiteral("&System"));
+    MenuItem1 = menuBar()->addMenu(tr("&System"));
     MenuItem1->setObjectName(QStringLiteral("MenuItem1"));
 
     const auto item = [this](QAction *&action, const char *name, const QString &text,
@@ -165,15 +165,14 @@ void TMainForm::build_menu()
         action->setObjectName(QLatin1StringView(name));
         action->setShortcut(shortcut);
     };
-    item(MenuOpen, "MenuOpen", QStringLiteral("Open"), QKeySequence(Qt::CTRL | Qt::Key_O));
-    item(MenuSave, "MenuSave", QStringLiteral("Save"), QKeySequence(Qt::CTRL | Qt::Key_S));
-    item(MenuReport, "MenuReport", QStringLiteral("Report..."), QKeySequence(Qt::CTRL | Qt::Key_R));
-    item(MenuPattern, "MenuPattern", QStringLiteral("Pattern..."),
-         QKeySequence(Qt::CTRL | Qt::Key_T));
-    item(MenuHelp, "MenuHelp", QStringLiteral("Help"), {});
-    item(MenuAbout, "MenuAbout", QStringLiteral("About"), {});
-    item(MenuOnTop, "MenuOnTop", QStringLiteral("Stay On Top"), {});
-    item(MenuQuit, "MenuQuit", QStringLiteral("Quit"), QKeySequence(Qt::CTRL | Qt::Key_Q));
+    item(MenuOpen, "MenuOpen", tr("Open"), QKeySequence(Qt::CTRL | Qt::Key_O));
+    item(MenuSave, "MenuSave", tr("Save"), QKeySequence(Qt::CTRL | Qt::Key_S));
+    item(MenuReport, "MenuReport", tr("Report..."), QKeySequence(Qt::CTRL | Qt::Key_R));
+    item(MenuPattern, "MenuPattern", tr("Pattern..."), QKeySequence(Qt::CTRL | Qt::Key_T));
+    item(MenuHelp, "MenuHelp", tr("Help"), {});
+    item(MenuAbout, "MenuAbout", tr("About"), {});
+    item(MenuOnTop, "MenuOnTop", tr("Stay On Top"), {});
+    item(MenuQuit, "MenuQuit", tr("Quit"), QKeySequence(Qt::CTRL | Qt::Key_Q));
 
     auto *openMenu = new QAction(this);
     openMenu->setObjectName(QStringLiteral("MenuKey"));

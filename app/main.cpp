@@ -11,6 +11,7 @@
 #include <QIcon>
 
 #include <cstdio>
+#include <memory>
 
 namespace {
 
@@ -45,26 +46,31 @@ int main(int argc, char *argv[])
     QGuiApplication::setDesktopFileName(QStringLiteral("holvane"));
 
     // The windows, in this order; each lives until the program ends. The main window's
-    // construction runs its FormCreate, which computes the results for the empty boxes.
+    // construction runs its FormCreate, which computes the results for the empty boxes. The
+    // Pattern window is built when it is first wanted, so that a start pays for the main window
+    // only.
     MainForm = new TMainForm;
     HelpForm = new THelpForm;
     AboutBox = new TAboutBox;
-    auto *patternForm = new TPatternForm;
+    std::unique_ptr<TPatternForm> patternForm;
 
     // Closing the main window ends the program at once, also while the help window is open
     // (once the Pattern window's unsaved rows are saved or given up).
     HelpForm->setAttribute(Qt::WA_QuitOnClose, false);
     AboutBox->setAttribute(Qt::WA_QuitOnClose, false);
-    patternForm->setAttribute(Qt::WA_QuitOnClose, false);
     QObject::connect(MainForm, &TMainForm::closed, &app, [] { QCoreApplication::exit(0); });
-    holvane::connect_windows(*MainForm, *HelpForm, *AboutBox, patternForm);
+    holvane::connect_windows(*MainForm, *HelpForm, *AboutBox, [&patternForm] {
+        patternForm = std::make_unique<TPatternForm>();
+        patternForm->setAttribute(Qt::WA_QuitOnClose, false);
+        return patternForm.get();
+    });
 
     MainForm->show();
     // Files named on the command line open once the window is up, each where it belongs; one
     // that cannot be read is reported then, and the program goes on.
     holvane::open_files_when_shown(*MainForm, request.files);
     const int code = app.exec();
-    delete patternForm;
+    patternForm.reset();
     delete AboutBox;
     delete HelpForm;
     delete MainForm;

@@ -4,7 +4,11 @@
 # Debian (speedcrunch, kcalc, galculator; installed by `scripts/install-deps --bench`, skipped
 # when missing), measured in one run on one private Xvfb display.
 #
-#   bench/startup.sh [BUILD_DIR]     (default build/bench; `make bench` runs it)
+#   bench/startup.sh [BUILD_DIR] [NAME=PROGRAM...]   (default build/bench; `make bench` runs it)
+#
+# Each NAME=PROGRAM is measured in the same run beside Holvane and the bare window, e.g. the
+# holvane of a build before a change (`before=/path/to/build/bench/holvane`); like the bare
+# window, they are no peers.
 #
 # First paint: from the process start to the first pixel of the main window that differs from
 # the empty window, found by polling the window's image (bench/startup_probe.cpp). Peak memory:
@@ -16,10 +20,12 @@
 # medians, the ratio of Holvane's first paint to the fastest peer's (target: at most 0.6) and
 # Holvane's peak memory (target: under 45 MB). A bare Qt window (bench/bare_window.cpp) is
 # measured alongside as the floor that any Qt Widgets program starts from; it is no peer.
+# Every program's first paint and peak memory are also given as ratios to the bare window's.
 # It measures; it never fails on a missed target.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 build=${1:-$here/../build/bench}
+extras=("${@:2}")
 build=$(cd "$build" && pwd)
 runs=${RUNS:-7}
 settle=${SETTLE:-1}
@@ -37,6 +43,16 @@ programs=("holvane=$holvane")
 # The floor: a bare Qt window, built beside the probe; not a peer, shown for comparison.
 bare=$build/bench/bare-qt-window
 [[ -x $bare ]] && programs+=("bare-qt=$bare")
+for extra in "${extras[@]}"; do
+    [[ $extra == *=* && -x ${extra#*=} ]] || { echo "startup: $extra is no NAME=PROGRAM" >&2; exit 1; }
+    programs+=("$extra")
+done
+not_peer() { # name
+    local extra
+    [[ $1 == bare-qt ]] && return 0
+    for extra in "${extras[@]}"; do [[ ${extra%%=*} == "$1" ]] && return 0; done
+    return 1
+}
 for peer in speedcrunch kcalc galculator; do
     if command -v "$peer" >/dev/null; then
         programs+=("$peer=$(command -v "$peer")")
@@ -124,7 +140,7 @@ fastest=""
 fastest_name=""
 for entry in "${programs[@]:1}"; do
     name=${entry%%=*}
-    [[ $name == bare-qt ]] && continue
+    not_peer "$name" && continue
     m=$(cat "$work/$name.median")
     [[ $m == NA ]] && continue
     if [[ -z $fastest ]] || awk -v a="$m" -v b="$fastest" 'BEGIN {exit !(a < b)}'; then
@@ -149,6 +165,15 @@ elif [[ -n $fastest ]]; then
         printf "first paint vs fastest peer (%s): %.2f, target <= 0.60: %s\n", n, r, (r <= 0.6 ? "met" : "MISSED") }'
 else
     echo "no peer measured: install them with scripts/install-deps --bench"
+fi
+if [[ -s $work/bare-qt.median && $(cat "$work/bare-qt.median") != NA ]]; then
+    for entry in "${programs[@]}"; do
+        name=${entry%%=*}
+        [[ $name == bare-qt || $(cat "$work/$name.median") == NA ]] && continue
+        awk -v n="$name" -v p="$(cat "$work/$name.median")" -v bp="$(cat "$work/bare-qt.median")" \
+            -v m="$(cat "$work/$name.rss_mb")" -v bm="$(cat "$work/bare-qt.rss_mb")" \
+            'BEGIN {printf "%s/bare-qt: first paint %.2f, peak memory %.2f\n", n, p / bp, m / bm}'
+    done
 fi
 if [[ $hv_rss != NA ]]; then
     awk -v m="$hv_rss" 'BEGIN {printf "holvane peak memory %.1f MB, target < 45 MB: %s\n", m, (m < 45 ? "met" : "MISSED")}'

@@ -78,7 +78,7 @@ TBoltCircleDialog::TBoltCircleDialog(QWidget *parent)
     : QDialog(parent)
 {
     setObjectName(QStringLiteral("BoltCircleDialog"));
-    setWindowTitle(QStringLiteral("Bolt Circle"));
+    setWindowTitle(tr("Bolt Circle"));
     const auto box = [this](QLineEdit *&edit, const char *name, const QString &text) {
         edit = new QLineEdit(text, this);
         edit->setObjectName(QLatin1StringView(name));
@@ -103,22 +103,22 @@ TBoltCircleDialog::TBoltCircleDialog(QWidget *parent)
     Modifier = new QComboBox(this);
     Modifier->setObjectName(QStringLiteral("BoltModifier"));
     Modifier->addItems({QStringLiteral("RFS"), QStringLiteral("MMC"), QStringLiteral("LMC")});
-    SizeMax->setPlaceholderText(QStringLiteral("e.g. 10+.02-.01"));
-    Pattern->setPlaceholderText(QStringLiteral("optional"));
+    SizeMax->setPlaceholderText(tr("e.g. 10+.02-.01"));
+    Pattern->setPlaceholderText(tr("optional"));
 
     auto *form = new QFormLayout;
-    form->addRow(QStringLiteral("Number of features:"), Count);
-    form->addRow(QStringLiteral("Circle diameter:"), Diameter);
-    form->addRow(QStringLiteral("Start angle (°, from +X):"), StartAngle);
-    form->addRow(QStringLiteral("Centre X:"), CentreX);
-    form->addRow(QStringLiteral("Centre Y:"), CentreY);
-    form->addRow(QStringLiteral("Pattern:"), Pattern);
-    form->addRow(QStringLiteral("Feature:"), Feature);
-    form->addRow(QStringLiteral("Modifier:"), Modifier);
-    form->addRow(QStringLiteral("Tolerance (Ø):"), Tolerance);
-    form->addRow(QStringLiteral("Size max:"), SizeMax);
-    form->addRow(QStringLiteral("Size min:"), SizeMin);
-    form->addRow(QStringLiteral("Size:"), Size);
+    form->addRow(tr("Number of features:"), Count);
+    form->addRow(tr("Circle diameter:"), Diameter);
+    form->addRow(tr("Start angle (°, from +X):"), StartAngle);
+    form->addRow(tr("Centre X:"), CentreX);
+    form->addRow(tr("Centre Y:"), CentreY);
+    form->addRow(tr("Pattern:"), Pattern);
+    form->addRow(tr("Feature:"), Feature);
+    form->addRow(tr("Modifier:"), Modifier);
+    form->addRow(tr("Tolerance (Ø):"), Tolerance);
+    form->addRow(tr("Size max:"), SizeMax);
+    form->addRow(tr("Size min:"), SizeMin);
+    form->addRow(tr("Size:"), Size);
 
     m_problem = new QLabel(this);
     m_problem->setObjectName(QStringLiteral("BoltProblem"));
@@ -130,8 +130,8 @@ TBoltCircleDialog::TBoltCircleDialog(QWidget *parent)
     connect(m_buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
     auto *layout = new QVBoxLayout(this);
-    layout->addWidget(new QLabel(QStringLiteral("Adds one row per feature, its basic X and Y on "
-                                                "the circle; type the measured X and Y."),
+    layout->addWidget(new QLabel(tr("Adds one row per feature, its basic X and Y on "
+                                    "the circle; type the measured X and Y."),
                                  this));
     layout->addLayout(form);
     layout->addWidget(m_problem);
@@ -151,9 +151,9 @@ void TBoltCircleDialog::check()
     QString problem;
     const auto diameter = numberIn(Diameter);
     if (!diameter || *diameter <= 0)
-        problem = QStringLiteral("The circle diameter must be a number above 0.");
+        problem = tr("The circle diameter must be a number above 0.");
     else if (!numberIn(StartAngle) || !numberIn(CentreX) || !numberIn(CentreY))
-        problem = QStringLiteral("The start angle and the centre must be numbers.");
+        problem = tr("The start angle and the centre must be numbers.");
     m_problem->setText(problem);
     m_buttons->button(QDialogButtonBox::Ok)->setEnabled(problem.isEmpty());
 }

@@ -27,7 +27,7 @@ TDatumShiftDialog::TDatumShiftDialog(QWidget *parent)
     : QDialog(parent)
 {
     setObjectName(QStringLiteral("DatumShiftDialog"));
-    setWindowTitle(QStringLiteral("Datum Feature at MMB"));
+    setWindowTitle(tr("Datum Feature at MMB"));
     Feature = new QComboBox(this);
     Feature->setObjectName(QStringLiteral("DatumFeature"));
     Feature->addItems({QStringLiteral("hole"), QStringLiteral("pin")});
@@ -39,18 +39,18 @@ TDatumShiftDialog::TDatumShiftDialog(QWidget *parent)
     Result->setObjectName(QStringLiteral("DatumShiftResult"));
 
     auto *form = new QFormLayout;
-    form->addRow(QStringLiteral("Datum feature:"), Feature);
-    form->addRow(QStringLiteral("Its actual size:"), ActualSize);
-    form->addRow(QStringLiteral("Its MMB size:"), MmbSize);
-    form->addRow(QStringLiteral("Maximum shift:"), Result);
+    form->addRow(tr("Datum feature:"), Feature);
+    form->addRow(tr("Its actual size:"), ActualSize);
+    form->addRow(tr("Its MMB size:"), MmbSize);
+    form->addRow(tr("Maximum shift:"), Result);
     m_buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     connect(m_buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(m_buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     auto *layout = new QVBoxLayout(this);
-    auto *intro = new QLabel(QStringLiteral("A datum feature referenced at MMB lets the pattern "
-                                            "shift by its departure from the MMB boundary: half "
-                                            "the difference of its actual size and its MMB "
-                                            "size."),
+    auto *intro = new QLabel(tr("A datum feature referenced at MMB lets the pattern "
+                                "shift by its departure from the MMB boundary: half "
+                                "the difference of its actual size and its MMB "
+                                "size."),
                              this);
     intro->setWordWrap(true);
     layout->addWidget(intro);
@@ -76,6 +76,6 @@ void TDatumShiftDialog::update()
 {
     const auto value = shift();
     Result->setText(value ? holvane::strnum(*value, holvane::decimal_point())
-                          : QStringLiteral("(type both sizes)"));
+                          : tr("(type both sizes)"));
     m_buttons->button(QDialogButtonBox::Ok)->setEnabled(value.has_value());
 }

@@ -9,6 +9,8 @@
 #include "text/LimitNotation.h"
 #include "text/NumberFormat.h"
 
+#include <QCoreApplication>
+
 #include <cmath>
 #include <exception>
 #include <string>
@@ -19,6 +21,12 @@ using pattern::Column;
 using pattern::Verdict;
 
 namespace {
+
+// The texts of this file, through Qt's translation like every text the windows show.
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("FromMainWindow", text);
+}
 
 QString shortest(double value)
 {
@@ -106,14 +114,14 @@ SheetRow row_from_main_window(const CalculateInputs &in, int columns)
         try {
             pair = read_limit_pair(maxText, minText);
         } catch (const std::exception &) {
-            notes << QStringLiteral("The %1 limits are beyond the range of numbers.").arg(name);
+            notes << tr("The %1 limits are beyond the range of numbers.").arg(name);
         }
         if (pair.given() && !pair.inError()) {
             set(nominal, shortest(pair.basic()));
         } else {
             if (pair.inError())
-                notes << QStringLiteral("The %1 limits are reversed (the main window shows no "
-                                        "result); the row takes nominal 0.")
+                notes << tr("The %1 limits are reversed (the main window shows no "
+                            "result); the row takes nominal 0.")
                              .arg(name);
             set(nominal, QStringLiteral("0"));
         }
@@ -132,48 +140,48 @@ SheetRow row_from_main_window(const CalculateInputs &in, int columns)
     const pattern::RowResult sheet = pattern::evaluate_row(cells, {.decimalComma = true});
     const MainWindowAnswer main = mainWindowAnswer(in);
     const QString dp = decimal_point();
-    const QString mainWords = !main.ok       ? QStringLiteral("an overflow")
-                              : !main.result ? QStringLiteral("no result")
-                              : main.pass    ? QStringLiteral("within tolerance")
-                                             : QStringLiteral("out of tolerance");
+    const QString mainWords = !main.ok       ? tr("an overflow")
+                              : !main.result ? tr("no result")
+                              : main.pass    ? tr("within tolerance")
+                                             : tr("out of tolerance");
 
     if (sheet.error()) {
-        notes << QStringLiteral("The sheet needs every value it reads, where the main window "
-                                "counts an empty or unreadable box as 0 (main window: %1).")
+        notes << tr("The sheet needs every value it reads, where the main window "
+                    "counts an empty or unreadable box as 0 (main window: %1).")
                      .arg(mainWords);
     } else if (main.ok && main.result) {
         if (sheet.verdict == Verdict::Size)
-            notes << QStringLiteral("The size %1 is outside its limits %2 to %3: the sheet checks "
-                                    "the size, the main window does not (main window: %4).")
+            notes << tr("The size %1 is outside its limits %2 to %3: the sheet checks "
+                        "the size, the main window does not (main window: %4).")
                          .arg(strnum(*sheet.size, dp), strnum(*sheet.sizeMin, dp),
                               strnum(*sheet.sizeMax, dp), mainWords);
         if (differs(sheet.position, main.position))
-            notes << QStringLiteral("Position %1 in the sheet, %2 in the main window.")
+            notes << tr("Position %1 in the sheet, %2 in the main window.")
                          .arg(strnum(sheet.position, dp), strnum(main.position, dp));
         if (differs(sheet.bonus, main.bonus)) {
             if (sheet.modifier == pattern::Modifier::Mmc && sheet.sizeMax && sheet.sizeMin &&
                 sheet.bonus == *sheet.sizeMax - *sheet.sizeMin)
-                notes << QStringLiteral("The bonus is clamped to the size tolerance: %1 in the "
-                                        "sheet, %2 in the main window.")
+                notes << tr("The bonus is clamped to the size tolerance: %1 in the "
+                            "sheet, %2 in the main window.")
                              .arg(strnum(sheet.bonus, dp), strnum(main.bonus, dp));
             else
-                notes << QStringLiteral("Bonus %1 in the sheet, %2 in the main window.")
+                notes << tr("Bonus %1 in the sheet, %2 in the main window.")
                              .arg(strnum(sheet.bonus, dp), strnum(main.bonus, dp));
         }
         const bool sheetPass = sheet.verdict == Verdict::Pass;
         if (sheetPass != main.pass && sheet.verdict != Verdict::Size) {
-            notes << QStringLiteral("The main window says %1, the sheet %2%3.")
+            notes << tr("The main window says %1, the sheet %2%3.")
                          .arg(mainWords, QString::fromLatin1(pattern::verdict_text(sheet.verdict)),
                               differs(sheet.position, sheet.allowed)
                                   ? QString()
-                                  : QStringLiteral(" (a position equal to its tolerance passes)"));
+                                  : tr(" (a position equal to its tolerance passes)"));
         }
     } else if (sheet.verdict == Verdict::Pass || !main.ok) {
-        notes << QStringLiteral("The main window shows %1; the sheet %2.")
+        notes << tr("The main window shows %1; the sheet %2.")
                      .arg(mainWords, QString::fromLatin1(pattern::verdict_text(sheet.verdict)));
     }
     if (!notes.isEmpty())
-        row.note = QStringLiteral("From the main window. ") + notes.join(u' ');
+        row.note = tr("From the main window. ") + notes.join(u' ');
     return row;
 }
 

@@ -32,7 +32,7 @@ TImportDialog::TImportDialog(const QString &fileName, holvane::ImportTable table
     , m_titles(titles)
 {
     setObjectName(QStringLiteral("ImportDialog"));
-    setWindowTitle(QStringLiteral("Import %1").arg(QFileInfo(fileName).fileName()));
+    setWindowTitle(tr("Import %1").arg(QFileInfo(fileName).fileName()));
     resize(820, 560);
 
     HeaderRow = new QSpinBox(this);
@@ -61,9 +61,9 @@ TImportDialog::TImportDialog(const QString &fileName, holvane::ImportTable table
     grid->setColumnStretch(3, 1);
 
     auto *top = new QHBoxLayout;
-    top->addWidget(new QLabel(QStringLiteral("The column names are in row"), this));
+    top->addWidget(new QLabel(tr("The column names are in row"), this));
     top->addWidget(HeaderRow);
-    top->addWidget(new QLabel(QStringLiteral("of the file."), this));
+    top->addWidget(new QLabel(tr("of the file."), this));
     top->addStretch(1);
 
     m_problem = new QLabel(this);
@@ -71,15 +71,15 @@ TImportDialog::TImportDialog(const QString &fileName, holvane::ImportTable table
     m_problem->setWordWrap(true);
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     m_ok = buttons->button(QDialogButtonBox::Ok);
-    m_ok->setText(QStringLiteral("Import"));
+    m_ok->setText(tr("Import"));
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(top);
     layout->addWidget(Preview, 1);
-    auto *mapTitle = new QLabel(
-        QStringLiteral("Take each column of the sheet from this column of the file:"), this);
+    auto *mapTitle =
+        new QLabel(tr("Take each column of the sheet from this column of the file:"), this);
     layout->addWidget(mapTitle);
     layout->addLayout(grid);
     layout->addWidget(m_problem);
@@ -129,7 +129,7 @@ void TImportDialog::rebuild()
         QComboBox *combo = Map[std::size_t(c)];
         const QSignalBlocker quiet(combo);
         combo->clear();
-        combo->addItem(QStringLiteral("(none)"));
+        combo->addItem(tr("(none)"));
         combo->addItems(labels);
         combo->setCurrentIndex(guess[std::size_t(c)] + 1);
     }
@@ -157,9 +157,9 @@ void TImportDialog::check()
         if (m[std::size_t(c)] < 0)
             missing << m_titles.value(int(c));
     const int rows = std::max(0, int(m_table.records.size()) - headerRecord() - 1);
-    QString text = QStringLiteral("%1 rows will be added to the sheet.").arg(rows);
+    QString text = tr("%1 rows will be added to the sheet.").arg(rows);
     if (!missing.isEmpty())
-        text += QStringLiteral(" No column is chosen for %1: those cells stay empty.")
+        text += tr(" No column is chosen for %1: those cells stay empty.")
                     .arg(missing.join(QStringLiteral(", ")));
     m_problem->setText(text);
     m_ok->setEnabled(std::any_of(m.begin(), m.end(), [](int v) { return v >= 0; }));

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "patternwin/ImportGuess.h"
 #include "patternwin/PatternModel.h"
+#include "sheet/ImportGuess.h"
 
 #include <QDialog>
 

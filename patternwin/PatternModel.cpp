@@ -5,6 +5,8 @@
 #include "pattern/CellNumber.h"
 #include "pattern/RowWorking.h"
 #include "pattern/SheetEvaluation.h"
+#include "patternwin/SheetCommands.h"
+#include "sheet/ShownText.h"
 #include "text/NumberFormat.h"
 
 #include <QBrush>
@@ -32,46 +34,77 @@ void keepAsBoxesDo(QString &text)
         text = clean_box_text(text);
 }
 
+// The texts shown, translated where they are shown (tr()).
 constexpr std::array<const char *, TPatternModel::FixedInputColumns> InputTitles = {
-    "Pattern", "ID", "Feature", "Modifier",   "Tolerance",  "Size max",      "Size min",
-    "Size",    "X",  "Y",       "Measured X", "Measured Y", "Fit tolerance",
+    QT_TRANSLATE_NOOP("holvane::TPatternModel", "Pattern"),
+    QT_TRANSLATE_NOOP("holvane::TPatternModel", "ID"),
+    QT_TRANSLATE_NOOP("holvane::TPatternModel", "Feature"),
+    QT_TRANSLATE_NOOP("holvane::TPatternModel", "Modifier"),
+    QT_TRANSLATE_NOOP("holvane::TPatternModel", "Tolerance"),
+    QT_TRANSLATE_NOOP("holvane::TPatternModel", "Size max"),
+    QT_TRANSLATE_NOOP("holvane::TPatternModel", "Size min"),
+    QT_TRANSLATE_NOOP("holvane::TPatternModel", "Size"),
+    QT_TRANSLATE_NOOP("holvane::TPatternModel", "X"),
+    QT_TRANSLATE_NOOP("holvane::TPatternModel", "Y"),
+    QT_TRANSLATE_NOOP("holvane::TPatternModel", "Measured X"),
+    QT_TRANSLATE_NOOP("holvane::TPatternModel", "Measured Y"),
+    QT_TRANSLATE_NOOP("holvane::TPatternModel", "Fit tolerance"),
 };
 
 constexpr std::array<const char *, TPatternModel::FixedInputColumns> InputHints = {
-    "Rows with the same text form one pattern (empty: one pattern)",
-    "The feature's name (empty: the row's number)",
-    "hole or pin",
-    "RFS, MMC or LMC",
-    "The position tolerance, a diameter",
-    "The largest size; or the size with plus/minus, such as 10+.02-.01",
-    "The smallest size",
-    "The actual size: the actual mating size for MMC, the minimum material size for LMC",
-    "The basic X location",
-    "The basic Y location",
-    "The measured X location",
-    "The measured Y location",
-    "A composite frame's lower-segment tolerance, used by the fit (empty: Tolerance)",
+    QT_TRANSLATE_NOOP("holvane::TPatternModel",
+                      "Rows with the same text form one pattern (empty: one pattern)"),
+    QT_TRANSLATE_NOOP("holvane::TPatternModel", "The feature's name (empty: the row's number)"),
+    QT_TRANSLATE_NOOP("holvane::TPatternModel", "hole or pin"),
+    QT_TRANSLATE_NOOP("holvane::TPatternModel", "RFS, MMC or LMC"),
+    QT_TRANSLATE_NOOP("holvane::TPatternModel", "The position tolerance, a diameter"),
+    QT_TRANSLATE_NOOP("holvane::TPatternModel",
+                      "The largest size; or the size with plus/minus, such as 10+.02-.01"),
+    QT_TRANSLATE_NOOP("holvane::TPatternModel", "The smallest size"),
+    QT_TRANSLATE_NOOP(
+        "holvane::TPatternModel",
+        "The actual size: the actual mating size for MMC, the minimum material size for LMC"),
+    QT_TRANSLATE_NOOP("holvane::TPatternModel", "The basic X location"),
+    QT_TRANSLATE_NOOP("holvane::TPatternModel", "The basic Y location"),
+    QT_TRANSLATE_NOOP("holvane::TPatternModel", "The measured X location"),
+    QT_TRANSLATE_NOOP("holvane::TPatternModel", "The measured Y location"),
+    QT_TRANSLATE_NOOP(
+        "holvane::TPatternModel",
+        "A composite frame's lower-segment tolerance, used by the fit (empty: Tolerance)"),
 };
 
 constexpr std::array<const char *, 13> ResultTitles = {
-    "dX",     "dY",     "Position",     "Bonus",       "Allowed",    "Used %",      "Verdict",
-    "Fit dX", "Fit dY", "Fit position", "Fit allowed", "Fit used %", "Fit verdict",
+    QT_TRANSLATE_NOOP("holvane::TPatternModel", "dX"),
+    QT_TRANSLATE_NOOP("holvane::TPatternModel", "dY"),
+    QT_TRANSLATE_NOOP("holvane::TPatternModel", "Position"),
+    QT_TRANSLATE_NOOP("holvane::TPatternModel", "Bonus"),
+    QT_TRANSLATE_NOOP("holvane::TPatternModel", "Allowed"),
+    QT_TRANSLATE_NOOP("holvane::TPatternModel", "Used %"),
+    QT_TRANSLATE_NOOP("holvane::TPatternModel", "Verdict"),
+    QT_TRANSLATE_NOOP("holvane::TPatternModel", "Fit dX"),
+    QT_TRANSLATE_NOOP("holvane::TPatternModel", "Fit dY"),
+    QT_TRANSLATE_NOOP("holvane::TPatternModel", "Fit position"),
+    QT_TRANSLATE_NOOP("holvane::TPatternModel", "Fit allowed"),
+    QT_TRANSLATE_NOOP("holvane::TPatternModel", "Fit used %"),
+    QT_TRANSLATE_NOOP("holvane::TPatternModel", "Fit verdict"),
 };
 
 constexpr std::array<const char *, 13> ResultHints = {
-    "Measured X minus basic X",
-    "Measured Y minus basic Y",
-    "The true position: twice the distance from the basic location",
-    "The bonus tolerance of MMC or LMC",
-    "Tolerance plus bonus: the zone's diameter",
-    "Position as a percentage of Allowed",
-    "PASS, FAIL, SIZE (size outside its limits) or ERROR",
-    "dX after the fit",
-    "dY after the fit",
-    "Position after the fit",
-    "Fit tolerance plus bonus",
-    "Fit position as a percentage of Fit allowed",
-    "The verdict after the fit",
+    QT_TRANSLATE_NOOP("holvane::TPatternModel", "Measured X minus basic X"),
+    QT_TRANSLATE_NOOP("holvane::TPatternModel", "Measured Y minus basic Y"),
+    QT_TRANSLATE_NOOP("holvane::TPatternModel",
+                      "The true position: twice the distance from the basic location"),
+    QT_TRANSLATE_NOOP("holvane::TPatternModel", "The bonus tolerance of MMC or LMC"),
+    QT_TRANSLATE_NOOP("holvane::TPatternModel", "Tolerance plus bonus: the zone's diameter"),
+    QT_TRANSLATE_NOOP("holvane::TPatternModel", "Position as a percentage of Allowed"),
+    QT_TRANSLATE_NOOP("holvane::TPatternModel",
+                      "PASS, FAIL, SIZE (size outside its limits) or ERROR"),
+    QT_TRANSLATE_NOOP("holvane::TPatternModel", "dX after the fit"),
+    QT_TRANSLATE_NOOP("holvane::TPatternModel", "dY after the fit"),
+    QT_TRANSLATE_NOOP("holvane::TPatternModel", "Position after the fit"),
+    QT_TRANSLATE_NOOP("holvane::TPatternModel", "Fit tolerance plus bonus"),
+    QT_TRANSLATE_NOOP("holvane::TPatternModel", "Fit position as a percentage of Fit allowed"),
+    QT_TRANSLATE_NOOP("holvane::TPatternModel", "The verdict after the fit"),
 };
 
 const QColor FailColour = QColor::fromRgb(FailColourRgb);
@@ -94,14 +127,6 @@ bool numericColumn(Column column)
     return column >= Column::Tolerance; // Tolerance to FitTolerance, and MaxShift
 }
 
-SheetRow blankRow(int columns)
-{
-    SheetRow row;
-    for (int i = 0; i < columns; ++i)
-        row.cells.append(QString());
-    return row;
-}
-
 // "12", "-1.5", "1,5", ".5": a cell whose text is a plain number, which needs no tooltip.
 bool plainNumberText(QString text)
 {
@@ -109,129 +134,6 @@ bool plainNumberText(QString text)
 }
 
 } // namespace
-
-// ---- The steps of the history ----
-
-class EditCellsCommand : public QUndoCommand
-{
-public:
-    EditCellsCommand(TPatternModel *model, QList<CellEdit> edits, int addRows, const QString &text)
-        : QUndoCommand(text)
-        , m_model(model)
-        , m_new(std::move(edits))
-        , m_firstAdded(model->sheetRowCount())
-        , m_addRows(addRows)
-    {
-        for (const CellEdit &edit : std::as_const(m_new)) {
-            const bool exists = edit.row < model->sheetRowCount();
-            m_old.append({edit.row, edit.column,
-                          exists ? model->cellText(edit.row, edit.column) : QString()});
-            m_oldNotes.append(exists ? model->sheetRow(edit.row).note : QString());
-            m_newNotes.append(QString());
-        }
-    }
-
-    void redo() override
-    {
-        if (m_addRows > 0) {
-            QList<SheetRow> rows;
-            for (int i = 0; i < m_addRows; ++i)
-                rows.append(blankRow(m_model->inputColumnCount()));
-            m_model->applyInsert(m_firstAdded, rows);
-        }
-        m_model->applyCells(m_new, &m_newNotes);
-        m_model->recompute();
-    }
-
-    void undo() override
-    {
-        m_model->applyCells(m_old, &m_oldNotes);
-        if (m_addRows > 0)
-            m_model->applyRemove(m_firstAdded, m_addRows);
-        m_model->recompute();
-    }
-
-private:
-    TPatternModel *m_model;
-    QList<CellEdit> m_new, m_old;
-    QList<QString> m_newNotes, m_oldNotes;
-    int m_firstAdded;
-    int m_addRows;
-};
-
-class InsertRowsCommand : public QUndoCommand
-{
-public:
-    InsertRowsCommand(TPatternModel *model, int position, QList<SheetRow> rows, const QString &text)
-        : QUndoCommand(text)
-        , m_model(model)
-        , m_position(position)
-        , m_rows(std::move(rows))
-    {}
-
-    void redo() override
-    {
-        m_model->applyInsert(m_position, m_rows);
-        m_model->recompute();
-    }
-
-    void undo() override
-    {
-        m_model->applyRemove(m_position, int(m_rows.size()));
-        m_model->recompute();
-    }
-
-private:
-    TPatternModel *m_model;
-    int m_position;
-    QList<SheetRow> m_rows;
-};
-
-class RemoveRowsCommand : public QUndoCommand
-{
-public:
-    // rows: sorted, without repeats.
-    RemoveRowsCommand(TPatternModel *model, QList<int> rows, const QString &text)
-        : QUndoCommand(text)
-        , m_model(model)
-        , m_indexes(std::move(rows))
-    {
-        for (int row : std::as_const(m_indexes))
-            m_rows.append(model->sheetRow(row));
-    }
-
-    void redo() override
-    {
-        // From the bottom up, a run of neighbouring rows at a time.
-        int i = int(m_indexes.size()) - 1;
-        while (i >= 0) {
-            int first = i;
-            while (first > 0 && m_indexes[first - 1] == m_indexes[first] - 1)
-                --first;
-            m_model->applyRemove(m_indexes[first], i - first + 1);
-            i = first - 1;
-        }
-        m_addedBlank = m_model->sheetRowCount() == 0;
-        if (m_addedBlank)
-            m_model->applyInsert(0, {blankRow(m_model->inputColumnCount())});
-        m_model->recompute();
-    }
-
-    void undo() override
-    {
-        if (m_addedBlank)
-            m_model->applyRemove(0, 1);
-        for (int i = 0; i < m_indexes.size(); ++i)
-            m_model->applyInsert(m_indexes[i], {m_rows[i]});
-        m_model->recompute();
-    }
-
-private:
-    TPatternModel *m_model;
-    QList<int> m_indexes;
-    QList<SheetRow> m_rows;
-    bool m_addedBlank = false;
-};
 
 // ---- The model ----
 
@@ -282,13 +184,13 @@ std::optional<ResultField> TPatternModel::resultField(int column) const
 QString TPatternModel::columnTitle(int column) const
 {
     if (column >= 0 && column < FixedInputColumns)
-        return QString::fromLatin1(InputTitles[std::size_t(column)]);
+        return tr(InputTitles[std::size_t(column)]);
     if (column == m_maxShiftColumn)
-        return QStringLiteral("Max shift");
+        return tr("Max shift");
     if (isInputColumn(column))
         return m_extraNames[column - FixedInputColumns];
     if (const auto field = resultField(column))
-        return QString::fromLatin1(ResultTitles[std::size_t(*field)]);
+        return tr(ResultTitles[std::size_t(*field)]);
     return {};
 }
 
@@ -626,7 +528,7 @@ QStringList TPatternModel::workingLines(int row) const
     if (!r)
         return {};
     if (r->error())
-        return {QStringLiteral("ERROR: ") + messageText(r->message)};
+        return {tr("ERROR: ") + messageText(r->message)};
     const int p = patternOf(row);
     const pattern::PatternFit *fit = p >= 0 ? &m_patterns[std::size_t(p)].fit : nullptr;
     return pattern::row_working_lines(pattern::row_working(*r, fit, fitted(row)), m_decimalPoint);
@@ -656,19 +558,19 @@ QVariant TPatternModel::inputData(int row, int column, int role) const
         return text;
     case Qt::DisplayRole: {
         if (!numeric || text.isEmpty())
-            return text;
+            return shown_text(text);
         const QByteArray utf8 = text.toUtf8();
         const std::string_view cell(utf8.constData(), std::size_t(utf8.size()));
         pattern::CellNumber number;
         if (*library == Column::SizeMax) {
             const pattern::SizeMaxReading reading = pattern::read_size_max(cell, true);
             if (reading.notationMin)
-                return text; // the plus/minus notation is shown as typed
+                return shown_text(text); // the plus/minus notation is shown as typed
             number = reading.max;
         } else {
             number = pattern::read_number(cell, true);
         }
-        return number.ok() ? strnum(number.value, m_decimalPoint) : text;
+        return number.ok() ? strnum(number.value, m_decimalPoint) : shown_text(text);
     }
     case Qt::TextAlignmentRole:
         return numeric ? QVariant(Qt::AlignRight | Qt::AlignVCenter)
@@ -679,7 +581,8 @@ QVariant TPatternModel::inputData(int row, int column, int role) const
         if (errorCell)
             return messageText(state.result.message);
         if (numeric && !text.isEmpty() && !plainNumberText(text))
-            return text; // an expression or the notation: the text behind the shown value
+            return shown_text(text,
+                              400); // an expression or the notation: the text behind the value
         return {};
     default:
         return {};
@@ -719,8 +622,8 @@ QVariant TPatternModel::resultData(int row, ResultField field, int role) const
             else if (!f.message.empty())
                 lines << QString::fromUtf8(f.message.data(), qsizetype(f.message.size()));
             if (state.final != f.verdict)
-                lines << QStringLiteral("Final result %1: the row has its own fit tolerance, so "
-                                        "it must pass both segments.")
+                lines << tr("Final result %1: the row has its own fit tolerance, so "
+                            "it must pass both segments.")
                              .arg(QString::fromLatin1(pattern::verdict_text(state.final)));
         }
         return lines.isEmpty() ? QVariant() : QVariant(lines.join(u'\n'));
@@ -776,7 +679,26 @@ bool TPatternModel::setData(const QModelIndex &index, const QVariant &value, int
     if (!index.isValid() || role != Qt::EditRole || !isInputColumn(index.column()))
         return false;
     editCells({{index.row(), index.column(), value.toString()}},
-              QStringLiteral("Edit %1").arg(columnTitle(index.column())));
+              tr("Edit %1").arg(columnTitle(index.column())));
+    return true;
+}
+
+bool TPatternModel::insertRows(int row, int count, const QModelIndex &parent)
+{
+    if (parent.isValid() || count < 1 || row < 0 || row > sheetRowCount())
+        return false;
+    insertSheetRows(row, QList<SheetRow>(count), tr("Insert Rows"));
+    return true;
+}
+
+bool TPatternModel::removeRows(int row, int count, const QModelIndex &parent)
+{
+    if (parent.isValid() || count < 1 || row < 0 || row + count > sheetRowCount())
+        return false;
+    QList<int> rows;
+    for (int r = row; r < row + count; ++r)
+        rows << r;
+    removeSheetRows(rows, tr("Delete Rows"));
     return true;
 }
 
@@ -796,7 +718,8 @@ QVariant TPatternModel::headerData(int section, Qt::Orientation orientation, int
         // The row's number and its ID, so that a row is known when the sheet is scrolled right.
         if (role != Qt::DisplayRole || section < 0 || section >= sheetRowCount())
             return {};
-        QString id = cellText(section, int(Column::Id)).simplified();
+        QString id =
+            cellText(section, int(Column::Id)).left(64).simplified(); // a long ID: its start
         if (id.isEmpty())
             return QString::number(section + 1);
         if (id.size() > 10)
@@ -808,14 +731,14 @@ QVariant TPatternModel::headerData(int section, Qt::Orientation orientation, int
         return columnTitle(section);
     case Qt::ToolTipRole:
         if (section >= 0 && section < FixedInputColumns)
-            return QStringLiteral("%1 (%2 in a file)")
-                .arg(QString::fromLatin1(InputHints[std::size_t(section)]), fileName(section));
+            return tr("%1 (%2 in a file)")
+                .arg(tr(InputHints[std::size_t(section)]), fileName(section));
         if (section == m_maxShiftColumn)
-            return QStringLiteral("The most the pattern may move in a fit (max_shift in a file)");
+            return tr("The most the pattern may move in a fit (max_shift in a file)");
         if (isInputColumn(section))
-            return QStringLiteral("A column of the file, kept as it is");
+            return tr("A column of the file, kept as it is");
         if (const auto field = resultField(section))
-            return QString::fromLatin1(ResultHints[std::size_t(*field)]);
+            return tr(ResultHints[std::size_t(*field)]);
         return {};
     default:
         return {};

@@ -5,6 +5,7 @@
 #include "pattern/PatternFit.h"
 #include "pattern/Row.h"
 #include "pattern/Summary.h"
+#include "sheet/CellEdit.h"
 
 #include <QAbstractTableModel>
 #include <QList>
@@ -37,13 +38,6 @@ struct SheetRow
 {
     QStringList cells;
     QString note;
-};
-
-struct CellEdit
-{
-    int row = 0;
-    int column = 0;
-    QString text;
 };
 
 enum class ResultField {
@@ -153,6 +147,10 @@ public:
     int columnCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
     bool setData(const QModelIndex &index, const QVariant &value, int role) override;
+    // Blank rows inserted and rows removed, each call one step of the history (as the window's
+    // Insert Rows and Delete Rows); removing every row leaves one blank row.
+    bool insertRows(int row, int count, const QModelIndex &parent = {}) override;
+    bool removeRows(int row, int count, const QModelIndex &parent = {}) override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 

@@ -2,6 +2,7 @@
 #include "patternwin/PatternReport.h"
 
 #include "patternwin/PatternTexts.h"
+#include "sheet/ShownText.h"
 #include "text/NumberFormat.h"
 
 #include <QCoreApplication>
@@ -130,7 +131,7 @@ ReportRow sheet_row(const TPatternModel &model, int row, const QList<SheetColumn
                                ? QString()
                                : model.data(model.index(row, index), Qt::DisplayRole).toString();
             if (*column.input == Column::Id)
-                text = model.rowId(row);
+                text = shown_text(model.rowId(row));
             else if (*column.input == Column::Feature)
                 text = feature_text(model, row);
             cells.append({text, {}, false, column.alignment()});
@@ -327,7 +328,7 @@ PatternReport pattern_report(const TPatternModel &model, const ReportFields &fie
         PatternReport::Section section;
         const QString &key = model.patterns()[std::size_t(i)].key;
         // Named as in the sheet's Pattern column, a single pattern too.
-        section.heading = !key.isEmpty() ? tr("Pattern %1").arg(key)
+        section.heading = !key.isEmpty() ? tr("Pattern %1").arg(shown_text(key))
                           : several      ? tr("Pattern %1").arg(tr("(no name)"))
                                          : tr("Pattern");
         section.summary = summary_text(model, i);

@@ -40,7 +40,7 @@ public:
     void setMainWindowSource(std::function<holvane::CalculateInputs()> source);
 
     // ---- Files ----
-    QString filePath() const { return m_path; }
+    QString filePath() const { return m_doc.path; }
     // Unsaved changes: the sheet's history is not at its saved point, or the fit settings
     // differ from the saved ones.
     bool hasUnsavedChanges() const;
@@ -137,12 +137,21 @@ private:
     QString dialogFolder() const;
     void sizeColumns();
 
-    QString m_path;
-    QStringList m_comments; // kept from the opened file
-    QStringList m_savedComments;
-    char m_delimiter = ',';
-    holvane::pattern::FitMode m_savedFit = holvane::pattern::FitMode::None;
-    QString m_savedMaxShift;
+    // The shortest text that reads back as the value.
+    static QString numberText(double value);
+
+    // The window's file and what was last opened from it or saved into it: the window has
+    // unsaved changes when its rows or settings differ from these.
+    struct Document
+    {
+        QString path;
+        QStringList comments; // the file's comment lines, kept for the next save
+        char delimiter = ',';
+        QStringList savedComments;
+        holvane::pattern::FitMode savedFit = holvane::pattern::FitMode::None;
+        QString savedMaxShift;
+    };
+    Document m_doc;
     std::function<holvane::CalculateInputs()> m_mainInputs;
     int m_shownPattern = -1;
 };

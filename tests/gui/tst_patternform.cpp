@@ -11,18 +11,20 @@
 #include "patternwin/BoltCircle.h"
 #include "patternwin/DatumShift.h"
 #include "patternwin/ImportDialog.h"
-#include "patternwin/ImportGuess.h"
 #include "patternwin/PatternModel.h"
 #include "patternwin/PatternPlot.h"
+#include "patternwin/PatternReport.h"
 #include "patternwin/PatternUnit.h"
 #include "patternwin/SheetView.h"
 #include "plot/PlotPainter.h"
 #include "table/CsvReader.h"
 #include "support/GuiTest.h"
+#include "sheet/ImportGuess.h"
 #include "widgets/ErrorReport.h"
 #include "windows/AboutUnit.h"
 #include "windows/HelpFormUnit.h"
 
+#include <QAbstractItemModelTester>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -102,6 +104,7 @@ private slots:
     void copyAsTabSeparated();
     void everyChangeUndoes_data();
     void everyChangeUndoes();
+    void modelKeepsQtModelContract();
     void coloursTooltipsAndSummary();
     void boltCircleHelper();
     void fromMainWindow_data();
@@ -110,6 +113,8 @@ private slots:
     void savedFileGivesTheSameVerdictsInHolvaneBatch();
     void openingKeepsRowsSafe();
     void fileTextAndControlCharacters();
+    void longCellsAreShownShort_data();
+    void longCellsAreShownShort();
     void importGuesses_data();
     void importGuesses();
     void importWithColumnMapping();
@@ -120,6 +125,7 @@ private slots:
     void plotPixels();
     void plotSelectsAndHighlights();
     void mainWindowReachesTheSameWindow();
+    void builtWhenFirstWanted();
     void quitAsksOnceAboutUnsavedRows_data();
     void quitAsksOnceAboutUnsavedRows();
 
@@ -334,6 +340,9 @@ void tst_PatternForm::paste_data()
     QTest::newRow("a CMM report's names")
         << u"Point\tNominal X\tNominal Y\tMeas X\tMeas Y\tTol\nP1\t5\t6\t5.1\t6\t0.3\n"_s
         << int(Column::Size) << 1 << QStringList{u"5"_s} << QStringList{u"PASS"_s};
+    QTest::newRow("a header and rows with CR line ends")
+        << u"Measured Y\tmx\tTolerance\tX\tY\r2\t1.01\t0.1\t1\t2\r2\t3.01\t0.1\t3\t2\r"_s << 0 << 2
+        << QStringList{u"1"_s, u"3"_s} << QStringList{u"PASS"_s, u"PASS"_s};
     QTest::newRow("quoted spreadsheet cells")
         << u"\"0.1\"\t\t\t\t\"7\"\t8\t7\t8\r\n"_s << int(Column::Tolerance) << 1
         << QStringList{u"7"_s} << QStringList{u"PASS"_s};
@@ -455,6 +464,74 @@ void tst_PatternForm::everyChangeUndoes()
     key(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
     QTEST(column(int(Column::Id)), "ids");
     QTEST(column(int(Column::Tolerance)), "tolerances");
+}
+
+// The sheet's model keeps Qt's model contract through every kind of change, so that generic
+// views, accessibility and scripts can use it: edits through setData, rows inserted and removed
+// through insertRows and removeRows (each one step of the history), undo and redo.
+void tst_PatternForm::modelKeepsQtModelContract()
+{
+    holvane::TPatternModel sheetModel;
+    QAbstractItemModelTester tester(&sheetModel,
+                                    QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QUndoStack *undo = sheetModel.undoStack();
+    const auto set = [&sheetModel](int row, Column column, const QString &text) {
+        return sheetModel.setData(sheetModel.index(row, int(column)), text, Qt::EditRole);
+    };
+    QVERIFY(set(0, Column::Tolerance, u"0.1"_s));
+    QVERIFY(set(0, Column::Mx, u"0.03"_s));
+    for (const Column c : {Column::X, Column::Y, Column::My})
+        QVERIFY(set(0, c, u"0"_s));
+    QCOMPARE(sheetModel.finalVerdict(0), holvane::pattern::Verdict::Pass);
+
+    // Rows through the model's own interface, each one step back.
+    QVERIFY(sheetModel.insertRows(0, 2));
+    QCOMPARE(sheetModel.rowCount(), 3);
+    QVERIFY(sheetModel.isBlank(0) && sheetModel.isBlank(1));
+    QCOMPARE(sheetModel.cellText(2, int(Column::Mx)), u"0.03"_s);
+    QVERIFY(set(1, Column::Id, u"B"_s));
+    QVERIFY(sheetModel.insertRows(3, 1)); // after the last
+    QCOMPARE(sheetModel.rowCount(), 4);
+    QVERIFY(sheetModel.removeRows(0, 2));
+    QCOMPARE(sheetModel.rowCount(), 2);
+    QCOMPARE(sheetModel.cellText(0, int(Column::Mx)), u"0.03"_s);
+    undo->undo();
+    QCOMPARE(sheetModel.rowCount(), 4);
+    QCOMPARE(sheetModel.cellText(1, int(Column::Id)), u"B"_s);
+    undo->redo();
+    QCOMPARE(sheetModel.rowCount(), 2);
+    // Removing every row leaves one blank row, as deleting them in the window does.
+    QVERIFY(sheetModel.removeRows(0, 2));
+    QCOMPARE(sheetModel.rowCount(), 1);
+    QVERIFY(sheetModel.isBlank(0));
+    while (undo->canUndo())
+        undo->undo();
+    QCOMPARE(sheetModel.rowCount(), 1);
+    QVERIFY(sheetModel.isBlank(0));
+    while (undo->canRedo())
+        undo->redo();
+    QCOMPARE(sheetModel.rowCount(), 1);
+    QVERIFY(sheetModel.isBlank(0));
+    undo->undo();
+    QCOMPARE(sheetModel.rowCount(), 2);
+    QCOMPARE(sheetModel.finalVerdict(0), holvane::pattern::Verdict::Pass);
+
+    // What the model cannot do it refuses, changing nothing.
+    const int steps = undo->count();
+    QVERIFY(!sheetModel.insertRows(-1, 1));
+    QVERIFY(!sheetModel.insertRows(3, 1));
+    QVERIFY(!sheetModel.insertRows(0, 0));
+    QVERIFY(!sheetModel.removeRows(1, 2));
+    QVERIFY(!sheetModel.removeRows(0, 1, sheetModel.index(0, 0)));
+    QVERIFY(!sheetModel.setData(sheetModel.index(0, sheetModel.columnOf(ResultField::Verdict)),
+                                u"PASS"_s, Qt::EditRole));
+    QCOMPARE(undo->count(), steps);
+    QCOMPARE(sheetModel.rowCount(), 2);
+
+    // A fit adds and removes its columns under the tester too.
+    sheetModel.setFit(FitMode::Translate, std::nullopt);
+    QVERIFY(sheetModel.columnOf(ResultField::FitVerdict) > 0);
+    sheetModel.setFit(FitMode::None, std::nullopt);
 }
 
 void tst_PatternForm::coloursTooltipsAndSummary()
@@ -778,6 +855,62 @@ void tst_PatternForm::openingKeepsRowsSafe()
     QCOMPARE(m_form->fitMode(), FitMode::Translate);
     QCOMPARE(result(1, ResultField::Verdict), u"PASS"_s);
     QCOMPARE(m_reports.size(), 3);
+}
+
+// A file under the size limit with one very long ID (and a long pattern name) opens at once, and
+// every place the window shows them (the sheet, the summary, the moves, the row's working, the
+// plot, the report) shows them cut short, the window staying within the screen; the cells keep them
+// whole. The 15 MiB case guards against a freeze (before, it laid out the moves for minutes).
+void tst_PatternForm::longCellsAreShownShort_data()
+{
+    QTest::addColumn<int>("length");
+    QTest::newRow("256 KiB") << 256 * 1024;
+    QTest::newRow("15 MiB") << 15 * 1024 * 1024;
+}
+
+void tst_PatternForm::longCellsAreShownShort()
+{
+    QFETCH(int, length);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"long.csv"_s);
+    const QByteArray id(length, 'W');
+    const QByteArray name(100 * 1024, 'P');
+    QVERIFY(writeFile(path, "pattern,id,tolerance,x,y,mx,my\n" + name + ',' + id +
+                                ",0.1,0,0,0.3,0\n" + name + ",B,0.1,10,0,10.01,0\n"));
+    QVERIFY(m_form->openFile(path));
+    QCOMPARE(model()->cellText(0, int(Column::Id)).size(), length);
+    QCOMPARE(result(0, ResultField::Verdict), u"FAIL"_s); // the worst, named in the summary
+    go(0, int(Column::Id));
+    m_form->grab(); // lays out and paints every pane, the sheet and the plot
+
+    const auto isShort = [](const QString &text) {
+        return text.size() < 1000;
+    };
+    const int screenWidth = m_form->screen()->availableGeometry().width();
+    QVERIFY2(m_form->width() <= screenWidth, qPrintable(QString::number(m_form->width())));
+    QVERIFY(m_form->minimumSizeHint().width() <= screenWidth);
+    QVERIFY(isShort(m_form->Summary->text()));
+    QVERIFY(isShort(m_form->Moves->toPlainText()));
+    QVERIFY(isShort(m_form->RowWorking->toPlainText()));
+    QVERIFY(isShort(m_form->windowTitle()));
+    QVERIFY(isShort(display(0, int(Column::Id))));
+    QVERIFY(isShort(display(0, int(Column::Pattern))));
+    QVERIFY(isShort(m_form->Plot->content().title));
+    for (const holvane::PlotFeature &f : m_form->Plot->content().features)
+        QVERIFY(isShort(f.id));
+
+    const holvane::PatternReport report = holvane::pattern_report(*model(), {}, path);
+    for (const auto &section : report.sections) {
+        QVERIFY(isShort(section.heading));
+        QVERIFY(isShort(section.summary));
+        QVERIFY(isShort(section.moves.join(u'\n')));
+        QVERIFY(isShort(section.plot.title));
+        for (const holvane::PlotFeature &f : section.plot.features)
+            QVERIFY(isShort(f.id));
+    }
+    for (const holvane::ReportRow &row : report.rows)
+        for (const holvane::ReportCell &cell : row)
+            QVERIFY(isShort(cell.text));
 }
 
 void tst_PatternForm::importGuesses_data()
@@ -1120,6 +1253,40 @@ void tst_PatternForm::fileTextAndControlCharacters()
     // Typed or set: as an input box keeps it.
     QVERIFY(model()->setData(model()->index(2, int(Column::Id)), u"F\u0001G\tH"_s, Qt::EditRole));
     QCOMPARE(model()->cellText(2, int(Column::Id)), u"FG"_s);
+// The program builds the Pattern window when it is first wanted, not at start-up: then it is
+// wired as one built at once (From Main Window, pattern files), and built only once.
+void tst_PatternForm::builtWhenFirstWanted()
+{
+    TMainForm main;
+    THelpForm help;
+    TAboutBox about;
+    int built = 0;
+    std::unique_ptr<TPatternForm> later;
+    holvane::connect_windows(main, help, about, [&built, &later] {
+        ++built;
+        later = std::make_unique<TPatternForm>();
+        return later.get();
+    });
+    main.show();
+    QVERIFY(QTest::qWaitForWindowActive(&main));
+    QCOMPARE(built, 0);
+
+    QTest::keyClick(&main, Qt::Key_T, Qt::ControlModifier);
+    QCOMPARE(built, 1);
+    QVERIFY(later->isVisible());
+    QVERIFY(later->FromMainButton->isEnabled());
+    main.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&main));
+    QTest::keyClick(&main, Qt::Key_T, Qt::ControlModifier);
+    QCOMPARE(built, 1);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"holes.csv"_s);
+    QVERIFY(writeFile(path, "x,y,mx,my,tolerance\n1,2,1,2,0.1\n"));
+    QVERIFY(holvane::open_file(main, path));
+    QCOMPARE(built, 1);
+    QCOMPARE(later->filePath(), path);
+    QCOMPARE(m_reports, QStringList());
 }
 
 // Quitting asks once about unsaved rows, however the main window is closed; Cancel keeps the

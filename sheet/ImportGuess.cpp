@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "patternwin/ImportGuess.h"
+#include "sheet/ImportGuess.h"
 
 #include "datafile/TextEncoding.h"
 #include "pattern/Columns.h"

@@ -1,0 +1,286 @@
+// SPDX-License-Identifier: MIT
+// The Pattern window's design: its controls, their places and connections, and its menus.
+#include "patternwin/PatternUnit.h"
+
+#include "patternwin/DatumShift.h"
+#include "patternwin/PatternPlot.h"
+#include "patternwin/PatternTexts.h"
+#include "patternwin/SheetView.h"
+#include "widgets/ErrorReport.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSplitter>
+#include <QUndoStack>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+using holvane::CellEdit;
+using holvane::SheetRow;
+using holvane::TPatternModel;
+using holvane::pattern::Column;
+using Fit = holvane::pattern::FitMode;
+
+void TPatternForm::buildControls()
+{
+    auto *central = new QWidget(this);
+    setCentralWidget(central);
+
+    // The helpers and the fit settings.
+    BoltCircleButton = new QPushButton(tr("Bolt Circle..."), central);
+    BoltCircleButton->setObjectName(QStringLiteral("BoltCircleButton"));
+    FromMainButton = new QPushButton(tr("From Main Window"), central);
+    FromMainButton->setObjectName(QStringLiteral("FromMainButton"));
+    FromMainButton->setEnabled(false);
+    FromMainButton->setToolTip(tr("Adds a row with the main window's hole as it is typed there"));
+
+    FitMode = new QComboBox(central);
+    FitMode->setObjectName(QStringLiteral("FitMode"));
+    FitMode->addItem(tr("None"), int(Fit::None));
+    FitMode->addItem(tr("Translate"), int(Fit::Translate));
+    FitMode->addItem(tr("Translate and rotate"), int(Fit::Rotate));
+    MaxShift = new QLineEdit(central);
+    MaxShift->setObjectName(QStringLiteral("MaxShift"));
+    MaxShift->setPlaceholderText(tr("no limit"));
+    MaxShift->setMaximumWidth(110);
+    MaxShift->setToolTip(tr("The most the fit may move the pattern (empty: no limit)"));
+    DatumShiftButton = new QPushButton(tr("Datum at MMB..."), central);
+    DatumShiftButton->setObjectName(QStringLiteral("DatumShiftButton"));
+    DatumShiftButton->setToolTip(
+        tr("Works the maximum shift out from a datum feature referenced at MMB"));
+    FitHint = new QLabel(central);
+    FitHint->setObjectName(QStringLiteral("FitHint"));
+    FitHint->setWordWrap(true);
+    QPalette faint = FitHint->palette();
+    faint.setColor(QPalette::WindowText, QColor(0x55, 0x55, 0x55));
+    FitHint->setPalette(faint);
+
+    auto *bar = new QHBoxLayout;
+    bar->addWidget(BoltCircleButton);
+    bar->addWidget(FromMainButton);
+    bar->addSpacing(16);
+    auto *fitLabel = new QLabel(tr("&Fit:"), central);
+    fitLabel->setBuddy(FitMode);
+    bar->addWidget(fitLabel);
+    bar->addWidget(FitMode);
+    auto *shiftLabel = new QLabel(tr("Max &shift:"), central);
+    shiftLabel->setBuddy(MaxShift);
+    bar->addWidget(shiftLabel);
+    bar->addWidget(MaxShift);
+    bar->addWidget(DatumShiftButton);
+    bar->addWidget(FitHint, 1);
+
+    // The sheet and its summary.
+    Sheet = new TPatternSheetView(central);
+    Sheet->setObjectName(QStringLiteral("PatternSheet"));
+    Sheet->setModel(Model);
+    auto *features = new TChoiceDelegate({QStringLiteral("hole"), QStringLiteral("pin")}, Sheet);
+    auto *modifiers = new TChoiceDelegate(
+        {QStringLiteral("RFS"), QStringLiteral("MMC"), QStringLiteral("LMC")}, Sheet);
+    Sheet->setItemDelegateForColumn(int(Column::Feature), features);
+    Sheet->setItemDelegateForColumn(int(Column::Modifier), modifiers);
+    Summary = new QLabel(central);
+    Summary->setObjectName(QStringLiteral("PatternSummary"));
+    Summary->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    QFont bold = Summary->font();
+    bold.setBold(true);
+    Summary->setFont(bold);
+
+    auto *top = new QWidget(central);
+    auto *topLayout = new QVBoxLayout(top);
+    topLayout->setContentsMargins(0, 0, 0, 0);
+    topLayout->addWidget(Sheet, 1);
+    topLayout->addWidget(Summary);
+
+    // The plot and the moves.
+    Plot = new TPatternPlot(central);
+    Plot->setObjectName(QStringLiteral("PatternPlot"));
+    Plot->setDetailsProvider([this](int row) { return holvane::row_details(*Model, row); });
+    Moves = new QPlainTextEdit(central);
+    Moves->setObjectName(QStringLiteral("PatternMoves"));
+    Moves->setReadOnly(true);
+    Moves->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    Moves->setMinimumWidth(220);
+    // The working of the current row, step by step.
+    RowWorking = new QPlainTextEdit(central);
+    RowWorking->setObjectName(QStringLiteral("PatternRowWorking"));
+    RowWorking->setReadOnly(true);
+    RowWorking->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    RowWorking->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    RowWorking->setPlaceholderText(tr("The working of the current row"));
+    auto *side = new QSplitter(Qt::Vertical, central);
+    side->addWidget(Moves);
+    side->addWidget(RowWorking);
+    auto *bottom = new QSplitter(Qt::Horizontal, central);
+    bottom->addWidget(Plot);
+    bottom->addWidget(side);
+    bottom->setStretchFactor(0, 3);
+    bottom->setStretchFactor(1, 1);
+    bottom->setSizes({800, 300});
+
+    auto *split = new QSplitter(Qt::Vertical, central);
+    split->addWidget(top);
+    split->addWidget(bottom);
+    split->setStretchFactor(0, 1);
+    split->setStretchFactor(1, 1);
+    split->setSizes({380, 340});
+
+    auto *layout = new QVBoxLayout(central);
+    layout->addLayout(bar);
+    layout->addWidget(split, 1);
+
+    connect(Model, &TPatternModel::recomputed, this, &TPatternForm::updateViews);
+    connect(Model->undoStack(), &QUndoStack::cleanChanged, this, &TPatternForm::updateTitle);
+    connect(Sheet->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            &TPatternForm::currentRowChanged);
+    connect(Sheet, &TPatternSheetView::clearRequested, this,
+            [this] { holvane::runReported([this] { clearSelection(); }); });
+    connect(Sheet, &TPatternSheetView::rowWanted, this, [this] {
+        const int last = Model->sheetRowCount() - 1;
+        if (!Model->isBlank(last))
+            Model->insertSheetRows(last + 1, {SheetRow{}}, tr("Add Row"));
+    });
+    connect(Plot, &TPatternPlot::rowClicked, this, [this](int row) {
+        const int column = std::max(0, Sheet->currentIndex().column());
+        Sheet->setCurrentIndex(Model->index(row, column));
+        Sheet->scrollTo(Model->index(row, column));
+    });
+    connect(FitMode, &QComboBox::currentIndexChanged, this, &TPatternForm::applyFitSettings);
+    connect(MaxShift, &QLineEdit::textChanged, this, &TPatternForm::applyFitSettings);
+    connect(DatumShiftButton, &QPushButton::clicked, this, [this] {
+        TDatumShiftDialog dialog(this);
+        // Rounded to 1e-10, so that 12.01 - 11.99 reads 0.01.
+        if (dialog.exec() == QDialog::Accepted && dialog.shift())
+            MaxShift->setText(numberText(std::round(*dialog.shift() * 1e10) / 1e10));
+    });
+    connect(BoltCircleButton, &QPushButton::clicked, this,
+            [this] { holvane::runReported([this] { boltCircle(); }); });
+    connect(FromMainButton, &QPushButton::clicked, this,
+            [this] { holvane::runReported([this] { fromMainWindow(); }); });
+
+    sizeColumns();
+    Sheet->setCurrentIndex(Model->index(0, 0));
+}
+
+void TPatternForm::sizeColumns()
+{
+    // As narrow as a title or a typical number allows, so that the verdicts fit beside the
+    // inputs on a common screen.
+    const QFontMetrics cells = Sheet->fontMetrics();
+    const QFontMetrics titles = Sheet->horizontalHeader()->fontMetrics();
+    const int padding = cells.averageCharWidth() * 2;
+    for (int c = 0; c < Model->columnCount(); ++c) {
+        QString sample = QStringLiteral("-000.0000");
+        if (c == int(Column::Pattern) || c == int(Column::Id))
+            sample = QStringLiteral("W0000");
+        else if (c == int(Column::Feature) || c == int(Column::Modifier))
+            sample = QStringLiteral("hole");
+        else if (const auto field = Model->resultField(c))
+            sample = *field == holvane::ResultField::Used || *field == holvane::ResultField::FitUsed
+                         ? QStringLiteral("100.0")
+                     : *field == holvane::ResultField::Verdict ||
+                             *field == holvane::ResultField::FitVerdict
+                         ? QStringLiteral("ERROR")
+                         : QStringLiteral("-0.0000");
+        Sheet->setColumnWidth(c, std::max(cells.horizontalAdvance(sample),
+                                          titles.horizontalAdvance(Model->columnTitle(c))) +
+                                     padding);
+    }
+}
+
+void TPatternForm::buildMenus()
+{
+    const auto action = [this](QAction *&out, const char *name, const QString &text,
+                               const QList<QKeySequence> &keys, auto slot) {
+        out = new QAction(text, this);
+        out->setObjectName(QLatin1StringView(name));
+        out->setShortcuts(keys);
+        connect(out, &QAction::triggered, this,
+                [this, slot] { holvane::runReported([this, slot] { (this->*slot)(); }); });
+    };
+    action(ActionOpen, "ActionOpen", tr("&Open..."), {QKeySequence::Open}, &TPatternForm::open);
+    action(ActionSave, "ActionSave", tr("&Save"), {QKeySequence::Save}, &TPatternForm::save);
+    action(ActionSaveAs, "ActionSaveAs", tr("Save &As..."),
+           {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)}, &TPatternForm::saveAs);
+    action(ActionImport, "ActionImport", tr("&Import..."), {}, &TPatternForm::importRows);
+    action(ActionReport, "ActionReport", tr("&Report..."), {QKeySequence(Qt::CTRL | Qt::Key_R)},
+           &TPatternForm::report);
+    ActionClose = new QAction(tr("&Close"), this);
+    ActionClose->setObjectName(QStringLiteral("ActionClose"));
+    ActionClose->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_W));
+    connect(ActionClose, &QAction::triggered, this, &QWidget::close);
+
+    ActionUndo = Model->undoStack()->createUndoAction(this, tr("&Undo"));
+    ActionUndo->setObjectName(QStringLiteral("ActionUndo"));
+    ActionUndo->setShortcuts(QKeySequence::Undo);
+    ActionRedo = Model->undoStack()->createRedoAction(this, tr("&Redo"));
+    ActionRedo->setObjectName(QStringLiteral("ActionRedo"));
+    ActionRedo->setShortcuts(
+        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
+
+    action(ActionCopy, "ActionCopy", tr("&Copy"), {QKeySequence::Copy},
+           &TPatternForm::copySelection);
+    action(ActionPaste, "ActionPaste", tr("&Paste"), {QKeySequence::Paste}, &TPatternForm::paste);
+    action(ActionClear, "ActionClear", tr("C&lear Cells"), {QKeySequence(Qt::Key_Delete)},
+           &TPatternForm::clearSelection);
+    action(ActionInsertRows, "ActionInsertRows", tr("&Insert Rows"),
+           {QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal)},
+           &TPatternForm::insertRows);
+    action(ActionDeleteRows, "ActionDeleteRows", tr("&Delete Rows"),
+           {QKeySequence(Qt::CTRL | Qt::Key_Minus)}, &TPatternForm::deleteRows);
+    action(ActionDuplicateRows, "ActionDuplicateRows", tr("D&uplicate Rows"),
+           {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_D)}, &TPatternForm::duplicateRows);
+    action(ActionFillDown, "ActionFillDown", tr("&Fill Down"), {QKeySequence(Qt::CTRL | Qt::Key_D)},
+           &TPatternForm::fillDown);
+    action(ActionBoltCircle, "ActionBoltCircle", tr("&Bolt Circle..."), {},
+           &TPatternForm::boltCircle);
+    action(ActionFromMain, "ActionFromMain", tr("From &Main Window"), {},
+           &TPatternForm::fromMainWindow);
+    ActionFromMain->setEnabled(false);
+    ActionCopyMoves = new QAction(tr("Copy &Moves"), this);
+    ActionCopyMoves->setObjectName(QStringLiteral("ActionCopyMoves"));
+    connect(ActionCopyMoves, &QAction::triggered, this,
+            [this] { QGuiApplication::clipboard()->setText(Moves->toPlainText()); });
+
+    // The sheet's commands act where the sheet has the focus (a cell being edited keeps its
+    // own keys), the others in the whole window.
+    for (QAction *a : {ActionCopy, ActionPaste, ActionClear, ActionInsertRows, ActionDeleteRows,
+                       ActionDuplicateRows, ActionFillDown}) {
+        a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        Sheet->addAction(a);
+    }
+
+    QMenu *file = menuBar()->addMenu(tr("&File"));
+    file->setObjectName(QStringLiteral("PatternFileMenu"));
+    file->addActions({ActionOpen, ActionSave, ActionSaveAs});
+    file->addSeparator();
+    file->addAction(ActionImport);
+    file->addAction(ActionReport);
+    file->addSeparator();
+    file->addAction(ActionClose);
+    QMenu *edit = menuBar()->addMenu(tr("&Edit"));
+    edit->setObjectName(QStringLiteral("PatternEditMenu"));
+    edit->addActions({ActionUndo, ActionRedo});
+    edit->addSeparator();
+    edit->addActions({ActionCopy, ActionPaste, ActionClear});
+    edit->addSeparator();
+    edit->addActions({ActionInsertRows, ActionDeleteRows, ActionDuplicateRows, ActionFillDown});
+    QMenu *pattern = menuBar()->addMenu(tr("&Pattern"));
+    pattern->setObjectName(QStringLiteral("PatternPatternMenu"));
+    pattern->addActions({ActionBoltCircle, ActionFromMain});
+    pattern->addSeparator();
+    pattern->addAction(ActionCopyMoves);
+}

@@ -1,0 +1,196 @@
+// SPDX-License-Identifier: MIT
+// The Pattern window's edit commands: copy and paste (their text is sheet/SheetClipboard.h's),
+// clearing, inserting, deleting, duplicating and filling rows, and the helpers that add rows.
+#include "patternwin/PatternUnit.h"
+
+#include "patternwin/BoltCircle.h"
+#include "patternwin/FromMainWindow.h"
+#include "patternwin/SheetView.h"
+#include "sheet/SheetClipboard.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QItemSelectionModel>
+#include <QUndoStack>
+
+#include <algorithm>
+#include <map>
+#include <set>
+
+using holvane::CellEdit;
+using holvane::SheetRow;
+using holvane::TPatternModel;
+using holvane::pattern::Column;
+using Fit = holvane::pattern::FitMode;
+
+QList<int> TPatternForm::selectedRows() const
+{
+    std::set<int> rows;
+    for (const QModelIndex &index : Sheet->selectionModel()->selectedIndexes())
+        rows.insert(index.row());
+    if (rows.empty() && Sheet->currentIndex().isValid())
+        rows.insert(Sheet->currentIndex().row());
+    return QList<int>(rows.begin(), rows.end());
+}
+
+void TPatternForm::copySelection()
+{
+    QModelIndexList indexes = Sheet->selectionModel()->selectedIndexes();
+    if (indexes.isEmpty() && Sheet->currentIndex().isValid())
+        indexes << Sheet->currentIndex();
+    if (indexes.isEmpty())
+        return;
+    QList<CellEdit> cells;
+    for (const QModelIndex &index : std::as_const(indexes)) {
+        // Input cells as typed, results as shown.
+        const int role = Model->isInputColumn(index.column()) ? Qt::EditRole : Qt::DisplayRole;
+        cells.append({index.row(), index.column(), Model->data(index, role).toString()});
+    }
+    QGuiApplication::clipboard()->setText(holvane::tab_separated_text(cells));
+}
+
+void TPatternForm::paste()
+{
+    pasteText(QGuiApplication::clipboard()->text());
+}
+
+void TPatternForm::pasteText(const QString &text)
+{
+    holvane::PasteTarget target;
+    if (const QModelIndex current = Sheet->currentIndex(); current.isValid()) {
+        target.row = current.row();
+        target.column = current.column();
+    }
+    target.inputColumns = Model->inputColumnCount();
+    for (const QModelIndex &index : Sheet->selectionModel()->selectedIndexes())
+        target.selection.append({index.row(), index.column()});
+    target.columnNamed = [this](QStringView name) {
+        return Model->inputColumnNamed(name);
+    };
+    Model->editCells(holvane::paste_edits(text, target), tr("Paste"));
+}
+
+void TPatternForm::clearSelection()
+{
+    QList<CellEdit> edits;
+    QModelIndexList indexes = Sheet->selectionModel()->selectedIndexes();
+    if (indexes.isEmpty() && Sheet->currentIndex().isValid())
+        indexes << Sheet->currentIndex();
+    for (const QModelIndex &index : std::as_const(indexes))
+        if (Model->isInputColumn(index.column()))
+            edits.append({index.row(), index.column(), QString()});
+    Model->editCells(edits, tr("Clear"));
+}
+
+void TPatternForm::insertRows()
+{
+    const QList<int> rows = selectedRows();
+    const int at = rows.isEmpty() ? Model->sheetRowCount() : rows.first();
+    Model->insertSheetRows(at, QList<SheetRow>(std::max<qsizetype>(1, rows.size())),
+                           tr("Insert Rows"));
+    Sheet->setCurrentIndex(Model->index(at, std::max(0, Sheet->currentIndex().column())));
+}
+
+void TPatternForm::deleteRows()
+{
+    const QList<int> rows = selectedRows();
+    if (rows.isEmpty())
+        return;
+    const int column = std::max(0, Sheet->currentIndex().column());
+    Model->removeSheetRows(rows, tr("Delete Rows"));
+    const int row = std::min(rows.first(), Model->sheetRowCount() - 1);
+    Sheet->setCurrentIndex(Model->index(row, column));
+}
+
+void TPatternForm::duplicateRows()
+{
+    const QList<int> rows = selectedRows();
+    if (rows.isEmpty())
+        return;
+    QList<SheetRow> copies;
+    for (const int row : rows)
+        copies << Model->sheetRow(row);
+    Model->insertSheetRows(rows.last() + 1, copies, tr("Duplicate Rows"));
+    Sheet->setCurrentIndex(
+        Model->index(rows.last() + 1, std::max(0, Sheet->currentIndex().column())));
+}
+
+void TPatternForm::fillDown()
+{
+    // Per column: the selected cells below the top one take its text; with one cell
+    // selected, every row below it down to the last row that is not blank.
+    std::map<int, std::set<int>> columns;
+    for (const QModelIndex &index : Sheet->selectionModel()->selectedIndexes())
+        columns[index.column()].insert(index.row());
+    const QModelIndex current = Sheet->currentIndex();
+    if (columns.empty() && current.isValid())
+        columns[current.column()].insert(current.row());
+    int lastUsed = -1;
+    for (int r = Model->sheetRowCount() - 1; r >= 0 && lastUsed < 0; --r)
+        if (!Model->isBlank(r))
+            lastUsed = r;
+    QList<CellEdit> edits;
+    for (const auto &[column, rows] : columns) {
+        if (!Model->isInputColumn(column))
+            continue;
+        const int top = *rows.begin();
+        const QString text = Model->cellText(top, column);
+        if (rows.size() > 1) {
+            for (const int r : rows)
+                if (r != top)
+                    edits.append({r, column, text});
+        } else {
+            for (int r = top + 1; r <= lastUsed; ++r)
+                edits.append({r, column, text});
+        }
+    }
+    Model->editCells(edits, tr("Fill Down"));
+}
+
+// New rows go after the last row that is not blank; blank rows after them are dropped, so
+// that the helpers fill the empty sheet a new window starts with.
+void TPatternForm::addRows(const QList<SheetRow> &rows, const QString &what)
+{
+    if (rows.isEmpty())
+        return;
+    int position = Model->sheetRowCount();
+    while (position > 0 && Model->isBlank(position - 1))
+        --position;
+    QUndoStack *undo = Model->undoStack();
+    undo->beginMacro(what);
+    Model->insertSheetRows(position, rows, what);
+    QList<int> trailing;
+    for (int r = position + int(rows.size()); r < Model->sheetRowCount(); ++r)
+        trailing << r;
+    Model->removeSheetRows(trailing, what);
+    undo->endMacro();
+    Sheet->setCurrentIndex(Model->index(position, 0));
+    Sheet->scrollTo(Model->index(position, 0));
+}
+
+void TPatternForm::boltCircle()
+{
+    TBoltCircleDialog dialog(this);
+    if (dialog.exec() != QDialog::Accepted || !dialog.valid())
+        return;
+    addBoltCircle(dialog.circle());
+}
+
+void TPatternForm::addBoltCircle(const holvane::BoltCircle &circle)
+{
+    // IDs go on from the rows the pattern has already.
+    int existing = 0;
+    for (const TPatternModel::Pattern &p : Model->patterns())
+        if (p.key == circle.pattern)
+            existing = int(p.rows.size());
+    addRows(holvane::bolt_circle_rows(circle, Model->inputColumnCount(), existing + 1),
+            tr("Bolt Circle"));
+}
+
+void TPatternForm::fromMainWindow()
+{
+    if (!m_mainInputs)
+        return;
+    addRows({holvane::row_from_main_window(m_mainInputs(), Model->inputColumnCount())},
+            tr("From Main Window"));
+}

@@ -1,0 +1,206 @@
+// SPDX-License-Identifier: MIT
+// The Pattern window's file commands: Open, Save, Save As and Import with their dialogs, and the
+// question about unsaved changes. The files themselves are SheetFile's business.
+#include "patternwin/PatternUnit.h"
+
+#include "datafile/SafeFile.h"
+#include "patternwin/ImportDialog.h"
+#include "patternwin/SheetFile.h"
+#include "patternwin/SheetView.h"
+#include "sheet/ImportGuess.h"
+#include "widgets/ErrorReport.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QSignalBlocker>
+#include <QUndoStack>
+
+using holvane::CellEdit;
+using holvane::SheetRow;
+using holvane::TPatternModel;
+using holvane::pattern::Column;
+using Fit = holvane::pattern::FitMode;
+
+bool TPatternForm::hasUnsavedChanges() const
+{
+    return !Model->undoStack()->isClean() || fitMode() != m_doc.savedFit ||
+           MaxShift->text() != m_doc.savedMaxShift || m_doc.comments != m_doc.savedComments;
+}
+
+bool TPatternForm::maySaveOrDiscard()
+{
+    if (!hasUnsavedChanges())
+        return true;
+    // The question is about this window's rows: show them.
+    show();
+    raise();
+    activateWindow();
+    QMessageBox box(QMessageBox::Warning, tr("Holvane Pattern"),
+                    tr("The pattern sheet has changes that are not saved."),
+                    QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, this);
+    box.setObjectName(QStringLiteral("UnsavedChangesBox"));
+    box.setInformativeText(tr("Save them first?"));
+    box.setDefaultButton(QMessageBox::Save);
+    switch (box.exec()) {
+    case QMessageBox::Save:
+        return save();
+    case QMessageBox::Discard:
+        return true;
+    default:
+        return false;
+    }
+}
+
+QString TPatternForm::dialogFolder() const
+{
+    if (!m_doc.path.isEmpty())
+        return QFileInfo(m_doc.path).absolutePath();
+    const QString home = QDir::homePath();
+    return QFileInfo(home).isDir() ? home : QDir::currentPath();
+}
+
+bool TPatternForm::openFile(const QString &path)
+{
+    // The whole file is read before the sheet changes, so a failure leaves it as it was.
+    const holvane::SheetReadResult read = holvane::read_sheet_file(path);
+    if (!read.ok()) {
+        holvane::reportError(read.error);
+        return false;
+    }
+    const holvane::SheetFileContent &content = read.content;
+    m_doc.path = path;
+    m_doc.comments = content.comments;
+    m_doc.savedComments = m_doc.comments;
+    // Report fields the file keeps are offered by the next report.
+    if (fileHasReportFields())
+        holvane::remembered_report_fields() = holvane::from_comment_lines(m_doc.comments);
+    m_doc.delimiter = content.delimiter;
+    Model->setSheet(content.extraNames, content.rows);
+    {
+        // The settings the file was saved with; a file without them keeps the window's.
+        const QSignalBlocker quietFit(FitMode);
+        const QSignalBlocker quietShift(MaxShift);
+        if (content.fit) {
+            setFitMode(*content.fit);
+            MaxShift->setText(content.maxShift ? numberText(*content.maxShift) : QString());
+        }
+    }
+    m_doc.savedFit = fitMode();
+    m_doc.savedMaxShift = MaxShift->text();
+    applyFitSettings();
+    sizeColumns();
+    Sheet->setCurrentIndex(Model->index(0, 0));
+    updateViews();
+    if (content.cellsCleaned > 0)
+        holvane::reportError(tr("File %1 held control characters in %2 cells. A cell keeps what "
+                                "an input box keeps: the text before a line break or tab, "
+                                "without other control characters; a save writes the cells as "
+                                "shown.")
+                                 .arg(QDir::toNativeSeparators(path))
+                                 .arg(content.cellsCleaned));
+    return true;
+}
+
+bool TPatternForm::saveTo(const QString &path)
+{
+    holvane::SheetSaveSettings settings;
+    settings.comments = m_doc.comments;
+    settings.delimiter = m_doc.delimiter;
+    settings.fit = fitMode();
+    settings.maxShift = maxShift();
+    const QString error = holvane::write_sheet_file(path, *Model, settings);
+    if (!error.isEmpty()) {
+        holvane::reportError(error);
+        return false;
+    }
+    m_doc.path = path;
+    m_doc.savedFit = fitMode();
+    m_doc.savedMaxShift = MaxShift->text();
+    m_doc.savedComments = m_doc.comments;
+    Model->undoStack()->setClean();
+    updateTitle();
+    return true;
+}
+
+void TPatternForm::open()
+{
+    if (!maySaveOrDiscard())
+        return;
+    QFileDialog dialog(this, tr("Open Pattern"), dialogFolder());
+    dialog.setObjectName(QStringLiteral("PatternOpenDialog"));
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setNameFilters({tr("CSV files (*.csv)"), tr("All files (*)")});
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    openFile(dialog.selectedFiles().constFirst());
+}
+
+bool TPatternForm::save()
+{
+    return m_doc.path.isEmpty() ? saveAs() : saveTo(m_doc.path);
+}
+
+bool TPatternForm::saveAs()
+{
+    QFileDialog dialog(this, tr("Save Pattern"), dialogFolder());
+    dialog.setObjectName(QStringLiteral("PatternSaveDialog"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setDefaultSuffix(QStringLiteral("csv"));
+    dialog.setNameFilters({tr("CSV files (*.csv)"), tr("All files (*)")});
+    if (!m_doc.path.isEmpty())
+        dialog.selectFile(QFileInfo(m_doc.path).fileName());
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return false;
+    return saveTo(dialog.selectedFiles().constFirst());
+}
+
+void TPatternForm::importRows()
+{
+    QFileDialog dialog(this, tr("Import Features"), dialogFolder());
+    dialog.setObjectName(QStringLiteral("PatternImportDialog"));
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setNameFilters({tr("CSV and text files (*.csv *.txt *.tsv)"), tr("All files (*)")});
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    importFile(dialog.selectedFiles().constFirst());
+}
+
+bool TPatternForm::importFile(const QString &path)
+{
+    const holvane::FileReadResult file = holvane::readRegularFile(path);
+    QString error;
+    holvane::ImportTable table;
+    if (file.status == holvane::FileReadResult::Status::Read) {
+        table = holvane::read_import_table(file.bytes);
+        error = table.error;
+        if (error.isEmpty() && table.records.isEmpty())
+            error = tr("the file holds no rows");
+    } else {
+        error = file.status == holvane::FileReadResult::Status::Missing
+                    ? tr("there is no such file")
+                    : file.error;
+    }
+    if (!error.isEmpty()) {
+        holvane::reportError(
+            tr("Cannot import file %1:\n%2.").arg(QDir::toNativeSeparators(path), error));
+        return false;
+    }
+    QStringList titles;
+    for (int c = 0; c < TPatternModel::FixedInputColumns; ++c)
+        titles << Model->columnTitle(c);
+    TImportDialog dialog(path, std::move(table), titles, this);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    const QList<SheetRow> rows = dialog.rows(Model->inputColumnCount());
+    if (rows.isEmpty())
+        return false;
+    addRows(rows, tr("Import"));
+    return true;
+}

@@ -1,0 +1,167 @@
+// SPDX-License-Identifier: MIT
+#include "sheet/SheetClipboard.h"
+
+#include "sheet/ImportGuess.h"
+
+#include <algorithm>
+#include <climits>
+#include <map>
+#include <utility>
+
+namespace holvane {
+
+namespace {
+
+QString tabCell(const QString &text)
+{
+    if (!text.contains(u'\t') && !text.contains(u'\n') && !text.contains(u'"'))
+        return text;
+    QString quoted = text;
+    quoted.replace(u'"', QStringLiteral("\"\""));
+    return u'"' + quoted + u'"';
+}
+
+bool plainNumber(QString text)
+{
+    text.replace(u',', u'.');
+    bool ok = false;
+    text.trimmed().toDouble(&ok);
+    return ok;
+}
+
+} // namespace
+
+QList<QStringList> split_tab_text(const QString &text)
+{
+    QList<QStringList> grid;
+    QStringList row;
+    QString cell;
+    bool quoted = false, inQuotes = false;
+    for (qsizetype i = 0; i <= text.size(); ++i) {
+        const bool end = i == text.size();
+        const QChar c = end ? QChar(u'\n') : text[i];
+        if (inQuotes) {
+            if (end) {
+                inQuotes = false;
+            } else if (c == u'"') {
+                if (i + 1 < text.size() && text[i + 1] == u'"') {
+                    cell += u'"';
+                    ++i;
+                } else {
+                    inQuotes = false;
+                }
+                continue;
+            } else {
+                cell += c;
+                continue;
+            }
+        }
+        if (c == u'"' && cell.isEmpty() && !quoted) {
+            quoted = inQuotes = true;
+        } else if (c == u'\t') {
+            row << cell;
+            cell.clear();
+            quoted = false;
+        } else if (c == u'\n' || c == u'\r') {
+            // A line ends at LF, CR LF or a lone CR (as old Mac programs and some CMM
+            // software write it), as when a file is opened.
+            if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
+                ++i;
+            row << cell;
+            cell.clear();
+            quoted = false;
+            if (!(end && row.size() == 1 && row.first().isEmpty()))
+                grid << row;
+            row.clear();
+        } else {
+            cell += c;
+        }
+    }
+    return grid;
+}
+
+QString tab_separated_text(const QList<CellEdit> &cells)
+{
+    if (cells.isEmpty())
+        return {};
+    int top = INT_MAX, bottom = -1, left = INT_MAX, right = -1;
+    std::map<std::pair<int, int>, QString> chosen;
+    for (const CellEdit &cell : cells) {
+        top = std::min(top, cell.row);
+        bottom = std::max(bottom, cell.row);
+        left = std::min(left, cell.column);
+        right = std::max(right, cell.column);
+        chosen[{cell.row, cell.column}] = cell.text;
+    }
+    QString text;
+    for (int r = top; r <= bottom; ++r) {
+        for (int c = left; c <= right; ++c) {
+            if (c > left)
+                text += u'\t';
+            const auto found = chosen.find({r, c});
+            if (found == chosen.end())
+                continue;
+            text += tabCell(found->second);
+        }
+        text += u'\n';
+    }
+    return text;
+}
+
+QList<CellEdit> paste_edits(const QString &text, const PasteTarget &target)
+{
+    const QList<QStringList> grid = split_tab_text(text);
+    if (grid.isEmpty())
+        return {};
+    const int startRow = target.row;
+    const int startColumn = target.column;
+    const auto isInputColumn = [&target](int column) {
+        return column >= 0 && column < target.inputColumns;
+    };
+    QList<CellEdit> edits;
+
+    // A first line that names columns (and holds no number) places the block by name.
+    QList<int> named;
+    bool header = true;
+    int found = 0;
+    for (const QString &cell : grid.first()) {
+        const int column = target.columnNamed ? target.columnNamed(cell.trimmed()) : -1;
+        named << column;
+        found += column >= 0;
+        if (plainNumber(cell))
+            header = false;
+    }
+    if (header && found == 0) {
+        // Names a CMM report would use: "Nominal X", "Meas X", "Tol".
+        const auto guess = guess_import_columns(grid.first(), grid.mid(1));
+        named = QList<int>(grid.first().size(), -1);
+        for (int c = 0; c < ImportColumns; ++c) {
+            if (guess[std::size_t(c)] >= 0) {
+                named[guess[std::size_t(c)]] = c;
+                ++found;
+            }
+        }
+        header = found >= 2;
+    }
+    header = header && found > 0;
+
+    if (header) {
+        for (int r = 1; r < grid.size(); ++r)
+            for (int i = 0; i < grid[r].size() && i < named.size(); ++i)
+                if (named[i] >= 0)
+                    edits.append({startRow + r - 1, named[i], grid[r][i]});
+    } else if (grid.size() == 1 && grid.first().size() == 1 && target.selection.size() > 1) {
+        // One value into a selection of cells: every selected input cell takes it.
+        for (const auto &[row, column] : target.selection)
+            if (isInputColumn(column))
+                edits.append({row, column, grid.first().first()});
+    } else {
+        for (int r = 0; r < grid.size(); ++r)
+            for (int i = 0; i < grid[r].size(); ++i)
+                if (isInputColumn(startColumn + i))
+                    edits.append({startRow + r, startColumn + i, grid[r][i]});
+    }
+    return edits;
+}
+
+} // namespace holvane
