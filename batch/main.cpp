@@ -115,5 +115,12 @@ int main(int argc, char *argv[])
             return CannotProcess;
         }
     }
+    if (options.capability) {
+        std::string error;
+        if (!writeSummary(options.capabilityPath, outcome.capability, error)) {
+            complain("cannot write the capability file " + options.capabilityPath + ": " + error);
+            return CannotProcess;
+        }
+    }
     return outcome.status;
 }
