@@ -522,6 +522,7 @@ bool Run::finishFit(std::vector<std::unique_ptr<Piece>> &pieces)
     std::vector<std::vector<std::string>> ids(pieces.size());
     for (std::size_t p = 0; p < pieces.size(); ++p) {
         Piece &piece = *pieces[p];
+        ids[p].reserve(piece.fitRows.size()); // partIds holds views of these: no reallocation
         for (FitRow &row : piece.fitRows) {
             const std::string_view key = text(piece, row.key);
             std::string &id = ids[p].emplace_back(row.defaultId ? std::to_string(m_rowsDone + 1)
