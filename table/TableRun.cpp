@@ -584,8 +584,9 @@ bool Run::finishFit(std::vector<std::unique_ptr<Piece>> &pieces)
 void Run::addSample(std::string_view pattern, std::string_view serial, std::string_view id,
                     const capability::CapabilitySample &sample, bool repeatedId)
 {
-    m_characteristicKey = std::to_string(pattern.size());
-    m_characteristicKey.push_back(':');
+    // The pattern's length first, so that no two (pattern, id) pairs give the same key.
+    const std::size_t length = pattern.size();
+    m_characteristicKey.assign(reinterpret_cast<const char *>(&length), sizeof length);
     m_characteristicKey.append(pattern);
     m_characteristicKey.append(id);
     auto found = m_characteristicIndex.find(m_characteristicKey);
