@@ -519,14 +519,17 @@ bool Run::finishFit(std::vector<std::unique_ptr<Piece>> &pieces)
     // The rows are all kept: an id that comes twice in one part is found exactly.
     std::vector<std::unordered_set<std::string_view>> partIds;
     std::vector<std::vector<bool>> repeated(pieces.size());
-    std::vector<std::vector<std::string>> ids(pieces.size());
+    std::vector<std::vector<std::string>> ids(pieces.size()); // with --capability
     for (std::size_t p = 0; p < pieces.size(); ++p) {
         Piece &piece = *pieces[p];
-        ids[p].reserve(piece.fitRows.size()); // partIds holds views of these: no reallocation
+        if (m_options.capability) // partIds holds views of these: no reallocation
+            ids[p].reserve(piece.fitRows.size());
         for (FitRow &row : piece.fitRows) {
             const std::string_view key = text(piece, row.key);
-            std::string &id = ids[p].emplace_back(row.defaultId ? std::to_string(m_rowsDone + 1)
-                                                                : std::string(text(piece, row.id)));
+            const std::string number = row.defaultId ? std::to_string(m_rowsDone + 1) : "";
+            std::string_view id = row.defaultId ? std::string_view(number) : text(piece, row.id);
+            if (m_options.capability)
+                id = ids[p].emplace_back(id);
             row.pattern = m_sheet.pattern_of(key, text(piece, row.serial));
             m_sheet.add_row(row.pattern, row.result, id);
             if (members.size() <= row.pattern) {
