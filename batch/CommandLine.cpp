@@ -33,13 +33,15 @@ std::string usage_text()
            "\n"
            "Columns, found by name in any order and letter case: pattern, id, feature\n"
            "(hole|pin), modifier (RFS|MMC|LMC), tolerance, size_max, size_min, size, x, y,\n"
-           "mx, my, fit_tolerance, max_shift. Required: tolerance, x, y, mx, my.\n"
+           "mx, my, fit_tolerance, max_shift, serial. Required: tolerance, x, y, mx, my.\n"
            "\n"
            "Options:\n"
            "  --fit none|translate|rotate  best fit of each pattern (default none)\n"
            "  --max-shift S      the most a fitted pattern may move (default unlimited)\n"
            "  --jobs N           threads (default: one per core)\n"
            "  --summary FILE     write one summary row per pattern to FILE\n"
+           "  --capability FILE  write the capability of position of each feature id over\n"
+           "                     the parts (the serial column) to FILE\n"
            "  --delimiter D      , or ; or tab (default: found from the header)\n"
            "  --decimal-comma    numbers read and written with a decimal comma\n"
            "  --decimals N       decimals of the numbers written, 0 to 12 (default 4)\n"
@@ -104,7 +106,8 @@ CommandLine parse_command_line(const std::vector<std::string> &arguments)
             continue;
         }
         if (argument != "--fit" && argument != "--max-shift" && argument != "--jobs" &&
-            argument != "--summary" && argument != "--delimiter" && argument != "--decimals")
+            argument != "--summary" && argument != "--capability" && argument != "--delimiter" &&
+            argument != "--decimals")
             return error("unknown option " + argument);
         if (!takeValue())
             return error("option " + argument + " needs a value");
@@ -132,6 +135,11 @@ CommandLine parse_command_line(const std::vector<std::string> &arguments)
                 return error("--summary needs a file name");
             options.summary = true;
             options.summaryPath = *value;
+        } else if (argument == "--capability") {
+            if (value->empty())
+                return error("--capability needs a file name");
+            options.capability = true;
+            options.capabilityPath = *value;
         } else if (argument == "--delimiter") {
             if (*value == "," || *value == "comma")
                 options.delimiter = ',';

@@ -57,17 +57,23 @@ int main(int argc, char *argv[])
             return CannotProcess;
         }
     }
-    // A summary that is the input or standard output would replace it: refused before
+    // An output file that is the input or standard output would replace it: refused before
     // anything is read.
-    if (options.summary) {
-        const std::string refusal = output_file_refusal(
-            options.summaryPath, {{input, "the input"}, {STDOUT_FILENO, "standard output"}});
-        if (!refusal.empty()) {
-            if (input != STDIN_FILENO)
-                ::close(input);
-            complain("cannot write the summary " + options.summaryPath + ": " + refusal);
-            return CannotProcess;
-        }
+    const auto refused = [&](bool wanted, const std::string &path, const char *what) {
+        if (!wanted)
+            return false;
+        const std::string refusal =
+            output_file_refusal(path, {{input, "the input"}, {STDOUT_FILENO, "standard output"}});
+        if (refusal.empty())
+            return false;
+        complain(std::string("cannot write the ") + what + " " + path + ": " + refusal);
+        return true;
+    };
+    if (refused(options.summary, options.summaryPath, "summary") ||
+        refused(options.capability, options.capabilityPath, "capability file")) {
+        if (input != STDIN_FILENO)
+            ::close(input);
+        return CannotProcess;
     }
     int readErrno = 0;
     BatchStreams streams;
@@ -99,6 +105,13 @@ int main(int argc, char *argv[])
         const std::string error = write_output_file(options.summaryPath, outcome.summary);
         if (!error.empty()) {
             complain("cannot write the summary " + options.summaryPath + ": " + error);
+            return CannotProcess;
+        }
+    }
+    if (options.capability) {
+        const std::string error = write_output_file(options.capabilityPath, outcome.capability);
+        if (!error.empty()) {
+            complain("cannot write the capability file " + options.capabilityPath + ": " + error);
             return CannotProcess;
         }
     }

@@ -45,6 +45,16 @@ const std::array<std::string_view, 14> SummaryHeader = {
     "worst_used", "verdict",  "fit_x", "fit_y", "fit_rotation", "fit_worst_used", "fit_verdict",
 };
 
+const std::array<std::string_view, 15> CapabilityHeader = {
+    "pattern",       "id",           "n",   "out", "mean_dx", "mean_dy", "sd_dx", "sd_dy", "corr",
+    "mean_position", "max_position", "ppm", "ppk", "pp",      "message",
+};
+
+bool is_serial_column(std::string_view header)
+{
+    return sameName(header, SerialColumnName);
+}
+
 std::string_view column_name(Column column)
 {
     return ColumnNames[static_cast<std::size_t>(column)];

@@ -60,7 +60,17 @@ bool column_required(Column column);
 std::optional<Column> column_from_header(std::string_view header);
 std::optional<ResultColumn> result_column_from_header(std::string_view header);
 
-// The header of the per-pattern summary, in order.
+// The optional serial column: the part's serial number or sample name. Rows with the same
+// pattern and serial are one part's pattern; an empty serial is one part. It is no column of a
+// row's rules, so it is kept apart from Column.
+inline constexpr std::string_view SerialColumnName = "serial";
+bool is_serial_column(std::string_view header);
+
+// The header of the per-pattern summary, in order (with a serial column in the input, the
+// summary has one after pattern).
 extern const std::array<std::string_view, 14> SummaryHeader;
+
+// The header of the capability file: one row per characteristic (pattern, id).
+extern const std::array<std::string_view, 15> CapabilityHeader;
 
 } // namespace holvane::pattern

@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "pattern/SheetEvaluation.h"
 
+#include <cmath>
+#include <limits>
+
 namespace holvane::pattern {
 
 SheetEvaluation::SheetEvaluation(FitMode mode, std::optional<double> defaultMaxShift)
@@ -8,14 +11,20 @@ SheetEvaluation::SheetEvaluation(FitMode mode, std::optional<double> defaultMaxS
     , m_defaultMaxShift(defaultMaxShift)
 {}
 
-std::size_t SheetEvaluation::pattern_of(std::string_view key)
+std::size_t SheetEvaluation::pattern_of(std::string_view key, std::string_view serial)
 {
-    const auto found = m_index.find(key);
+    // The pattern's length first, so that no two (pattern, serial) pairs give the same key.
+    m_key = std::to_string(key.size());
+    m_key.push_back(':');
+    m_key.append(key);
+    m_key.append(serial);
+    const auto found = m_index.find(m_key);
     if (found != m_index.end())
         return found->second;
-    m_index.emplace(std::string(key), m_summaries.size());
+    m_index.emplace(m_key, m_summaries.size());
     m_summaries.emplace_back();
     m_summaries.back().pattern.assign(key);
+    m_summaries.back().serial.assign(serial);
     return m_summaries.size() - 1;
 }
 
@@ -40,6 +49,34 @@ RowOutcome SheetEvaluation::finish(const RowResult &row, const PatternFit &fit) 
         outcome.final = final_verdict(row, nullptr);
     }
     return outcome;
+}
+
+capability::CapabilitySample SheetEvaluation::capability_sample(const RowResult &row,
+                                                                const RowOutcome &outcome) const
+{
+    constexpr double none = std::numeric_limits<double>::quiet_NaN();
+    capability::CapabilitySample sample;
+    sample.error = outcome.final == Verdict::Error;
+    sample.out = outcome.final == Verdict::Fail || outcome.final == Verdict::Size;
+    if (fitting()) {
+        if (outcome.fitted.valid) {
+            sample.dx = outcome.fitted.dx;
+            sample.dy = outcome.fitted.dy;
+            sample.position = outcome.fitted.position;
+            sample.zone_radius = outcome.fitted.allowed / 2;
+        }
+    } else {
+        sample.dx = row.dx;
+        sample.dy = row.dy;
+        sample.position = row.position;
+        sample.zone_radius = row.allowed / 2;
+    }
+    sample.zone.tolerance = row.tolerance;
+    sample.zone.fit_tolerance = row.ownFitTolerance ? row.fitTolerance : none;
+    sample.zone.size_min = row.sizeMin.value_or(none);
+    sample.zone.size_max = row.sizeMax.value_or(none);
+    sample.zone.modifier = static_cast<int>(row.modifier);
+    return sample;
 }
 
 void SheetEvaluation::add_finished(std::size_t pattern, const RowOutcome &outcome)

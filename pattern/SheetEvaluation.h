@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "capability/Capability.h"
 #include "pattern/BestFit.h"
 #include "pattern/PatternFit.h"
 #include "pattern/Row.h"
@@ -16,11 +17,11 @@
 #include <vector>
 
 // The evaluation of a sheet after its rows: the rows grouped into patterns by their pattern
-// cell, each pattern fitted over its rows, every row's fitted values and final result, and each
-// pattern's summary. The one place where both front ends do this: holvane-batch (table/) adds
-// rows as they stream by, without a fit row by row and with one pattern by pattern, and the
-// Pattern window evaluates again only the rows and patterns that changed, through the same
-// calls.
+// and serial cells (one part's pattern; an empty serial is one part), each pattern fitted over its
+// rows, every row's fitted values and final result, and each pattern's summary. The one place where
+// both front ends do this: holvane-batch (table/) adds rows as they stream by, without a fit row by
+// row and with one pattern by pattern, and the Pattern window evaluates again only the rows and
+// patterns that changed, through the same calls.
 namespace holvane::pattern {
 
 // One row after its pattern's fit.
@@ -38,9 +39,10 @@ public:
     FitMode mode() const { return m_mode; }
     bool fitting() const { return m_mode != FitMode::None; }
 
-    // The index of the pattern whose rows have this pattern cell; a new pattern, numbered after
-    // the others, at a key's first row: patterns are in order of first appearance.
-    std::size_t pattern_of(std::string_view key);
+    // The index of the pattern whose rows have these pattern and serial cells; a new pattern,
+    // numbered after the others, at a key's first row: patterns are in order of first
+    // appearance.
+    std::size_t pattern_of(std::string_view key, std::string_view serial = {});
     std::size_t pattern_count() const { return m_summaries.size(); }
 
     // A row before the fit, in sheet order; id is its id cell, or its number when that is empty.
@@ -62,6 +64,10 @@ public:
 
     // A row after its pattern's fit. Safe to call from any thread.
     RowOutcome finish(const RowResult &row, const PatternFit &fit) const;
+    // The row as one sample of its characteristic's capability: the final deviation and zone
+    // (the fitted ones when a fit is on), the final result and the zone's definition.
+    capability::CapabilitySample capability_sample(const RowResult &row,
+                                                   const RowOutcome &outcome) const;
     // The row's outcome, in sheet order.
     void add_finished(std::size_t pattern, const RowOutcome &outcome);
 
@@ -82,6 +88,7 @@ private:
     std::optional<double> m_defaultMaxShift; // --max-shift, or the window's Max shift
     std::vector<PatternSummary> m_summaries;
     std::unordered_map<std::string, std::size_t, TransparentHash, std::equal_to<>> m_index;
+    std::string m_key; // the key being looked up: the pattern's length, the pattern, the serial
 };
 
 } // namespace holvane::pattern

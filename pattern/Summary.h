@@ -15,6 +15,7 @@ namespace holvane::pattern {
 struct PatternSummary
 {
     std::string pattern;
+    std::string serial; // the part's serial; empty without a serial column
     std::int64_t features = 0;
     std::int64_t pass = 0, fail = 0, size = 0, error = 0; // verdicts before the fit
     std::string worstId;                                  // the first row with the largest used

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "table/TableRun.h"
 
+#include "capability/Capability.h"
 #include "pattern/Columns.h"
 #include "pattern/PatternFit.h"
 #include "pattern/Row.h"
@@ -19,6 +20,8 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace holvane::table {
@@ -33,20 +36,38 @@ struct Stored
     std::size_t begin = 0, end = 0;
 };
 
-// What a row without a fit leaves for the summary.
+// What a row without a fit leaves for the summary and the capability.
 struct SummaryRow
 {
     Verdict verdict = Verdict::Pass;
     std::optional<double> used;
-    Stored key, id;
+    Stored key, serial, id;
     bool defaultId = false; // no id: the row's number stands for it
+    capability::CapabilitySample sample;
+};
+
+// One characteristic (a pattern's id over the parts) and its samples so far.
+struct Characteristic
+{
+    std::string pattern, id;
+    std::string lastSerial; // the part of its last sample
+    capability::CapabilityAccumulator samples;
+};
+
+struct TransparentHash
+{
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const
+    {
+        return std::hash<std::string_view>{}(text);
+    }
 };
 
 // A row kept until the fit: its evaluation and its copied cells, already written out.
 struct FitRow
 {
     RowResult result;
-    Stored prefix, key, id;
+    Stored prefix, key, serial, id;
     bool defaultId = false;
     std::size_t pattern = 0; // filled in when the input has ended
 };
@@ -58,9 +79,9 @@ struct Piece
     long firstLine = 1;
     bool last = false;
 
-    std::string out;     // finished rows (no fit) or the rows' copied cells (fit)
-    std::string strings; // pattern keys and ids
-    std::vector<SummaryRow> summaryRows;
+    std::string out;                     // finished rows (no fit) or the rows' copied cells (fit)
+    std::string strings;                 // pattern keys and ids
+    std::vector<SummaryRow> summaryRows; // with the summary or the capability
     std::vector<FitRow> fitRows;
     std::int64_t rows = 0;
     bool allPass = true;
@@ -104,9 +125,19 @@ private:
     void writeNumber(std::string &out, double value, int decimals) const;
     Stored store(Piece &piece, std::string_view text) const;
 
+    bool keepsRows() const { return m_options.summary || m_options.capability; }
+    std::string_view text(const Piece &piece, Stored stored) const
+    {
+        return {piece.strings.data() + stored.begin, stored.end - stored.begin};
+    }
     bool collect(Piece &piece);
     bool finishFit(std::vector<std::unique_ptr<Piece>> &pieces);
+    void addSample(std::string_view pattern, std::string_view serial, std::string_view id,
+                   const capability::CapabilitySample &sample, bool repeatedId);
     std::string summaryText() const;
+    std::string capabilityText() const;
+    void writeIndex(std::string &out,
+                    const std::optional<capability::CapabilityIndex> &index) const;
 
     const BatchOptions &m_options;
     const BatchStreams &m_streams;
@@ -119,6 +150,7 @@ private:
     std::vector<bool> m_dropped; // input columns named as a result column
     bool m_dropsColumns = false;
     std::array<int, ColumnCount> m_index{}; // the input column of each of ours, or -1
+    int m_serial = -1;                      // the serial column, or -1
 
     std::string m_pending; // read, not yet handed on; starts at a record boundary
     bool m_eof = false;
@@ -126,7 +158,11 @@ private:
 
     std::int64_t m_rowsDone = 0;
     bool m_allPass = true;
-    SheetEvaluation m_sheet; // the patterns, their fits and summaries
+    SheetEvaluation m_sheet;                       // the patterns, their fits and summaries
+    std::vector<Characteristic> m_characteristics; // in order of first appearance
+    std::unordered_map<std::string, std::size_t, TransparentHash, std::equal_to<>>
+        m_characteristicIndex;
+    std::string m_characteristicKey; // the key being looked up
     std::atomic<bool> m_stop{false};
     BatchOutcome m_outcome;
 };
@@ -266,6 +302,11 @@ bool Run::readHeader(std::string_view header, long line, std::string &out)
                 return fail("line " + std::to_string(line) + ": the column " +
                             std::string(column_name(*column)) + " is named twice");
             index = static_cast<int>(i);
+        } else if (is_serial_column(names[i])) {
+            if (m_serial >= 0)
+                return fail("line " + std::to_string(line) + ": the column " +
+                            std::string(SerialColumnName) + " is named twice");
+            m_serial = static_cast<int>(i);
         } else if (result_column_from_header(names[i])) {
             m_dropped[i] = true; // replaced by the result column at the end
             m_dropsColumns = true;
@@ -394,12 +435,17 @@ bool Run::handle(const CsvRecord &record, Piece &piece) const
     RowResult row = evaluate_row(cells, m_rowOptions);
     ++piece.rows;
     const std::string_view id = cells[Column::Id];
+    const std::string_view serial =
+        m_serial >= 0 && static_cast<std::size_t>(m_serial) < record.fields.size()
+            ? record.fields[static_cast<std::size_t>(m_serial)]
+            : std::string_view();
     if (fitting()) {
         FitRow kept;
         kept.prefix.begin = piece.out.size();
         writePrefix(piece.out, record);
         kept.prefix.end = piece.out.size();
         kept.key = store(piece, cells[Column::Pattern]);
+        kept.serial = store(piece, serial);
         kept.id = store(piece, id);
         kept.defaultId = id.empty();
         kept.result = std::move(row);
@@ -410,9 +456,17 @@ bool Run::handle(const CsvRecord &record, Piece &piece) const
     writeResults(piece.out, row, nullptr);
     piece.out.push_back('\n');
     piece.allPass = piece.allPass && row.verdict == Verdict::Pass;
-    if (m_options.summary)
-        piece.summaryRows.push_back({row.verdict, row.used, store(piece, cells[Column::Pattern]),
-                                     store(piece, id), id.empty()});
+    if (keepsRows()) {
+        SummaryRow &kept = piece.summaryRows.emplace_back();
+        kept.verdict = row.verdict;
+        kept.used = row.used;
+        kept.key = store(piece, cells[Column::Pattern]);
+        kept.serial = store(piece, serial);
+        kept.id = store(piece, id);
+        kept.defaultId = id.empty();
+        if (m_options.capability)
+            kept.sample = m_sheet.capability_sample(row, m_sheet.finish(row, {}));
+    }
     return !m_stop;
 }
 
@@ -442,15 +496,14 @@ bool Run::collect(Piece &piece)
     m_allPass = m_allPass && piece.allPass;
     for (std::size_t i = 0; i < piece.summaryRows.size(); ++i) {
         const SummaryRow &row = piece.summaryRows[i];
-        const std::string_view key(piece.strings.data() + row.key.begin,
-                                   row.key.end - row.key.begin);
+        const std::string_view key = text(piece, row.key), serial = text(piece, row.serial);
         const std::string number =
             row.defaultId ? std::to_string(m_rowsDone + static_cast<std::int64_t>(i) + 1) : "";
-        const std::string_view id =
-            row.defaultId
-                ? std::string_view(number)
-                : std::string_view(piece.strings.data() + row.id.begin, row.id.end - row.id.begin);
-        m_sheet.add_row(m_sheet.pattern_of(key), row.verdict, row.used, id);
+        const std::string_view id = row.defaultId ? std::string_view(number) : text(piece, row.id);
+        if (m_options.summary)
+            m_sheet.add_row(m_sheet.pattern_of(key, serial), row.verdict, row.used, id);
+        if (m_options.capability)
+            addSample(key, serial, id, row.sample, false);
     }
     m_rowsDone += piece.rows;
     if (piece.failed)
@@ -463,20 +516,30 @@ bool Run::collect(Piece &piece)
 bool Run::finishFit(std::vector<std::unique_ptr<Piece>> &pieces)
 {
     std::vector<std::vector<const RowResult *>> members;
-    for (std::unique_ptr<Piece> &piece : pieces) {
-        for (FitRow &row : piece->fitRows) {
-            const std::string_view key(piece->strings.data() + row.key.begin,
-                                       row.key.end - row.key.begin);
+    // The rows are all kept: an id that comes twice in one part is found exactly.
+    std::vector<std::unordered_set<std::string_view>> partIds;
+    std::vector<std::vector<bool>> repeated(pieces.size());
+    std::vector<std::vector<std::string>> ids(pieces.size()); // with --capability
+    for (std::size_t p = 0; p < pieces.size(); ++p) {
+        Piece &piece = *pieces[p];
+        if (m_options.capability) // partIds holds views of these: no reallocation
+            ids[p].reserve(piece.fitRows.size());
+        for (FitRow &row : piece.fitRows) {
+            const std::string_view key = text(piece, row.key);
             const std::string number = row.defaultId ? std::to_string(m_rowsDone + 1) : "";
-            const std::string_view id = row.defaultId
-                                            ? std::string_view(number)
-                                            : std::string_view(piece->strings.data() + row.id.begin,
-                                                               row.id.end - row.id.begin);
-            row.pattern = m_sheet.pattern_of(key);
+            std::string_view id = row.defaultId ? std::string_view(number) : text(piece, row.id);
+            if (m_options.capability)
+                id = ids[p].emplace_back(id);
+            row.pattern = m_sheet.pattern_of(key, text(piece, row.serial));
             m_sheet.add_row(row.pattern, row.result, id);
-            if (members.size() <= row.pattern)
+            if (members.size() <= row.pattern) {
                 members.resize(row.pattern + 1);
+                if (m_options.capability)
+                    partIds.resize(row.pattern + 1);
+            }
             members[row.pattern].push_back(&row.result);
+            if (m_options.capability)
+                repeated[p].push_back(!partIds[row.pattern].insert(id).second);
             ++m_rowsDone;
         }
     }
@@ -500,16 +563,52 @@ bool Run::finishFit(std::vector<std::unique_ptr<Piece>> &pieces)
         }
     });
     for (std::size_t p = 0; p < pieces.size(); ++p) {
+        const Piece &piece = *pieces[p];
         for (std::size_t r = 0; r < fitted[p].size(); ++r) {
             const RowOutcome &outcome = fitted[p][r];
-            m_sheet.add_finished(pieces[p]->fitRows[r].pattern, outcome);
+            const FitRow &row = piece.fitRows[r];
+            m_sheet.add_finished(row.pattern, outcome);
             m_allPass = m_allPass && outcome.final == Verdict::Pass;
+            if (m_options.capability)
+                addSample(text(piece, row.key), text(piece, row.serial), ids[p][r],
+                          m_sheet.capability_sample(row.result, outcome), repeated[p][r]);
         }
         if (!write(outputs[p]))
             return false;
         std::string().swap(outputs[p]);
     }
     return true;
+}
+
+// A sample of the characteristic (pattern, id), in input order (with a fit, in input order
+// after the fit). Without a fit the parts' rows are not kept: an id found twice in one part is
+// one whose characteristic had its last sample from the same part (repeatedId says so where the
+// caller knows better).
+void Run::addSample(std::string_view pattern, std::string_view serial, std::string_view id,
+                    const capability::CapabilitySample &sample, bool repeatedId)
+{
+    // The pattern's length first, so that no two (pattern, id) pairs give the same key.
+    const std::size_t length = pattern.size();
+    m_characteristicKey.assign(reinterpret_cast<const char *>(&length), sizeof length);
+    m_characteristicKey.append(pattern);
+    m_characteristicKey.append(id);
+    auto found = m_characteristicIndex.find(m_characteristicKey);
+    if (found == m_characteristicIndex.end()) {
+        found = m_characteristicIndex.emplace(m_characteristicKey, m_characteristics.size()).first;
+        Characteristic &added = m_characteristics.emplace_back();
+        added.pattern.assign(pattern);
+        added.id.assign(id);
+        added.lastSerial.assign(serial);
+    } else {
+        Characteristic &known = m_characteristics[found->second];
+        if (known.lastSerial == serial)
+            repeatedId = true;
+        known.lastSerial.assign(serial);
+    }
+    Characteristic &characteristic = m_characteristics[found->second];
+    characteristic.samples.add(sample);
+    if (repeatedId)
+        characteristic.samples.mark_repeated_id();
 }
 
 std::string Run::summaryText() const
@@ -519,10 +618,18 @@ std::string Run::summaryText() const
         if (i > 0)
             out.push_back(m_delimiter);
         out.append(SummaryHeader[i]);
+        if (i == 0 && m_serial >= 0) {
+            out.push_back(m_delimiter);
+            out.append(SerialColumnName);
+        }
     }
     out.push_back('\n');
     for (const PatternSummary &s : m_sheet.summaries()) {
         append_field(out, s.pattern, m_delimiter);
+        if (m_serial >= 0) {
+            out.push_back(m_delimiter);
+            append_field(out, s.serial, m_delimiter);
+        }
         for (std::int64_t count : {s.features, s.pass, s.fail, s.size, s.error}) {
             out.push_back(m_delimiter);
             out.append(std::to_string(count));
@@ -548,6 +655,58 @@ std::string Run::summaryText() const
         } else {
             out.append(5, m_delimiter);
         }
+        out.push_back('\n');
+    }
+    return out;
+}
+
+void Run::writeIndex(std::string &out,
+                     const std::optional<capability::CapabilityIndex> &index) const
+{
+    if (!index)
+        out.push_back(m_delimiter);
+    else if (index->above_12)
+        out.append({m_delimiter, '>', '1', '2'});
+    else if (index->below_minus_12)
+        out.append({m_delimiter, '<', '-', '1', '2'});
+    else
+        writeNumber(out, index->value, 2);
+}
+
+std::string Run::capabilityText() const
+{
+    std::string out;
+    for (std::size_t i = 0; i < CapabilityHeader.size(); ++i) {
+        if (i > 0)
+            out.push_back(m_delimiter);
+        out.append(CapabilityHeader[i]);
+    }
+    out.push_back('\n');
+    const int decimals = m_options.decimals;
+    for (const Characteristic &characteristic : m_characteristics) {
+        const capability::CapabilityResult r = characteristic.samples.result();
+        append_field(out, characteristic.pattern, m_delimiter);
+        out.push_back(m_delimiter);
+        append_field(out, characteristic.id, m_delimiter);
+        for (std::int64_t count : {r.n, r.out}) {
+            out.push_back(m_delimiter);
+            out.append(std::to_string(count));
+        }
+        for (const std::optional<double> &value :
+             {r.mean_dx, r.mean_dy, r.sd_dx, r.sd_dy, r.corr, r.mean_position, r.max_position}) {
+            if (value)
+                writeNumber(out, *value, decimals);
+            else
+                out.push_back(m_delimiter);
+        }
+        if (r.ppm)
+            writeNumber(out, *r.ppm, 1);
+        else
+            out.push_back(m_delimiter);
+        writeIndex(out, r.ppk);
+        writeIndex(out, r.pp);
+        out.push_back(m_delimiter);
+        append_field(out, r.message(), m_delimiter);
         out.push_back('\n');
     }
     return out;
@@ -644,6 +803,8 @@ BatchOutcome Run::execute()
     m_outcome.delimiter = m_delimiter;
     if (m_options.summary)
         m_outcome.summary = summaryText();
+    if (m_options.capability)
+        m_outcome.capability = capabilityText();
     return m_outcome;
 }
 

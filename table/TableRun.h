@@ -10,9 +10,9 @@
 #include <string>
 #include <string_view>
 
-// holvane-batch's work: CSV rows in, the rows with their results out, and the summary of each
-// pattern. Everything but opening files, the command line and the threads, so that tests, the
-// fuzzer and the Pattern window's files run it in memory.
+// holvane-batch's work: CSV rows in, the rows with their results out, the summary of each
+// pattern and the capability of each characteristic. Everything but opening files, the command line
+// and the threads, so that tests, the fuzzer and the Pattern window's files run it in memory.
 namespace holvane::table {
 
 struct BatchOptions
@@ -22,6 +22,8 @@ struct BatchOptions
     int jobs = 0;                     // threads (batch/WorkerPool); 0: one per core
     bool summary = false;             // produce the per-pattern summary
     std::string summaryPath;          // --summary FILE
+    bool capability = false;          // produce the capability of each characteristic
+    std::string capabilityPath;       // --capability FILE
     std::optional<char> delimiter;    // --delimiter; else found from the header
     bool decimalComma = false;        // --decimal-comma
     int decimals = 4;                 // --decimals
@@ -48,9 +50,10 @@ struct BatchStreams
 struct BatchOutcome
 {
     int status = AllPassed;
-    std::string error;    // with status 2: what went wrong, "line N: ..." when a line is to blame
-    std::string summary;  // the summary's text, when asked for and status is not 2
-    char delimiter = ','; // the delimiter the input was read with
+    std::string error;      // with status 2: what went wrong, "line N: ..." when a line is to blame
+    std::string summary;    // the summary's text, when asked for and status is not 2
+    std::string capability; // the capability file's text, likewise
+    char delimiter = ',';   // the delimiter the input was read with
 };
 
 // Where a run's work is done: tasks run in the order given, a loop is spread over threads.

@@ -1,14 +1,17 @@
 // SPDX-License-Identifier: MIT
 // holvane-batch's work in memory: reading CSV (quotes, line ends, the byte-order mark,
 // comments, delimiters, short and long rows), writing rows with their results, the exit status,
-// input errors with their line, the summary, the fit per pattern, and the same output whatever
-// the threads and however the input arrives.
+// input errors with their line, the summary, the fit per pattern, parts by serial and the
+// capability file, and the same output whatever the threads and however the input arrives.
 #include "batch/BatchRun.h"
 #include "batch/CommandLine.h"
+#include "capability/Capability.h"
 #include "table/CsvReader.h"
+#include "text/FixedFormat.h"
 
 #include <QtTest>
 
+#include <cmath>
 #include <random>
 #include <string>
 #include <vector>
@@ -25,6 +28,7 @@ struct Result
     QByteArray out;
     QByteArray error;
     QByteArray summary;
+    QByteArray capability;
 };
 
 // Runs the batch on input with the given command-line options, handing the input over in
@@ -46,6 +50,8 @@ Result run(const QByteArray &input, const QStringList &arguments = {}, std::size
         line.options.maxRecord = maxRecord;
     if (!line.options.summaryPath.empty())
         line.options.summary = true;
+    if (!line.options.capabilityPath.empty())
+        line.options.capability = true;
 
     Result result;
     qsizetype position = 0;
@@ -65,6 +71,7 @@ Result run(const QByteArray &input, const QStringList &arguments = {}, std::size
     result.status = outcome.status;
     result.error = QByteArray::fromStdString(outcome.error);
     result.summary = QByteArray::fromStdString(outcome.summary);
+    result.capability = QByteArray::fromStdString(outcome.capability);
     return result;
 }
 
@@ -115,6 +122,13 @@ private slots:
     void sameOutputHoweverRun();
     void summary();
     void fitPerPattern();
+    void serials();
+    void capabilityFile_data();
+    void capabilityFile();
+    void capabilityMessages_data();
+    void capabilityMessages();
+    void capabilityMatchesTheLibrary();
+    void capabilityPerPartBonus();
     void recordBoundaries();
     void endlessInput_data();
     void endlessInput();
@@ -452,6 +466,239 @@ void TestBatch::fitPerPattern()
              QByteArray("Q,3,0,3,0,0,q1,559.0,FAIL,-0.2500,-0.1250,0.0000,0.0,PASS"));
     QCOMPARE(summary.at(2),
              QByteArray("R,2,0,2,0,0,r1,750.0,FAIL,0.0000,0.1000,0.0000,550.0,FAIL"));
+}
+
+void TestBatch::serials()
+{
+    // Two parts of one pattern, their rows interleaved, each moved by its own amount: with a
+    // fit each part is fitted on its own, so its rows come out as from a file holding that part
+    // alone; the summary has a row per part, with the serial after the pattern.
+    const QByteArray header = "pattern,Serial ,id,x,y,mx,my,tolerance\n";
+    const QList<QByteArray> a = {"P,A,1,0,0,0.25,0.125,0.1\n", "P,A,2,16,0,16.25,0.125,0.1\n",
+                                 "P,A,3,0,16,0.3,16.1,0.1\n"};
+    const QList<QByteArray> b = {"P,B,1,0,0,0,-0.375,0.1\n", "P,B,2,16,0,16.1,-0.3,0.1\n",
+                                 "P,B,3,0,16,0.05,15.7,0.1\n"};
+    const QStringList options = {u"--fit=rotate"_qs, u"--summary=s"_qs};
+    const Result both = run(header + a[0] + b[0] + a[1] + b[1] + a[2] + b[2], options);
+    const Result onlyA = run(header + a[0] + a[1] + a[2], options);
+    const Result onlyB = run(header + b[0] + b[1] + b[2], options);
+    const QList<QByteArray> lines = both.out.split('\n');
+    for (int i = 0; i < 3; ++i) {
+        QCOMPARE(lines.at(1 + 2 * i), onlyA.out.split('\n').at(1 + i));
+        QCOMPARE(lines.at(2 + 2 * i), onlyB.out.split('\n').at(1 + i));
+    }
+    const QList<QByteArray> summary = both.summary.split('\n');
+    QVERIFY(summary.at(0).startsWith("pattern,serial,features,pass,"));
+    QCOMPARE(summary.at(1), onlyA.summary.split('\n').at(1));
+    QCOMPARE(summary.at(2), onlyB.summary.split('\n').at(1));
+    QVERIFY(summary.at(1).startsWith("P,A,3,"));
+    QVERIFY(summary.at(1) != summary.at(2)); // two fits, not one
+    QCOMPARE(summary.size(), 4);
+
+    // Without a fit: parts in order of first appearance, an empty serial one more part.
+    const Result plain =
+        run(header + b[0] + a[0] + "P,,1,0,0,0,0,0.1\n" + b[1], {u"--summary=s"_qs});
+    const QList<QByteArray> parts = plain.summary.split('\n');
+    QVERIFY(parts.at(1).startsWith("P,B,2,"));
+    QVERIFY(parts.at(2).startsWith("P,A,1,"));
+    QVERIFY(parts.at(3).startsWith("P,,1,"));
+
+    const Result twice = run("serial,x,y,mx,my,tolerance,SERIAL\n");
+    QCOMPARE(twice.status, CannotProcess);
+    QCOMPARE(twice.error, QByteArray("line 1: the column serial is named twice"));
+}
+
+// Four parts of one feature: deviations (0.1, 0.2), (-0.1, 0.3), (0.2, -0.3), (0, 0.1) in a
+// zone of radius 0.75.
+const QByteArray fourParts = "pattern,serial,id,tolerance,x,y,mx,my\n"
+                             "P,s1,h,1.5,0,0,0.1,0.2\n"
+                             "P,s2,h,1.5,0,0,-0.1,0.3\n"
+                             "P,s3,h,1.5,0,0,0.2,-0.3\n"
+                             "P,s4,h,1.5,0,0,0,0.1\n";
+
+void TestBatch::capabilityFile_data()
+{
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QByteArray>("capability");
+
+    const QByteArray header = "pattern,id,n,out,mean_dx,mean_dy,sd_dx,sd_dy,corr,mean_position,"
+                              "max_position,ppm,ppk,pp,message\n";
+    QByteArray semicolons = header;
+    semicolons.replace(',', ';');
+    QByteArray semicolonInput = fourParts;
+    semicolonInput.replace(',', ';').replace('.', ',');
+    QByteArray tiny = "serial,id,tolerance,x,y,mx,my\n";
+    for (int i = 0; i < 5; ++i)
+        tiny += QByteArray::number(i) + ",h,1.5,0,0,0.00" + QByteArray::number(i) + ",0.00" +
+                QByteArray::number((i * 3) % 5) + "\n";
+    // clang-format off
+    QTest::newRow("plain")
+        << fourParts << QStringList{}
+        << header + "P,h,4,0,0.0500,0.0750,0.1291,0.2630,-0.8345,0.5002,0.7211,10308.1,0.77,0.79,\n";
+    // 0.075 is a little below it in binary: 0,07.
+    QTest::newRow("semicolon, decimal comma, 2 decimals")
+        << semicolonInput << QStringList{u"--delimiter=;"_qs, u"--decimal-comma"_qs, u"--decimals=2"_qs}
+        << semicolons + "P;h;4;0;0,05;0,07;0,13;0,26;-0,83;0,50;0,72;10308,1;0,77;0,79;\n";
+    QTest::newRow("decimal comma in quotes, 0 decimals: ppm and the indices keep theirs")
+        << fourParts << QStringList{u"--decimal-comma"_qs, u"--decimals=0"_qs}
+        << header + "P,h,4,0,0,0,0,0,-1,1,1,\"10308,1\",\"0,77\",\"0,79\",\n";
+    QTest::newRow("above 12")
+        << tiny << QStringList{u"--decimals=3"_qs}
+        << header + ",h,5,0,0.002,0.002,0.002,0.002,0.500,0.006,0.010,0.0,>12,>12,\n";
+    // clang-format on
+}
+
+void TestBatch::capabilityFile()
+{
+    QFETCH(QByteArray, input);
+    QFETCH(QStringList, options);
+    QFETCH(QByteArray, capability);
+    const Result result = run(input, options + QStringList{u"--capability=c"_qs});
+    QCOMPARE(result.status, AllPassed);
+    QCOMPARE(result.capability, capability);
+}
+
+void TestBatch::capabilityMessages_data()
+{
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QByteArray>("ending"); // ppm, ppk, pp, message of the first characteristic
+
+    const QByteArray header =
+        "pattern,serial,id,tolerance,x,y,mx,my,modifier,size_max,size_min,size\n";
+    const QByteArray s1 = "P,s1,h,1.5,0,0,0.1,0.2,,,,\n", s2 = "P,s2,h,1.5,0,0,-0.1,0.3,,,,\n",
+                     s3 = "P,s3,h,1.5,0,0,0.2,-0.3,,,,\n";
+    const QByteArray fine = "10308.1,0.77,0.79,";
+    // clang-format off
+    QTest::newRow("parts not contiguous")
+        << header + s1 + "P,s1,k,1.5,0,0,0,0,,,,\n" + s2 + "P,s2,k,1.5,0,0,0,0,,,,\n" + s3 + "P,s4,h,1.5,0,0,0,0.1,,,,\n"
+        << QStringList{} << fine;
+    QTest::newRow("fewer than 3")
+        << header + s1 + s2 << QStringList{} << QByteArray(",,,fewer than 3 samples");
+    QTest::newRow("an error row takes no part")
+        << header + s1 + s2 + "P,s3,h,1.5,0,0,?,0,,,,\n" << QStringList{} << QByteArray(",,,fewer than 3 samples");
+    QTest::newRow("id twice in a part, one after the other")
+        << header + s1 + s2 + s3 + s3 << QStringList{}
+        << QByteArray("33770.3,0.61,0.63,the id appears twice in one part");
+    QTest::newRow("id twice in a part, apart, with a fit")
+        << header + s1 + s3 + s2 + s3 + "P,s4,h,1.5,0,0,0,0.1,,,,\n" << QStringList{u"--fit=translate"_qs}
+        << QByteArray(",,,the samples lie at one point: the covariance is singular; the id appears twice in one part");
+    QTest::newRow("tolerances differ")
+        << header + s1 + s2 + s3 + "P,s4,h,1.4,0,0,0,0.1,,,,\n" << QStringList{}
+        << QByteArray("10471.4,0.77,0.79,the samples do not share one zone definition");
+    QTest::newRow("modifiers differ")
+        << header + s1 + s2 + s3 + "P,s4,h,1.5,0,0,0,0.1,MMC,11,10,10\n" << QStringList{}
+        << QByteArray("10308.1,0.77,0.79,the samples do not share one zone definition");
+    // clang-format on
+}
+
+void TestBatch::capabilityMessages()
+{
+    QFETCH(QByteArray, input);
+    QFETCH(QStringList, options);
+    QFETCH(QByteArray, ending);
+    const Result result = run(input, options + QStringList{u"--capability=c"_qs});
+    QVERIFY(result.status != CannotProcess);
+    const QByteArray line = result.capability.split('\n').at(1);
+    QCOMPARE(line.split(',').mid(11).join(','), ending);
+}
+
+namespace {
+
+QByteArray fixed(double value, int decimals)
+{
+    std::string text;
+    holvane::append_fixed(text, value, decimals, false);
+    return QByteArray::fromStdString(text);
+}
+
+// The capability fields a run gives for its first characteristic, by column name.
+QMap<QByteArray, QByteArray> firstCharacteristic(const QByteArray &capability)
+{
+    const QList<QByteArray> lines = capability.split('\n');
+    const QList<QByteArray> names = lines.at(0).split(','), values = lines.at(1).split(',');
+    QMap<QByteArray, QByteArray> fields;
+    for (int i = 0; i < names.size() && i < values.size(); ++i)
+        fields.insert(names.at(i), values.at(i));
+    return fields;
+}
+
+QByteArray indexText(const std::optional<holvane::capability::CapabilityIndex> &index)
+{
+    if (!index)
+        return {};
+    if (index->above_12)
+        return ">12";
+    return fixed(index->value, 2);
+}
+
+} // namespace
+
+void TestBatch::capabilityMatchesTheLibrary()
+{
+    // 200 parts of a centred process, sigma 0.25 round, in a zone of diameter 1.5: the file
+    // gives what the library gives for the same deviations.
+    std::mt19937 random(20);
+    std::normal_distribution<double> normal(0, 0.25);
+    QByteArray input = "serial,id,tolerance,x,y,mx,my\n";
+    holvane::capability::CapabilityAccumulator samples;
+    for (int part = 0; part < 200; ++part) {
+        const QByteArray mx = QByteArray::number(normal(random), 'f', 6);
+        const QByteArray my = QByteArray::number(normal(random), 'f', 6);
+        input += QByteArray::number(part) + ",h,1.5,0,0," + mx + "," + my + "\n";
+        holvane::capability::CapabilitySample sample;
+        sample.dx = mx.toDouble();
+        sample.dy = my.toDouble();
+        sample.zone_radius = 0.75;
+        sample.position = 2 * std::hypot(sample.dx, sample.dy);
+        sample.out = sample.position > 1.5;
+        samples.add(sample);
+    }
+    const holvane::capability::CapabilityResult expected = samples.result();
+    QVERIFY(expected.ppm && expected.ppk && expected.pp);
+    const auto fields = firstCharacteristic(
+        run(input, {u"--capability=c"_qs, u"--decimals=9"_qs, u"--jobs=2"_qs}, 1000).capability);
+    QCOMPARE(fields.value("n"), QByteArray("200"));
+    QCOMPARE(fields.value("out"), QByteArray::number(expected.out));
+    QCOMPARE(fields.value("mean_dx"), fixed(*expected.mean_dx, 9));
+    QCOMPARE(fields.value("sd_dy"), fixed(*expected.sd_dy, 9));
+    QCOMPARE(fields.value("corr"), fixed(*expected.corr, 9));
+    QCOMPARE(fields.value("ppm"), fixed(*expected.ppm, 1));
+    QCOMPARE(fields.value("ppk"), indexText(expected.ppk));
+    QCOMPARE(fields.value("pp"), indexText(expected.pp));
+    QCOMPARE(fields.value("message"), QByteArray());
+}
+
+void TestBatch::capabilityPerPartBonus()
+{
+    // A hole at MMC whose size varies from part to part: each part's deviation counts in its
+    // own zone, the tolerance and that part's bonus.
+    const double sizes[] = {10.0, 10.2, 10.4, 10.6, 10.8, 11.0};
+    const double deviations[][2] = {{0.1, 0.05}, {-0.15, 0.1}, {0.2, -0.1},
+                                    {0.05, 0.3}, {-0.3, -0.2}, {0.25, 0.25}};
+    QByteArray input = "serial,id,feature,modifier,tolerance,size_min,size_max,size,x,y,mx,my\n";
+    holvane::capability::CapabilityAccumulator own, common;
+    for (int part = 0; part < 6; ++part) {
+        input += QByteArray::number(part) + ",h,hole,MMC,0.5,10,11," +
+                 QByteArray::number(sizes[part], 'f', 1) + ",0,0," +
+                 QByteArray::number(deviations[part][0]) + "," +
+                 QByteArray::number(deviations[part][1]) + "\n";
+        holvane::capability::CapabilitySample sample;
+        sample.dx = deviations[part][0];
+        sample.dy = deviations[part][1];
+        sample.zone_radius = (0.5 + (sizes[part] - 10.0)) / 2;
+        own.add(sample);
+        sample.zone_radius = 0.25;
+        common.add(sample);
+    }
+    const auto expected = own.result(), withoutBonus = common.result();
+    QVERIFY(indexText(expected.ppk) != indexText(withoutBonus.ppk));
+    const auto fields = firstCharacteristic(run(input, {u"--capability=c"_qs}).capability);
+    QCOMPARE(fields.value("ppm"), fixed(*expected.ppm, 1));
+    QCOMPARE(fields.value("ppk"), indexText(expected.ppk));
+    QCOMPARE(fields.value("pp"), indexText(expected.pp));
+    QCOMPARE(fields.value("message"), QByteArray());
 }
 
 void TestBatch::recordBoundaries()

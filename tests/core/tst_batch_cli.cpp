@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The built holvane-batch program on small fixtures: its output and summary byte for byte, each
 // exit status with its message on standard error, standard input, a summary that is replaced
-// only when the run succeeds, and a failed write of the output.
+// only when the run succeeds, the capability file (likewise), and a failed write of the output.
 #include "support/TmpfsMount.h"
 
 #include <QtTest>
@@ -83,6 +83,7 @@ private slots:
     void statusAndMessage_data();
     void statusAndMessage();
     void summaryKeptOnFailure();
+    void capabilityFile();
     void failedWrite();
     void closedPipe();
     void summaryOnAFullDisk_data();
@@ -193,6 +194,35 @@ void TestBatchCli::summaryKeptOnFailure()
                                 fixture(u"bolt-circle.csv"_qs)});
     QCOMPARE(unwritable.status, 2);
     QVERIFY(unwritable.err.startsWith("holvane-batch: cannot write the summary "));
+}
+
+void TestBatchCli::capabilityFile()
+{
+    // One hole over 30 parts: the capability file byte for byte, on one thread and on two.
+    const QString path = m_dir.filePath(u"capability.csv"_qs);
+    for (const QString &jobs : {u"1"_qs, u"2"_qs}) {
+        QFile::remove(path);
+        const Run result =
+            run({u"--capability"_qs, path, u"--jobs"_qs, jobs, fixture(u"capability.csv"_qs)});
+        QCOMPARE(result.err, QByteArray());
+        QCOMPARE(result.status, 1); // one part is outside its zone
+        QCOMPARE(contents(path), contents(fixture(u"capability.capability.csv"_qs)));
+    }
+
+    // A run that cannot be processed leaves the old file as it was.
+    {
+        QFile old(path);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("old capability\n");
+    }
+    const Run failed = run({u"--capability"_qs, path, fixture(u"unclosed-quote.csv"_qs)});
+    QCOMPARE(failed.status, 2);
+    QCOMPARE(contents(path), QByteArray("old capability\n"));
+
+    const Run unwritable = run({u"--capability"_qs, m_dir.filePath(u"no/such/folder.csv"_qs),
+                                fixture(u"capability.csv"_qs)});
+    QCOMPARE(unwritable.status, 2);
+    QVERIFY(unwritable.err.startsWith("holvane-batch: cannot write the capability file "));
 }
 
 void TestBatchCli::failedWrite()
