@@ -63,8 +63,8 @@ void connect_pattern_help(TPatternForm &pattern, THelpForm &help)
 }
 
 // The Pattern window's connections; make builds it, wired on its first use or at once (now).
-void connect_pattern_window(TMainForm &main, THelpForm &help,
-                            std::function<TPatternForm *()> make, bool now)
+void connect_pattern_window(TMainForm &main, THelpForm &help, std::function<TPatternForm *()> make,
+                            bool now)
 {
     struct Pattern
     {
