@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "patternwin/ImportGuess.h"
+#include "patternwin/SheetFile.h"
 
 #include "datafile/TextEncoding.h"
 #include "pattern/Columns.h"
@@ -134,6 +135,12 @@ Guess guessOne(const QString &name, const QList<QStringList> &samples, int index
 ImportTable read_import_table(QByteArrayView bytes)
 {
     ImportTable table;
+    // A QIF file is imported as the table of its position characteristics.
+    const std::optional<QByteArray> qif = qif_table_csv(bytes, {}, false, table.error);
+    if (!table.error.isEmpty())
+        return table;
+    if (qif)
+        bytes = *qif;
     const std::string_view text =
         table::without_byte_order_mark(std::string_view(bytes.data(), std::size_t(bytes.size())));
     // The first lines decide the delimiter.

@@ -605,7 +605,7 @@ bool TPatternForm::openFile(const QString &path)
         return false;
     }
     const holvane::SheetFileContent &content = read.content;
-    m_path = path;
+    m_path = content.fromQif ? QString() : path; // a save never writes over a QIF file
     m_comments = content.comments;
     m_savedComments = m_comments;
     // Report fields the file keeps are offered by the next report.
@@ -667,7 +667,9 @@ void TPatternForm::open()
     dialog.setObjectName(QStringLiteral("PatternOpenDialog"));
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setNameFilters({QStringLiteral("CSV files (*.csv)"), QStringLiteral("All files (*)")});
+    dialog.setNameFilters({QStringLiteral("CSV files (*.csv)"),
+                           QStringLiteral("QIF results files (*.qif *.QIF)"),
+                           QStringLiteral("All files (*)")});
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
     openFile(dialog.selectedFiles().constFirst());
@@ -700,6 +702,7 @@ void TPatternForm::importRows()
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setNameFilters({QStringLiteral("CSV and text files (*.csv *.txt *.tsv)"),
+                           QStringLiteral("QIF results files (*.qif *.QIF)"),
                            QStringLiteral("All files (*)")});
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;

@@ -6,6 +6,8 @@
 #include "datafile/TextEncoding.h"
 #include "pattern/CellNumber.h"
 #include "pattern/Columns.h"
+#include "qif/QifCsv.h"
+#include "qif/QifReader.h"
 #include "table/CsvReader.h"
 #include "table/CsvText.h"
 #include "table/SheetCommand.h"
@@ -13,6 +15,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 
 #include <array>
 #include <cstring>
@@ -167,11 +170,20 @@ SheetReadResult read_sheet_file(const QString &path)
     const FileReadResult file = readRegularFile(path);
     SheetReadResult result;
     switch (file.status) {
-    case FileReadResult::Status::Read:
-        result = parse_sheet_csv(file.bytes);
+    case FileReadResult::Status::Read: {
+        QString qifError;
+        const std::optional<QByteArray> qif =
+            qif_table_csv(file.bytes, QFileInfo(path).fileName(), true, qifError);
+        if (!qifError.isEmpty()) {
+            result.error = fileMessage("Cannot read file %1:\n%2.", path, qifError);
+            return result;
+        }
+        result = parse_sheet_csv(qif ? QByteArrayView(*qif) : QByteArrayView(file.bytes));
+        result.content.fromQif = qif.has_value();
         if (!result.ok())
             result.error = fileMessage("Cannot read file %1:\n%2.", path, result.error);
         return result;
+    }
     case FileReadResult::Status::Missing:
         result.error =
             fileMessage("Cannot read file %1:\n%2.", path, QStringLiteral("there is no such file"));
@@ -182,6 +194,24 @@ SheetReadResult read_sheet_file(const QString &path)
     }
     result.error = fileMessage("Cannot read file %1:\n%2.", path, file.error);
     return result;
+}
+
+std::optional<QByteArray> qif_table_csv(QByteArrayView bytes, const QString &sourceName,
+                                        bool withComments, QString &error)
+{
+    const std::string_view text(bytes.data(), std::size_t(bytes.size()));
+    if (!qif::looks_like_qif(text))
+        return std::nullopt;
+    const qif::QifCsv csv = qif::read_qif_csv(text, sourceName.toStdString());
+    if (!csv.ok()) {
+        error = fromUtf8(csv.error);
+        return std::nullopt;
+    }
+    std::size_t skip = 0;
+    if (!withComments)
+        for (const std::string &comment : csv.comments)
+            skip += comment.size() + 1;
+    return QByteArray(csv.text.data() + skip, qsizetype(csv.text.size() - skip));
 }
 
 QString batch_command(pattern::FitMode fit, std::optional<double> maxShift)

@@ -30,6 +30,8 @@ struct SheetFileContent
     std::optional<double> maxShift;
     // Cells that held control characters, which a cell never keeps (compute/BoxText.h).
     int cellsCleaned = 0;
+    // Read from a QIF file: a save must not go back over it.
+    bool fromQif = false;
 };
 
 struct SheetReadResult
@@ -45,7 +47,14 @@ struct SheetReadResult
 // input box keeps of its text: control characters are dropped, and the count says so.
 SheetReadResult parse_sheet_csv(QByteArrayView bytes);
 // Reads the file at path (datafile/SafeFile.h: regular files only); the error names the file.
+// A QIF file (known by its first bytes) is read as the table of its position characteristics.
 SheetReadResult read_sheet_file(const QString &path);
+
+// When bytes are a QIF file's, the CSV text of its table (qif/QifCsv.h), else nothing; error
+// holds the reader's reason (with the line and column) when the file cannot be read.
+// sourceName goes into the "# Source:" comment; withComments: the comment lines lead the text.
+std::optional<QByteArray> qif_table_csv(QByteArrayView bytes, const QString &sourceName,
+                                        bool withComments, QString &error);
 
 struct SheetSaveSettings
 {
