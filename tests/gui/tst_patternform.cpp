@@ -1102,6 +1102,41 @@ void tst_PatternForm::openQifFile()
     QCOMPARE(model()->cellText(0, int(Column::Pattern)), u"B|A|C"_s);
     QCOMPARE(model()->cellText(0, model()->inputColumnNamed(u"cmm_status")), u"PASS"_s);
     QVERIFY(m_form->filePath().isEmpty());
+    // The file's reason is the ERROR row's message.
+    QVERIFY2(resultRole(7, ResultField::Verdict, Qt::ToolTipRole)
+                 .toString()
+                 .contains(u"not diametrical"_s),
+             qPrintable(resultRole(7, ResultField::Verdict, Qt::ToolTipRole).toString()));
+
+    // Every evaluated row agrees with the CMM: no mark. A changed CMM value or status, or a
+    // tolerance the CMM would have given no bonus on, is marked and says how.
+    const int cmmPosition = model()->inputColumnNamed(u"cmm_position");
+    const int cmmStatus = model()->inputColumnNamed(u"cmm_status");
+    const auto mark = [&](int row, int column) {
+        const QModelIndex index = model()->index(row, column);
+        return std::pair(model()->data(index, Qt::BackgroundRole).isValid(),
+                         model()->data(index, Qt::ToolTipRole).toString());
+    };
+    for (int r = 0; r < 7; ++r) {
+        QVERIFY(model()->cmmAgreement(r).statusCompared);
+        QVERIFY(model()->cmmAgreement(r).agrees());
+        QCOMPARE(mark(r, cmmPosition), std::pair(false, QString()));
+        QCOMPARE(mark(r, cmmStatus), std::pair(false, QString()));
+    }
+    QVERIFY(!model()->cmmAgreement(7).compared());
+    QVERIFY(model()->setData(model()->index(0, cmmPosition), u"0.36"_s, Qt::EditRole));
+    QVERIFY(mark(0, cmmPosition).first);
+    QVERIFY2(mark(0, cmmPosition).second.startsWith(u"The CMM gives position 0.36, Holvane 0.35"_s),
+             qPrintable(mark(0, cmmPosition).second));
+    QVERIFY(!mark(0, cmmStatus).first);
+    QVERIFY(model()->setData(model()->index(0, int(Column::Tolerance)), u"0.3"_s, Qt::EditRole));
+    QVERIFY(model()->setData(model()->index(0, cmmStatus), u"FAIL"_s, Qt::EditRole));
+    QVERIFY(mark(0, cmmStatus).first);
+    QVERIFY2(mark(0, cmmStatus).second.startsWith(u"The CMM gave no bonus"_s),
+             qPrintable(mark(0, cmmStatus).second));
+    QVERIFY(model()->setData(model()->index(2, cmmStatus), u"PASS"_s, Qt::EditRole)); // a SIZE row
+    QVERIFY2(mark(2, cmmStatus).second.contains(u"Holvane also checks the size"_s),
+             qPrintable(mark(2, cmmStatus).second));
 
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
