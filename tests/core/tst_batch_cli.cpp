@@ -99,6 +99,7 @@ private slots:
     void helpAndVersion();
     void qifFiles_data();
     void qifFiles();
+    void qifThroughAPipe();
     void qifDisagreement_data();
     void qifDisagreement();
     void qifRefused_data();
@@ -491,6 +492,23 @@ void TestBatchCli::qifFiles()
     QCOMPARE(compared.status, compareStatus);
     QCOMPARE(QifOutput(compared.out).column("cmm_agree"), agreement);
     QCOMPARE(QifOutput(compared.out).column("verdict"), verdicts);
+}
+
+// Standard input that is a pipe, which cannot be read twice, gives what a file gives.
+void TestBatchCli::qifThroughAPipe()
+{
+    const QString path = qifFixture(u"WIDGET_QIF_RESULTS.QIF"_qs);
+    const Run fromFile = run({u"-"_qs}, path);
+    QProcess process;
+    process.start(program, {u"-"_qs});
+    QVERIFY(process.waitForStarted());
+    process.write(contents(path));
+    process.closeWriteChannel();
+    QVERIFY(process.waitForFinished(60000));
+    QCOMPARE(process.readAllStandardError(), QByteArray());
+    QCOMPARE(process.exitCode(), 1);
+    QVERIFY(fromFile.out.contains("# Source: standard input, QIF 3.0.0\n"));
+    QCOMPARE(process.readAllStandardOutput(), fromFile.out);
 }
 
 void TestBatchCli::qifDisagreement_data()
