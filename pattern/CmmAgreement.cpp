@@ -2,32 +2,12 @@
 #include "pattern/CmmAgreement.h"
 
 #include "pattern/CellNumber.h"
+#include "pattern/Words.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 
 namespace holvane::pattern {
-
-namespace {
-
-std::string_view trimmed(std::string_view text)
-{
-    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front())))
-        text.remove_prefix(1);
-    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back())))
-        text.remove_suffix(1);
-    return text;
-}
-
-bool sameWord(std::string_view text, std::string_view word)
-{
-    return std::equal(text.begin(), text.end(), word.begin(), word.end(), [](char a, char b) {
-        return std::toupper(static_cast<unsigned char>(a)) == b;
-    });
-}
-
-} // namespace
 
 CmmAgreement compare_with_cmm(std::string_view cmmPosition, std::string_view cmmStatus,
                               const RowResult &row, Verdict final)
@@ -45,10 +25,10 @@ CmmAgreement compare_with_cmm(std::string_view cmmPosition, std::string_view cmm
         agreement.positionDiffers =
             difference > CmmAbsoluteTolerance && difference > CmmRelativeTolerance * larger;
     }
-    const std::string_view status = trimmed(cmmStatus);
-    if (sameWord(status, "PASS") || sameWord(status, "FAIL")) {
+    const std::string_view status = trimmed_word(cmmStatus);
+    if (is_word(status, "pass") || is_word(status, "fail")) {
         agreement.statusCompared = true;
-        agreement.cmmPasses = sameWord(status, "PASS");
+        agreement.cmmPasses = is_word(status, "pass");
         agreement.statusDiffers = agreement.cmmPasses != (final == Verdict::Pass);
     }
     return agreement;

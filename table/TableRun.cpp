@@ -7,6 +7,7 @@
 #include "pattern/Row.h"
 #include "pattern/SheetEvaluation.h"
 #include "pattern/Summary.h"
+#include "pattern/Words.h"
 #include "table/CsvReader.h"
 #include "table/CsvText.h"
 #include "table/SheetCommand.h"
@@ -267,14 +268,7 @@ bool Run::readHeader(std::string_view header, long line, std::string &out)
     m_dropped.assign(m_columns, false);
     m_index.fill(-1);
     const auto named = [&](std::size_t i, std::string_view name) {
-        std::string_view text = names[i];
-        while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
-            text.remove_prefix(1);
-        while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
-            text.remove_suffix(1);
-        return std::equal(text.begin(), text.end(), name.begin(), name.end(), [](char a, char b) {
-            return (a >= 'A' && a <= 'Z' ? char(a - 'A' + 'a') : a) == b;
-        });
+        return is_word(trimmed_word(names[i]), name);
     };
     for (std::size_t i = 0; i < m_columns; ++i) {
         if (named(i, FileErrorColumn))
