@@ -534,7 +534,9 @@ void TPatternForm::updateViews()
                                                                 : -1;
     m_shownPattern = pattern;
 
-    Summary->setText(holvane::summary_text(*Model, pattern));
+    Summary->setText(m_fileNote.isEmpty()
+                         ? holvane::summary_text(*Model, pattern)
+                         : holvane::summary_text(*Model, pattern) + u'\n' + m_fileNote);
     const bool pass =
         pattern >= 0 && (Model->patterns()[std::size_t(pattern)].summary.fitted
                              ? Model->patterns()[std::size_t(pattern)].summary.fitVerdict ==
@@ -608,6 +610,7 @@ bool TPatternForm::openFile(const QString &path)
     m_path = content.fromQif ? QString() : path; // a save never writes over a QIF file
     m_comments = content.comments;
     m_savedComments = m_comments;
+    m_fileNote = content.qifNote;
     // Report fields the file keeps are offered by the next report.
     if (fileHasReportFields())
         holvane::remembered_report_fields() = holvane::from_comment_lines(m_comments);

@@ -140,6 +140,7 @@ private:
     QString m_path;
     QStringList m_comments; // kept from the opened file
     QStringList m_savedComments;
+    QString m_fileNote; // what the window says of the file opened (a QIF file's rows)
     char m_delimiter = ',';
     holvane::pattern::FitMode m_savedFit = holvane::pattern::FitMode::None;
     QString m_savedMaxShift;

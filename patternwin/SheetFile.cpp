@@ -171,15 +171,16 @@ SheetReadResult read_sheet_file(const QString &path)
     SheetReadResult result;
     switch (file.status) {
     case FileReadResult::Status::Read: {
-        QString qifError;
+        QString qifError, qifNote;
         const std::optional<QByteArray> qif =
-            qif_table_csv(file.bytes, QFileInfo(path).fileName(), true, qifError);
+            qif_table_csv(file.bytes, QFileInfo(path).fileName(), true, qifError, &qifNote);
         if (!qifError.isEmpty()) {
             result.error = fileMessage("Cannot read file %1:\n%2.", path, qifError);
             return result;
         }
         result = parse_sheet_csv(qif ? QByteArrayView(*qif) : QByteArrayView(file.bytes));
         result.content.fromQif = qif.has_value();
+        result.content.qifNote = qifNote;
         if (!result.ok())
             result.error = fileMessage("Cannot read file %1:\n%2.", path, result.error);
         return result;
@@ -197,7 +198,7 @@ SheetReadResult read_sheet_file(const QString &path)
 }
 
 std::optional<QByteArray> qif_table_csv(QByteArrayView bytes, const QString &sourceName,
-                                        bool withComments, QString &error)
+                                        bool withComments, QString &error, QString *note)
 {
     const std::string_view text(bytes.data(), std::size_t(bytes.size()));
     if (!qif::looks_like_qif(text))
@@ -206,6 +207,12 @@ std::optional<QByteArray> qif_table_csv(QByteArrayView bytes, const QString &sou
     if (!csv.ok()) {
         error = fromUtf8(csv.error);
         return std::nullopt;
+    }
+    if (note) {
+        *note = QStringLiteral("%1 position characteristics are rows.").arg(csv.rows);
+        if (!csv.leftAside.empty())
+            *note += QStringLiteral(" Other characteristics are not rows: %1.")
+                         .arg(fromUtf8(csv.leftAside));
     }
     std::size_t skip = 0;
     if (!withComments)

@@ -32,6 +32,8 @@ struct SheetFileContent
     int cellsCleaned = 0;
     // Read from a QIF file: a save must not go back over it.
     bool fromQif = false;
+    // For a QIF file, what became rows and what did not, to be told when it opens.
+    QString qifNote;
 };
 
 struct SheetReadResult
@@ -53,8 +55,9 @@ SheetReadResult read_sheet_file(const QString &path);
 // When bytes are a QIF file's, the CSV text of its table (qif/QifCsv.h), else nothing; error
 // holds the reader's reason (with the line and column) when the file cannot be read.
 // sourceName goes into the "# Source:" comment; withComments: the comment lines lead the text.
+// note (when given): how many rows, and the characteristics left aside.
 std::optional<QByteArray> qif_table_csv(QByteArrayView bytes, const QString &sourceName,
-                                        bool withComments, QString &error);
+                                        bool withComments, QString &error, QString *note = nullptr);
 
 struct SheetSaveSettings
 {

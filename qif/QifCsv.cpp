@@ -40,6 +40,8 @@ QifCsv qif_csv(const QifTable &table)
         return csv;
     }
     csv.comments = table.comments;
+    csv.leftAside = table.left_aside_text();
+    csv.rows = table.rows.size();
     for (const std::string &comment : table.comments) {
         csv.text.append(comment);
         csv.text.push_back('\n');

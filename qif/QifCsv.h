@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,6 +19,8 @@ struct QifCsv
 {
     std::string text;                  // the CSV text (empty when error is set)
     std::vector<std::string> comments; // the comment lines of text ("# Units: mm"...)
+    std::string leftAside;             // QifTable::left_aside_text()
+    std::size_t rows = 0;              // the rows of the table
     // Why the file cannot be read, with the line and column where that is known.
     std::string error;
 

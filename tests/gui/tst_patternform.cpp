@@ -1102,6 +1102,10 @@ void tst_PatternForm::openQifFile()
     QCOMPARE(model()->cellText(0, int(Column::Pattern)), u"B|A|C"_s);
     QCOMPARE(model()->cellText(0, model()->inputColumnNamed(u"cmm_status")), u"PASS"_s);
     QVERIFY(m_form->filePath().isEmpty());
+    const QString summary = m_form->findChild<QLabel *>(u"PatternSummary"_s)->text();
+    QVERIFY2(summary.contains(u"8 position characteristics are rows. Other characteristics are "
+                              "not rows: Flatness 5, Perpendicularity 2, Diameter 7,"_s),
+             qPrintable(summary));
     // The file's reason is the ERROR row's message.
     QVERIFY2(resultRole(7, ResultField::Verdict, Qt::ToolTipRole)
                  .toString()
