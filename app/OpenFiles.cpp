@@ -3,6 +3,7 @@
 
 #include "app/MainUnit.h"
 #include "datafile/SafeFile.h"
+#include "qif/QifReader.h"
 #include "widgets/ErrorReport.h"
 #include "widgets/ScaledLayout.h"
 
@@ -17,6 +18,7 @@
 #include <QUrl>
 
 #include <exception>
+#include <string_view>
 #include <utility>
 
 using namespace Qt::StringLiterals;
@@ -99,7 +101,7 @@ private:
 FileKind file_kind(const QString &path)
 {
     const QString suffix = QFileInfo(path).suffix().toLower();
-    if (suffix == u"csv"_s || suffix == u"tsv"_s || suffix == u"txt"_s)
+    if (suffix == u"csv"_s || suffix == u"tsv"_s || suffix == u"txt"_s || suffix == u"qif"_s)
         return FileKind::PatternFile;
     return FileKind::DataFile;
 }
@@ -123,7 +125,9 @@ bool open_file(TMainForm &main, const QString &path)
     }
 
     try {
-        if (file_kind(path) == FileKind::PatternFile) {
+        // A QIF file is known by its content too, whatever its name.
+        const std::string_view head(read.bytes.data(), std::size_t(read.bytes.size()));
+        if (file_kind(path) == FileKind::PatternFile || qif::looks_like_qif(head)) {
             if (const PatternFileOpener &opener = patternOpener()) {
                 opener(path);
             } else {

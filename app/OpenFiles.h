@@ -16,7 +16,8 @@ namespace holvane {
 
 enum class FileKind {
     DataFile,   // the main window's: .hvfile, and any name that is not a pattern file's
-    PatternFile // the Pattern window's: .csv, .tsv, .txt (any letter case)
+    PatternFile // the Pattern window's: .csv, .tsv, .txt, .qif (any letter case), and a QIF file
+                // by its content
 };
 
 FileKind file_kind(const QString &path);

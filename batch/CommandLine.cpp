@@ -29,7 +29,8 @@ std::string usage_text()
     return "Usage: holvane-batch [OPTIONS] [FILE]\n"
            "Checks the true position of every feature (hole or pin) in a CSV table, one row\n"
            "a feature, and appends the results to each row. Reads FILE, or standard input\n"
-           "when FILE is absent or -, and writes to standard output.\n"
+           "when FILE is absent or -, and writes to standard output. A QIF 3 results file\n"
+           "(XML) is read as the table of its position characteristics.\n"
            "\n"
            "Columns, found by name in any order and letter case: pattern, id, feature\n"
            "(hole|pin), modifier (RFS|MMC|LMC), tolerance, size_max, size_min, size, x, y,\n"
@@ -45,10 +46,13 @@ std::string usage_text()
            "  --delimiter D      , or ; or tab (default: found from the header)\n"
            "  --decimal-comma    numbers read and written with a decimal comma\n"
            "  --decimals N       decimals of the numbers written, 0 to 12 (default 4)\n"
+           "  --compare-cmm      append cmm_agree: whether cmm_position and cmm_status agree\n"
+           "                     (yes, position, status, both); a disagreement fails\n"
            "  --help             show this text\n"
            "  --version          show the version\n"
            "\n"
-           "Exit status: 0 when every feature passes, 1 when one does not, 2 when the input\n"
+           "Exit status: 0 when every feature passes, 1 when one does not (or disagrees with\n"
+           "the CMM under --compare-cmm), 2 when the input\n"
            "cannot be processed.\n";
 }
 
@@ -89,8 +93,8 @@ CommandLine parse_command_line(const std::vector<std::string> &arguments)
             value = arguments[++i];
             return true;
         };
-        const bool flag =
-            argument == "--help" || argument == "--version" || argument == "--decimal-comma";
+        const bool flag = argument == "--help" || argument == "--version" ||
+                          argument == "--decimal-comma" || argument == "--compare-cmm";
         if (flag && value)
             return error("option " + argument + " takes no value");
         if (argument == "--help") {
@@ -103,6 +107,10 @@ CommandLine parse_command_line(const std::vector<std::string> &arguments)
         }
         if (argument == "--decimal-comma") {
             options.decimalComma = true;
+            continue;
+        }
+        if (argument == "--compare-cmm") {
+            options.compareCmm = true;
             continue;
         }
         if (argument != "--fit" && argument != "--max-shift" && argument != "--jobs" &&

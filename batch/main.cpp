@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // holvane-batch: the command-line front of the pattern computation. Opens the input, runs the
 // batch, writes the summary file and maps the outcome to the exit status.
+#include "batch/BatchInput.h"
 #include "batch/BatchRun.h"
 #include "batch/CommandLine.h"
 #include "batch/OutputFile.h"
@@ -9,10 +10,8 @@
 
 #include <QByteArrayView>
 
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
 #include <unistd.h>
 
 namespace {
@@ -49,21 +48,18 @@ int main(int argc, char *argv[])
     }
 
     const BatchOptions &options = line.options;
-    int input = STDIN_FILENO;
-    if (!options.input.empty() && options.input != "-") {
-        input = ::open(options.input.c_str(), O_RDONLY | O_CLOEXEC);
-        if (input < 0) {
-            complain("cannot open " + options.input + ": " + std::strerror(errno));
-            return CannotProcess;
-        }
+    BatchInput input;
+    if (std::string error; !input.open(options.input, error)) {
+        complain(error);
+        return CannotProcess;
     }
     // An output file that is the input or standard output would replace it: refused before
     // anything is read.
     const auto refused = [&](bool wanted, const std::string &path, const char *what) {
         if (!wanted)
             return false;
-        const std::string refusal =
-            output_file_refusal(path, {{input, "the input"}, {STDOUT_FILENO, "standard output"}});
+        const std::string refusal = output_file_refusal(
+            path, {{input.fd(), "the input"}, {STDOUT_FILENO, "standard output"}});
         if (refusal.empty())
             return false;
         complain(std::string("cannot write the ") + what + " " + path + ": " + refusal);
@@ -71,37 +67,29 @@ int main(int argc, char *argv[])
     };
     if (refused(options.summary, options.summaryPath, "summary") ||
         refused(options.capability, options.capabilityPath, "capability file")) {
-        if (input != STDIN_FILENO)
-            ::close(input);
         return CannotProcess;
     }
-    int readErrno = 0;
+    if (std::string error; !input.read_qif(error)) {
+        complain(error);
+        return CannotProcess;
+    }
     BatchStreams streams;
-    streams.read = [&](char *buffer, std::size_t size) -> long {
-        for (;;) {
-            const ssize_t got = ::read(input, buffer, size);
-            if (got < 0 && errno == EINTR)
-                continue;
-            if (got < 0)
-                readErrno = errno;
-            return static_cast<long>(got);
-        }
-    };
-    streams.readErrorText = [&] {
-        return std::string(std::strerror(readErrno));
-    };
+    input.connect(streams);
     streams.write = [](std::string_view data) {
         return writeAll(STDOUT_FILENO, data);
     };
 
-    const BatchOutcome outcome = run_batch(options, streams);
-    if (input != STDIN_FILENO)
-        ::close(input);
+    BatchOutcome outcome = run_batch(options, streams);
     if (outcome.status == CannotProcess) {
         complain(outcome.error);
         return CannotProcess;
     }
     if (options.summary) {
+        // A QIF file's comment lines (the characteristics left aside) head its summary.
+        std::string comments;
+        for (const std::string &comment : input.comments())
+            comments.append(comment).push_back('\n');
+        outcome.summary.insert(0, comments);
         const std::string error = write_output_file(options.summaryPath, outcome.summary);
         if (!error.empty()) {
             complain("cannot write the summary " + options.summaryPath + ": " + error);

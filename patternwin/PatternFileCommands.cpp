@@ -72,7 +72,8 @@ bool TPatternForm::openFile(const QString &path)
         return false;
     }
     const holvane::SheetFileContent &content = read.content;
-    m_doc.path = path;
+    m_doc.path = content.fromQif ? QString() : path; // a save never writes over a QIF file
+    m_fileNote = content.qifNote;
     m_doc.comments = content.comments;
     m_doc.savedComments = m_doc.comments;
     // Report fields the file keeps are offered by the next report.
@@ -134,7 +135,8 @@ void TPatternForm::open()
     dialog.setObjectName(QStringLiteral("PatternOpenDialog"));
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setNameFilters({tr("CSV files (*.csv)"), tr("All files (*)")});
+    dialog.setNameFilters(
+        {tr("CSV files (*.csv)"), tr("QIF results files (*.qif *.QIF)"), tr("All files (*)")});
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
     openFile(dialog.selectedFiles().constFirst());
@@ -166,7 +168,8 @@ void TPatternForm::importRows()
     dialog.setObjectName(QStringLiteral("PatternImportDialog"));
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setNameFilters({tr("CSV and text files (*.csv *.txt *.tsv)"), tr("All files (*)")});
+    dialog.setNameFilters({tr("CSV and text files (*.csv *.txt *.tsv)"),
+                           tr("QIF results files (*.qif *.QIF)"), tr("All files (*)")});
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
     importFile(dialog.selectedFiles().constFirst());

@@ -7,6 +7,7 @@
 #include "pattern/SheetEvaluation.h"
 #include "patternwin/SheetCommands.h"
 #include "sheet/ShownText.h"
+#include "table/TableRun.h"
 #include "text/NumberFormat.h"
 
 #include <QBrush>
@@ -110,6 +111,7 @@ constexpr std::array<const char *, 13> ResultHints = {
 const QColor FailColour = QColor::fromRgb(FailColourRgb);
 const QColor ResultBackground(0xf2, 0xf2, 0xf2);
 const QColor ErrorCellBackground(0xfb, 0xdf, 0xdf);
+const QColor CmmDisagreementBackground(0xff, 0xe8, 0xb0);
 
 // Lower case without blanks and underscores: "Measured X" and "measured_x" compare equal.
 QString squeezed(QStringView name)
@@ -287,6 +289,12 @@ void TPatternModel::setSheet(const QStringList &extraNames, const QList<SheetRow
             break;
         }
     }
+    const auto named = [this](std::string_view name) {
+        return inputColumnNamed(QString::fromLatin1(name.data(), qsizetype(name.size())));
+    };
+    m_fileErrorColumn = named(table::FileErrorColumn);
+    m_cmmPositionColumn = named(pattern::CmmPositionColumn);
+    m_cmmStatusColumn = named(pattern::CmmStatusColumn);
     m_rows.clear();
     for (const SheetRow &row : rows) {
         SheetRow kept = row;
@@ -341,6 +349,60 @@ const pattern::FittedRow *TPatternModel::fitted(int row) const
 Verdict TPatternModel::finalVerdict(int row) const
 {
     return m_states[std::size_t(row)].final;
+}
+
+pattern::CmmAgreement TPatternModel::cmmAgreement(int row) const
+{
+    const RowState &state = m_states[std::size_t(row)];
+    if (state.blank || (m_cmmPositionColumn < 0 && m_cmmStatusColumn < 0))
+        return {};
+    const auto cell = [&](int column) {
+        return column < 0 ? std::string() : cellText(row, column).toStdString();
+    };
+    return pattern::compare_with_cmm(cell(m_cmmPositionColumn), cell(m_cmmStatusColumn),
+                                     state.result, state.final);
+}
+
+// How the CMM's position or status differs from Holvane's; empty when it does not.
+QString TPatternModel::cmmToolTip(int row, int column) const
+{
+    const pattern::CmmAgreement agreement = cmmAgreement(row);
+    const pattern::RowResult &r = m_states[std::size_t(row)].result;
+    const Verdict final = m_states[std::size_t(row)].final;
+    const auto number = [this](double value) {
+        return strnum(value, m_decimalPoint);
+    };
+    // Positions with the digits that tell them apart; 1e-6 and less may be the difference.
+    const auto digits = [this](double value, int precision) {
+        return QString::number(value, 'g', precision).replace(u'.', m_decimalPoint);
+    };
+    if (column == m_cmmPositionColumn && agreement.positionDiffers)
+        return QStringLiteral("The CMM gives position %1, Holvane %2: they differ by %3.")
+            .arg(digits(agreement.cmmPosition, 12), digits(r.position, 12),
+                 digits(agreement.cmmPosition - r.position, 3));
+    if (column != m_cmmStatusColumn || !agreement.statusDiffers)
+        return {};
+    const QString ours = QString::fromLatin1(pattern::verdict_text(final));
+    if (agreement.cmmPasses) {
+        if (r.sizeOut)
+            return QStringLiteral("The CMM passes the position; Holvane also checks the size, "
+                                  "which is outside its limits (%1).")
+                .arg(ours);
+        if (final != r.verdict)
+            return QStringLiteral("The CMM passes it; after the fit Holvane gives %1.").arg(ours);
+        return QStringLiteral("The CMM passes it; Holvane's position %1 is beyond the allowed %2 "
+                              "(%3).")
+            .arg(number(r.position), number(r.allowed), ours);
+    }
+    if (r.bonus > 0 && r.position > r.tolerance)
+        return QStringLiteral("The CMM gave no bonus: the position %1 is beyond the tolerance "
+                              "%2 but within the allowed %3 with the bonus %4 (PASS).")
+            .arg(number(r.position), number(r.tolerance), number(r.allowed), number(r.bonus));
+    if (final != r.verdict)
+        return QStringLiteral("The CMM fails it; the fit passes it (PASS).");
+    return QStringLiteral("The CMM fails it; Holvane's position %1 is within the allowed %2 "
+                          "(PASS).")
+        .arg(number(r.position), number(r.allowed));
 }
 
 QString TPatternModel::rowId(int row) const
@@ -412,6 +474,11 @@ void TPatternModel::recompute()
                     rowCells[*column] = text;
                 }
                 state.result = pattern::evaluate_row(rowCells, options);
+                // A QIF file's reason why the row cannot be evaluated is its message.
+                if (m_fileErrorColumn >= 0 && !cells[m_fileErrorColumn].trimmed().isEmpty()) {
+                    state.result.verdict = Verdict::Error;
+                    state.result.message = cells[m_fileErrorColumn].trimmed().toStdString();
+                }
             }
             state.dirty = false;
             changed[i] = 1;
@@ -576,10 +643,20 @@ QVariant TPatternModel::inputData(int row, int column, int role) const
         return numeric ? QVariant(Qt::AlignRight | Qt::AlignVCenter)
                        : QVariant(Qt::AlignLeft | Qt::AlignVCenter);
     case Qt::BackgroundRole:
-        return errorCell ? QVariant(QBrush(ErrorCellBackground)) : QVariant();
+        if (errorCell)
+            return QBrush(ErrorCellBackground);
+        if (!state.blank && (column == m_cmmPositionColumn || column == m_cmmStatusColumn) &&
+            !cmmToolTip(row, column).isEmpty())
+            return QBrush(CmmDisagreementBackground);
+        return {};
     case Qt::ToolTipRole:
         if (errorCell)
             return messageText(state.result.message);
+        if (!state.blank && (column == m_cmmPositionColumn || column == m_cmmStatusColumn)) {
+            const QString how = cmmToolTip(row, column);
+            if (!how.isEmpty())
+                return how;
+        }
         if (numeric && !text.isEmpty() && !plainNumberText(text))
             return shown_text(text,
                               400); // an expression or the notation: the text behind the value

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "pattern/CmmAgreement.h"
 #include "pattern/Columns.h"
 #include "pattern/PatternFit.h"
 #include "pattern/Row.h"
@@ -120,6 +121,9 @@ public:
     const pattern::FittedRow *fitted(int row) const;
     // The row's final result (pattern::final_verdict).
     pattern::Verdict finalVerdict(int row) const;
+    // How the row agrees with the CMM's own position and status, when the sheet has the
+    // cmm_position or cmm_status column of a QIF file (pattern/CmmAgreement.h).
+    pattern::CmmAgreement cmmAgreement(int row) const;
     // How the row's results follow from its cells (pattern/RowWorking.h), one step a line, in
     // the locale's decimal point; an error row's message; nothing for a blank row.
     QStringList workingLines(int row) const;
@@ -183,11 +187,16 @@ private:
     QVariant resultData(int row, ResultField field, int role) const;
     QString displayName(std::string_view libraryName) const;
     QString messageText(std::string_view message) const;
+    QString cmmToolTip(int row, int column) const;
 
     std::vector<SheetRow> m_rows;
     std::vector<RowState> m_states;
     QStringList m_extraNames;
     int m_maxShiftColumn = -1;
+    // Columns of a QIF file: why a row cannot be evaluated, the CMM's position and status.
+    int m_fileErrorColumn = -1;
+    int m_cmmPositionColumn = -1;
+    int m_cmmStatusColumn = -1;
     pattern::FitMode m_fitMode = pattern::FitMode::None;
     std::optional<double> m_maxShift;
     bool m_fitChanged = true;

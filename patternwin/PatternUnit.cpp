@@ -190,7 +190,9 @@ void TPatternForm::updateViews()
                                                                 : -1;
     m_shownPattern = pattern;
 
-    Summary->setText(holvane::summary_text(*Model, pattern));
+    Summary->setText(m_fileNote.isEmpty()
+                         ? holvane::summary_text(*Model, pattern)
+                         : holvane::summary_text(*Model, pattern) + u'\n' + m_fileNote);
     const bool pass =
         pattern >= 0 && (Model->patterns()[std::size_t(pattern)].summary.fitted
                              ? Model->patterns()[std::size_t(pattern)].summary.fitVerdict ==

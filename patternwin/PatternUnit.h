@@ -152,6 +152,7 @@ private:
         QString savedMaxShift;
     };
     Document m_doc;
+    QString m_fileNote; // what the window says of the file opened (a QIF file's rows)
     std::function<holvane::CalculateInputs()> m_mainInputs;
     int m_shownPattern = -1;
 };

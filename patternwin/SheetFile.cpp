@@ -13,6 +13,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 
 #include <array>
 #include <cstring>
@@ -167,11 +168,21 @@ SheetReadResult read_sheet_file(const QString &path)
     const FileReadResult file = readRegularFile(path);
     SheetReadResult result;
     switch (file.status) {
-    case FileReadResult::Status::Read:
-        result = parse_sheet_csv(file.bytes);
+    case FileReadResult::Status::Read: {
+        QString qifError, qifNote;
+        const std::optional<QByteArray> qif =
+            qif_table_csv(file.bytes, QFileInfo(path).fileName(), true, qifError, &qifNote);
+        if (!qifError.isEmpty()) {
+            result.error = fileMessage("Cannot read file %1:\n%2.", path, qifError);
+            return result;
+        }
+        result = parse_sheet_csv(qif ? QByteArrayView(*qif) : QByteArrayView(file.bytes));
+        result.content.fromQif = qif.has_value();
+        result.content.qifNote = qifNote;
         if (!result.ok())
             result.error = fileMessage("Cannot read file %1:\n%2.", path, result.error);
         return result;
+    }
     case FileReadResult::Status::Missing:
         result.error =
             fileMessage("Cannot read file %1:\n%2.", path, QStringLiteral("there is no such file"));

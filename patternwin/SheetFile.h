@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "sheet/ImportGuess.h"
+
 #include "pattern/BestFit.h"
 #include "patternwin/PatternModel.h"
 
@@ -30,6 +32,10 @@ struct SheetFileContent
     std::optional<double> maxShift;
     // Cells that held control characters, which a cell never keeps (compute/BoxText.h).
     int cellsCleaned = 0;
+    // Read from a QIF file: a save must not go back over it.
+    bool fromQif = false;
+    // For a QIF file, what became rows and what did not, to be told when it opens.
+    QString qifNote;
 };
 
 struct SheetReadResult
@@ -45,6 +51,7 @@ struct SheetReadResult
 // input box keeps of its text: control characters are dropped, and the count says so.
 SheetReadResult parse_sheet_csv(QByteArrayView bytes);
 // Reads the file at path (datafile/SafeFile.h: regular files only); the error names the file.
+// A QIF file (known by its first bytes) is read as the table of its position characteristics.
 SheetReadResult read_sheet_file(const QString &path);
 
 struct SheetSaveSettings

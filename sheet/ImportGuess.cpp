@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "sheet/ImportGuess.h"
 
+#include "qif/QifCsv.h"
+#include "qif/QifReader.h"
+
 #include "datafile/TextEncoding.h"
 #include "pattern/Columns.h"
 #include "table/CsvReader.h"
@@ -134,6 +137,12 @@ Guess guessOne(const QString &name, const QList<QStringList> &samples, int index
 ImportTable read_import_table(QByteArrayView bytes)
 {
     ImportTable table;
+    // A QIF file is imported as the table of its position characteristics.
+    const std::optional<QByteArray> qif = qif_table_csv(bytes, {}, false, table.error);
+    if (!table.error.isEmpty())
+        return table;
+    if (qif)
+        bytes = *qif;
     const std::string_view text =
         table::without_byte_order_mark(std::string_view(bytes.data(), std::size_t(bytes.size())));
     // The first lines decide the delimiter.
@@ -194,6 +203,30 @@ int guess_header_record(const QList<QStringList> &records)
         }
     }
     return best;
+}
+
+std::optional<QByteArray> qif_table_csv(QByteArrayView bytes, const QString &sourceName,
+                                        bool withComments, QString &error, QString *note)
+{
+    const std::string_view text(bytes.data(), std::size_t(bytes.size()));
+    if (!qif::looks_like_qif(text))
+        return std::nullopt;
+    const qif::QifCsv csv = qif::read_qif_csv(text, sourceName.toStdString());
+    if (!csv.ok()) {
+        error = QString::fromStdString(csv.error);
+        return std::nullopt;
+    }
+    if (note) {
+        *note = QStringLiteral("%1 position characteristics are rows.").arg(csv.rows);
+        if (!csv.leftAside.empty())
+            *note += QStringLiteral(" Other characteristics are not rows: %1.")
+                         .arg(QString::fromStdString(csv.leftAside));
+    }
+    std::size_t skip = 0;
+    if (!withComments)
+        for (const std::string &comment : csv.comments)
+            skip += comment.size() + 1;
+    return QByteArray(csv.text.data() + skip, qsizetype(csv.text.size() - skip));
 }
 
 } // namespace holvane

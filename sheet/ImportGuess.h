@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <array>
+#include <optional>
 
 // Reading a CSV or tab-separated file whose columns are named otherwise (a CMM export) and
 // guessing which of its columns holds which of the sheet's input columns.
@@ -35,5 +36,12 @@ std::array<int, ImportColumns> guess_import_columns(const QStringList &header,
 // The record most likely to be the header among the first ones: the first with the most
 // guessed columns (0 when none names any).
 int guess_header_record(const QList<QStringList> &records);
+
+// When bytes are a QIF file's, the CSV text of its table (qif/QifCsv.h), else nothing; error
+// holds the reader's reason (with the line and column) when the file cannot be read.
+// sourceName goes into the "# Source:" comment; withComments: the comment lines lead the text.
+// note (when given): how many rows, and the characteristics left aside.
+std::optional<QByteArray> qif_table_csv(QByteArrayView bytes, const QString &sourceName,
+                                        bool withComments, QString &error, QString *note = nullptr);
 
 } // namespace holvane

@@ -2,11 +2,13 @@
 #include "table/TableRun.h"
 
 #include "capability/Capability.h"
+#include "pattern/CmmAgreement.h"
 #include "pattern/Columns.h"
 #include "pattern/PatternFit.h"
 #include "pattern/Row.h"
 #include "pattern/SheetEvaluation.h"
 #include "pattern/Summary.h"
+#include "pattern/Words.h"
 #include "table/CsvReader.h"
 #include "table/CsvText.h"
 #include "table/SheetCommand.h"
@@ -68,6 +70,7 @@ struct FitRow
 {
     RowResult result;
     Stored prefix, key, serial, id;
+    Stored cmmPosition, cmmStatus; // with --compare-cmm
     bool defaultId = false;
     std::size_t pattern = 0; // filled in when the input has ended
 };
@@ -124,6 +127,9 @@ private:
     void writeResults(std::string &out, const RowResult &row, const FittedRow *fitted) const;
     void writeNumber(std::string &out, double value, int decimals) const;
     Stored store(Piece &piece, std::string_view text) const;
+    static std::string_view field(const CsvRecord &record, int index);
+    bool writeAgreement(std::string &out, std::string_view cmmPosition, std::string_view cmmStatus,
+                        const RowResult &row, Verdict final) const;
 
     bool keepsRows() const { return m_options.summary || m_options.capability; }
     std::string_view text(const Piece &piece, Stored stored) const
@@ -151,6 +157,8 @@ private:
     bool m_dropsColumns = false;
     std::array<int, ColumnCount> m_index{}; // the input column of each of ours, or -1
     int m_serial = -1;                      // the serial column, or -1
+    int m_fileError = -1;                   // the FileErrorColumn, or -1
+    int m_cmmPosition = -1, m_cmmStatus = -1;
 
     std::string m_pending; // read, not yet handed on; starts at a record boundary
     bool m_eof = false;
@@ -295,7 +303,21 @@ bool Run::readHeader(std::string_view header, long line, std::string &out)
     m_columns = names.size();
     m_dropped.assign(m_columns, false);
     m_index.fill(-1);
+    const auto named = [&](std::size_t i, std::string_view name) {
+        return is_word(trimmed_word(names[i]), name);
+    };
     for (std::size_t i = 0; i < m_columns; ++i) {
+        if (named(i, FileErrorColumn))
+            m_fileError = static_cast<int>(i);
+        else if (named(i, CmmPositionColumn))
+            m_cmmPosition = static_cast<int>(i);
+        else if (named(i, CmmStatusColumn))
+            m_cmmStatus = static_cast<int>(i);
+        else if (m_options.compareCmm && named(i, CmmAgreeColumn)) {
+            m_dropped[i] = true; // replaced by the agreement at the end
+            m_dropsColumns = true;
+            continue;
+        }
         if (const auto column = column_from_header(names[i])) {
             int &index = m_index[static_cast<std::size_t>(*column)];
             if (index >= 0)
@@ -318,6 +340,10 @@ bool Run::readHeader(std::string_view header, long line, std::string &out)
             return fail("line " + std::to_string(line) + ": the header has no " +
                         std::string(column_name(column)) + " column");
     }
+    if (m_options.compareCmm && m_cmmPosition < 0 && m_cmmStatus < 0)
+        return fail("line " + std::to_string(line) + ": the header has no " +
+                    std::string(CmmPositionColumn) + " or " + std::string(CmmStatusColumn) +
+                    " column to compare with");
 
     bool first = true;
     for (std::size_t i = 0; i < m_columns; ++i) {
@@ -333,6 +359,10 @@ bool Run::readHeader(std::string_view header, long line, std::string &out)
         out.push_back(m_delimiter);
         out.append(result_column_name(static_cast<ResultColumn>(r)));
     }
+    if (m_options.compareCmm) {
+        out.push_back(m_delimiter);
+        out.append(CmmAgreeColumn);
+    }
     out.push_back('\n');
     return true;
 }
@@ -342,6 +372,23 @@ Stored Run::store(Piece &piece, std::string_view text) const
     const std::size_t begin = piece.strings.size();
     piece.strings.append(text);
     return {begin, piece.strings.size()};
+}
+
+std::string_view Run::field(const CsvRecord &record, int index)
+{
+    return index >= 0 && static_cast<std::size_t>(index) < record.fields.size()
+               ? record.fields[static_cast<std::size_t>(index)]
+               : std::string_view();
+}
+
+// The cmm_agree cell; whether the row agrees with the CMM.
+bool Run::writeAgreement(std::string &out, std::string_view cmmPosition, std::string_view cmmStatus,
+                         const RowResult &row, Verdict final) const
+{
+    const CmmAgreement agreement = compare_with_cmm(cmmPosition, cmmStatus, row, final);
+    out.push_back(m_delimiter);
+    out.append(cmm_agreement_text(agreement));
+    return agreement.agrees();
 }
 
 void Run::writePrefix(std::string &out, const CsvRecord &record) const
@@ -433,6 +480,10 @@ bool Run::handle(const CsvRecord &record, Piece &piece) const
             cells.text[c] = record.fields[static_cast<std::size_t>(index)];
     }
     RowResult row = evaluate_row(cells, m_rowOptions);
+    if (const std::string_view fileError = field(record, m_fileError); !fileError.empty()) {
+        row.verdict = Verdict::Error;
+        row.message = std::string(fileError);
+    }
     ++piece.rows;
     const std::string_view id = cells[Column::Id];
     const std::string_view serial =
@@ -448,14 +499,21 @@ bool Run::handle(const CsvRecord &record, Piece &piece) const
         kept.serial = store(piece, serial);
         kept.id = store(piece, id);
         kept.defaultId = id.empty();
+        if (m_options.compareCmm) {
+            kept.cmmPosition = store(piece, field(record, m_cmmPosition));
+            kept.cmmStatus = store(piece, field(record, m_cmmStatus));
+        }
         kept.result = std::move(row);
         piece.fitRows.push_back(std::move(kept));
         return !m_stop;
     }
     writePrefix(piece.out, record);
     writeResults(piece.out, row, nullptr);
+    const bool agrees =
+        !m_options.compareCmm || writeAgreement(piece.out, field(record, m_cmmPosition),
+                                                field(record, m_cmmStatus), row, row.verdict);
     piece.out.push_back('\n');
-    piece.allPass = piece.allPass && row.verdict == Verdict::Pass;
+    piece.allPass = piece.allPass && row.verdict == Verdict::Pass && agrees;
     if (keepsRows()) {
         SummaryRow &kept = piece.summaryRows.emplace_back();
         kept.verdict = row.verdict;
@@ -551,13 +609,21 @@ bool Run::finishFit(std::vector<std::unique_ptr<Piece>> &pieces)
 
     std::vector<std::vector<RowOutcome>> fitted(pieces.size());
     std::vector<std::string> outputs(pieces.size());
+    std::vector<char> agree(pieces.size(), 1); // every row of the piece agrees with the CMM
     m_pool.parallel_for(pieces.size(), [&](std::size_t p) {
         const Piece &piece = *pieces[p];
         std::string &out = outputs[p];
+        const auto text = [&](const Stored &stored) {
+            return std::string_view(piece.strings.data() + stored.begin, stored.end - stored.begin);
+        };
         for (const FitRow &row : piece.fitRows) {
             const RowOutcome outcome = m_sheet.finish(row.result, fits[row.pattern]);
             out.append(piece.out, row.prefix.begin, row.prefix.end - row.prefix.begin);
             writeResults(out, row.result, &outcome.fitted);
+            if (m_options.compareCmm &&
+                !writeAgreement(out, text(row.cmmPosition), text(row.cmmStatus), row.result,
+                                outcome.final))
+                agree[p] = 0;
             out.push_back('\n');
             fitted[p].push_back(outcome);
         }
@@ -573,6 +639,7 @@ bool Run::finishFit(std::vector<std::unique_ptr<Piece>> &pieces)
                 addSample(text(piece, row.key), text(piece, row.serial), ids[p][r],
                           m_sheet.capability_sample(row.result, outcome), repeated[p][r]);
         }
+        m_allPass = m_allPass && agree[p] != 0;
         if (!write(outputs[p]))
             return false;
         std::string().swap(outputs[p]);

@@ -31,7 +31,12 @@ struct BatchOptions
     std::size_t blockSize = 1 << 19;  // bytes read at a time (and so the size of a piece)
     bool quickLines = true;           // plain lines split without libcsv (off only in checks)
     std::size_t maxRecord = 64 << 20; // the longest header line or record, in bytes
+    bool compareCmm = false;          // --compare-cmm: the cmm_agree column
 };
+
+// A column whose non-empty cell makes its row an ERROR with that text as the message: why the
+// file the table was read from (a QIF file) gives no evaluable row there.
+inline constexpr std::string_view FileErrorColumn = "qif_error";
 
 // Exit statuses.
 inline constexpr int AllPassed = 0;

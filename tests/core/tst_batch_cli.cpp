@@ -26,6 +26,11 @@ QString fixture(const QString &name)
     return qEnvironmentVariable("HOLVANE_SOURCE_DIR") + u"/tests/fixtures/batch/"_qs + name;
 }
 
+QString qifFixture(const QString &name)
+{
+    return qEnvironmentVariable("HOLVANE_SOURCE_DIR") + u"/tests/fixtures/qif/"_qs + name;
+}
+
 QByteArray contents(const QString &path)
 {
     QFile file(path);
@@ -93,6 +98,13 @@ private slots:
     void summarySameFileIsRefused_data();
     void summarySameFileIsRefused();
     void helpAndVersion();
+    void qifFiles_data();
+    void qifFiles();
+    void qifThroughAPipe();
+    void qifDisagreement_data();
+    void qifDisagreement();
+    void qifRefused_data();
+    void qifRefused();
 
 private:
     QTemporaryDir m_dir;
@@ -415,6 +427,189 @@ void TestBatchCli::helpAndVersion()
     const Run version = run({u"--version"_qs});
     QCOMPARE(version.status, 0);
     QVERIFY(version.out.startsWith("holvane-batch "));
+}
+
+// The output of a QIF file split into its comment lines and its records, each record's cells by
+// header name (the sample files hold no quoted field).
+struct QifOutput
+{
+    QList<QByteArray> comments;
+    QList<QByteArray> header;
+    QList<QList<QByteArray>> rows;
+
+    explicit QifOutput(const QByteArray &out)
+    {
+        for (const QByteArray &line : out.split('\n')) {
+            if (line.startsWith('#'))
+                comments << line;
+            else if (header.isEmpty())
+                header = line.split(',');
+            else if (!line.isEmpty())
+                rows << line.split(',');
+        }
+    }
+    // One column's cells, blank-separated, "-" for an empty cell.
+    QByteArray column(const char *name) const
+    {
+        const qsizetype index = header.indexOf(name);
+        QList<QByteArray> cells;
+        for (const QList<QByteArray> &row : rows)
+            cells << (index < 0 || index >= row.size() || row[index].isEmpty() ? "-" : row[index]);
+        return cells.join(' ');
+    }
+};
+
+void TestBatchCli::qifFiles_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<bool>("viaStdin");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("leftAside"); // the comment line's counts
+    QTest::addColumn<QByteArray>("verdicts");
+    QTest::addColumn<QByteArray>("agreement"); // the cmm_agree cells
+    QTest::addColumn<int>("compareStatus");    // with --compare-cmm
+
+    // The sample's hole 7 is under its size limit: the CMM passes its position, Holvane
+    // gives SIZE, so the status differs. The slot of WIDGET is an ERROR row, not compared.
+    // clang-format off
+    QTest::newRow("sample") << u"QIF_Results_Sample.QIF"_qs << false << 1
+        << QByteArray("PointProfile 4, LinearCoordinate 3, Diameter 3, DistanceBetween 1")
+        << QByteArray("SIZE FAIL") << QByteArray("status yes") << 1;
+    QTest::newRow("widget") << u"WIDGET_QIF_RESULTS.QIF"_qs << false << 1
+        << QByteArray("Flatness 5, Perpendicularity 2, Diameter 7, DistanceBetween 4, PointProfile 14, Angularity 1, Width 1")
+        << QByteArray("PASS PASS SIZE SIZE PASS PASS PASS ERROR") << QByteArray("yes yes yes yes yes yes yes -") << 1;
+    QTest::newRow("sheet metal, standard input") << u"SheetMetal_QIF_Results_sample_1.QIF"_qs << true << 0
+        << QByteArray("PointProfile 34")
+        << QByteArray("PASS PASS PASS PASS") << QByteArray("yes yes yes yes") << 0;
+    // clang-format on
+}
+
+// A QIF file goes where a CSV file goes: its rows with their results, its comment lines first,
+// a row the file does not let Holvane evaluate an ERROR with the reason; the summary names
+// what was left aside; --compare-cmm adds the agreement with the CMM.
+void TestBatchCli::qifFiles()
+{
+    QFETCH(QString, file);
+    QFETCH(bool, viaStdin);
+    QFETCH(int, status);
+    QFETCH(QByteArray, leftAside);
+    QFETCH(QByteArray, verdicts);
+    QFETCH(QByteArray, agreement);
+    QFETCH(int, compareStatus);
+    const QString path = qifFixture(file);
+    const QString summaryPath = m_dir.filePath(u"qif-summary.csv"_qs);
+    const QString input = viaStdin ? u"-"_qs : path;
+    const QString stdinFile = viaStdin ? path : QString();
+
+    const Run plain = run({u"--summary"_qs, summaryPath, input}, stdinFile);
+    QCOMPARE(plain.err, QByteArray());
+    QCOMPARE(plain.status, status);
+    const QifOutput out(plain.out);
+    const QByteArray source = viaStdin ? "standard input" : file.toUtf8();
+    QCOMPARE(out.comments, (QList<QByteArray>{"# Units: mm", "# Source: " + source + ", QIF 3.0.0",
+                                              "# Other characteristics, not rows: " + leftAside}));
+    QCOMPARE(out.header.mid(0, 3), (QList<QByteArray>{"pattern", "serial", "id"}));
+    QVERIFY(out.header.contains("cmm_position") && out.header.contains("qif_error"));
+    QCOMPARE(out.column("verdict"), verdicts);
+    // The file's reason is the ERROR row's message; evaluated rows have none.
+    QCOMPARE(out.column("message"), out.column("qif_error"));
+    QVERIFY(!out.header.contains("cmm_agree"));
+    const QByteArray summary = contents(summaryPath);
+    QVERIFY2(summary.startsWith(out.comments.join('\n') + "\npattern,features,"), summary);
+
+    const Run compared = run({u"--compare-cmm"_qs, input}, stdinFile);
+    QCOMPARE(compared.err, QByteArray());
+    QCOMPARE(compared.status, compareStatus);
+    QCOMPARE(QifOutput(compared.out).column("cmm_agree"), agreement);
+    QCOMPARE(QifOutput(compared.out).column("verdict"), verdicts);
+}
+
+// Standard input that is a pipe, which cannot be read twice, gives what a file gives.
+void TestBatchCli::qifThroughAPipe()
+{
+    const QString path = qifFixture(u"WIDGET_QIF_RESULTS.QIF"_qs);
+    const Run fromFile = run({u"-"_qs}, path);
+    QProcess process;
+    process.start(program, {u"-"_qs});
+    QVERIFY(process.waitForStarted());
+    process.write(contents(path));
+    process.closeWriteChannel();
+    QVERIFY(process.waitForFinished(60000));
+    QCOMPARE(process.readAllStandardError(), QByteArray());
+    QCOMPARE(process.exitCode(), 1);
+    QVERIFY(fromFile.out.contains("# Source: standard input, QIF 3.0.0\n"));
+    QCOMPARE(process.readAllStandardOutput(), fromFile.out);
+}
+
+void TestBatchCli::qifDisagreement_data()
+{
+    QTest::addColumn<QByteArray>("measurement"); // its QIF id
+    QTest::addColumn<QByteArray>("from");
+    QTest::addColumn<QByteArray>("to");
+    QTest::addColumn<QByteArray>("agreement");
+
+    // clang-format off
+    QTest::newRow("position")           << QByteArray("174") << QByteArray("<Value>1.076016018900693<") << QByteArray("<Value>1.076018<") << QByteArray("position yes yes yes");
+    QTest::newRow("within 1e-6")        << QByteArray("174") << QByteArray("<Value>1.076016018900693<") << QByteArray("<Value>1.076016<")  << QByteArray("yes yes yes yes");
+    QTest::newRow("status")             << QByteArray("182") << QByteArray(">PASS<")                    << QByteArray(">FAIL<")           << QByteArray("yes status yes yes");
+    QTest::newRow("a status not compared") << QByteArray("182") << QByteArray(">PASS<")                 << QByteArray(">NOT_REPORTED<")   << QByteArray("yes yes yes yes");
+    // clang-format on
+}
+
+// The sheet-metal sample, whose rows all agree, with one CMM value or status changed.
+void TestBatchCli::qifDisagreement()
+{
+    QFETCH(QByteArray, measurement);
+    QFETCH(QByteArray, from);
+    QFETCH(QByteArray, to);
+    QFETCH(QByteArray, agreement);
+    QByteArray text = contents(qifFixture(u"SheetMetal_QIF_Results_sample_1.QIF"_qs));
+    const qsizetype start =
+        text.indexOf("<PositionCharacteristicMeasurement id=\"" + measurement + "\">");
+    QVERIFY(start >= 0);
+    const qsizetype at = text.indexOf(from, start);
+    QVERIFY(at > start && at < text.indexOf("</PositionCharacteristicMeasurement>", start));
+    text.replace(at, from.size(), to);
+    const QString path = m_dir.filePath(u"doctored.qif"_qs);
+    QVERIFY(writeFile(path, text));
+
+    const Run result = run({u"--compare-cmm"_qs, path});
+    QCOMPARE(result.err, QByteArray());
+    QCOMPARE(QifOutput(result.out).column("cmm_agree"), agreement);
+    QCOMPARE(result.status, agreement.contains("yes yes yes yes") ? 0 : 1);
+}
+
+void TestBatchCli::qifRefused_data()
+{
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QString>("message");
+
+    // clang-format off
+    QTest::newRow("not well-formed")
+        << QByteArray("\xEF\xBB\xBF<?xml version=\"1.0\"?>\n<QIFDocument xmlns=\"http://qifstandards.org/xsd/qif3\">\n  <Header>\n</QIFDocument>\n")
+        << QStringList() << "holvane-batch: in.qif: not well-formed XML at line 4, column 3: mismatched tag\n";
+    QTest::newRow("QIF 2")
+        << QByteArray("<?xml version=\"1.0\"?>\n<QIFDocument xmlns=\"http://qifstandards.org/xsd/qif2\">\n</QIFDocument>\n")
+        << QStringList() << "holvane-batch: in.qif: line 2, column 1: a QIF 2 file (namespace http://qifstandards.org/xsd/qif2): only QIF 3 is read\n";
+    QTest::newRow("--compare-cmm without CMM columns")
+        << QByteArray("pattern,id,tolerance,x,y,mx,my\nP,1,0.1,0,0,0,0.01\n")
+        << QStringList{u"--compare-cmm"_qs} << "holvane-batch: line 1: the header has no cmm_position or cmm_status column to compare with\n";
+    // clang-format on
+}
+
+// Exit status 2 with the reason, and nothing written.
+void TestBatchCli::qifRefused()
+{
+    QFETCH(QByteArray, input);
+    QFETCH(QStringList, options);
+    QFETCH(QString, message);
+    const QString path = m_dir.filePath(u"in.qif"_qs);
+    QVERIFY(writeFile(path, input));
+    const Run result = run(options + QStringList{path});
+    QCOMPARE(QString::fromUtf8(result.err), message);
+    QCOMPARE(result.status, 2);
+    QCOMPARE(result.out, QByteArray());
 }
 
 QTEST_GUILESS_MAIN(TestBatchCli)

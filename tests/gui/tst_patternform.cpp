@@ -115,6 +115,7 @@ private slots:
     void fileTextAndControlCharacters();
     void longCellsAreShownShort_data();
     void longCellsAreShownShort();
+    void openQifFile();
     void importGuesses_data();
     void importGuesses();
     void importWithColumnMapping();
@@ -1211,6 +1212,107 @@ void tst_PatternForm::mainWindowReachesTheSameWindow()
     QCOMPARE(m_form->filePath(), path);
     QCOMPARE(model()->rowCount(), 1);
     QCOMPARE(result(0, ResultField::Verdict), u"PASS"_s);
+}
+
+// A QIF results file opens as a CSV file does, known by its content: one row a position
+// characteristic, the CMM's columns kept, its comment lines (what was left aside) kept; a save
+// never goes back over it; a file that is not well-formed says where; Import reads it too; the
+// program hands it to this window whatever its name.
+void tst_PatternForm::openQifFile()
+{
+    const QString sample = qEnvironmentVariable("HOLVANE_SOURCE_DIR") +
+                           u"/tests/fixtures/qif/WIDGET_QIF_RESULTS.QIF"_s;
+    QVERIFY(m_form->openFile(sample));
+    QCOMPARE(m_reports, QStringList());
+    QCOMPARE(model()->rowCount(), 8);
+    for (const QString &name : {u"cmm_position"_s, u"cmm_status"_s, u"qif_id"_s, u"qif_error"_s})
+        QVERIFY2(model()->extraNames().contains(name), qPrintable(name));
+    QStringList verdicts;
+    for (int r = 0; r < 8; ++r)
+        verdicts << result(r, ResultField::Verdict);
+    QCOMPARE(verdicts, (QStringList{u"PASS"_s, u"PASS"_s, u"SIZE"_s, u"SIZE"_s, u"PASS"_s,
+                                    u"PASS"_s, u"PASS"_s, u"ERROR"_s}));
+    QCOMPARE(model()->cellText(0, int(Column::Pattern)), u"B|A|C"_s);
+    QCOMPARE(model()->cellText(0, model()->inputColumnNamed(u"cmm_status")), u"PASS"_s);
+    QVERIFY(m_form->filePath().isEmpty());
+    const QString summary = m_form->findChild<QLabel *>(u"PatternSummary"_s)->text();
+    QVERIFY2(summary.contains(u"8 position characteristics are rows. Other characteristics are "
+                              "not rows: Flatness 5, Perpendicularity 2, Diameter 7,"_s),
+             qPrintable(summary));
+    // The file's reason is the ERROR row's message.
+    QVERIFY2(resultRole(7, ResultField::Verdict, Qt::ToolTipRole)
+                 .toString()
+                 .contains(u"not diametrical"_s),
+             qPrintable(resultRole(7, ResultField::Verdict, Qt::ToolTipRole).toString()));
+
+    // Every evaluated row agrees with the CMM: no mark. A changed CMM value or status, or a
+    // tolerance the CMM would have given no bonus on, is marked and says how.
+    const int cmmPosition = model()->inputColumnNamed(u"cmm_position");
+    const int cmmStatus = model()->inputColumnNamed(u"cmm_status");
+    const auto mark = [&](int row, int column) {
+        const QModelIndex index = model()->index(row, column);
+        return std::pair(model()->data(index, Qt::BackgroundRole).isValid(),
+                         model()->data(index, Qt::ToolTipRole).toString());
+    };
+    for (int r = 0; r < 7; ++r) {
+        QVERIFY(model()->cmmAgreement(r).statusCompared);
+        QVERIFY(model()->cmmAgreement(r).agrees());
+        QCOMPARE(mark(r, cmmPosition), std::pair(false, QString()));
+        QCOMPARE(mark(r, cmmStatus), std::pair(false, QString()));
+    }
+    QVERIFY(!model()->cmmAgreement(7).compared());
+    QVERIFY(model()->setData(model()->index(0, cmmPosition), u"0.36"_s, Qt::EditRole));
+    QVERIFY(mark(0, cmmPosition).first);
+    QVERIFY2(mark(0, cmmPosition).second.startsWith(u"The CMM gives position 0.36, Holvane 0.35"_s),
+             qPrintable(mark(0, cmmPosition).second));
+    QVERIFY(!mark(0, cmmStatus).first);
+    QVERIFY(model()->setData(model()->index(0, int(Column::Tolerance)), u"0.3"_s, Qt::EditRole));
+    QVERIFY(model()->setData(model()->index(0, cmmStatus), u"FAIL"_s, Qt::EditRole));
+    QVERIFY(mark(0, cmmStatus).first);
+    QVERIFY2(mark(0, cmmStatus).second.startsWith(u"The CMM gave no bonus"_s),
+             qPrintable(mark(0, cmmStatus).second));
+    QVERIFY(model()->setData(model()->index(2, cmmStatus), u"PASS"_s, Qt::EditRole)); // a SIZE row
+    QVERIFY2(mark(2, cmmStatus).second.contains(u"Holvane also checks the size"_s),
+             qPrintable(mark(2, cmmStatus).second));
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString saved = dir.filePath(u"widget.csv"_s);
+    QVERIFY(m_form->saveTo(saved));
+    const QByteArray csv = readFile(saved);
+    QVERIFY2(csv.startsWith("# Units: mm\n# Source: WIDGET_QIF_RESULTS.QIF, QIF 3.0.0\n"
+                            "# Other characteristics, not rows: Flatness 5,"),
+             csv.constData());
+
+    const QString broken = dir.filePath(u"broken.qif"_s);
+    QVERIFY(writeFile(broken, "<?xml version=\"1.0\"?>\n"
+                              "<QIFDocument xmlns=\"http://qifstandards.org/xsd/qif3\">\n"
+                              "  <Header>\n</QIFDocument>\n"));
+    QVERIFY(!m_form->openFile(broken));
+    QCOMPARE(m_reports.size(), 1);
+    QVERIFY2(m_reports[0].contains(u"line 4, column 3"_s), qPrintable(m_reports[0]));
+    QCOMPARE(model()->rowCount(), 8);
+
+    QFile file(sample);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const holvane::ImportTable imported = holvane::read_import_table(file.readAll());
+    QCOMPARE(imported.error, QString());
+    QCOMPARE(imported.records.size(), 9); // the header and the rows, no comment line
+    QCOMPARE(imported.records[0].mid(0, 3), (QStringList{u"pattern"_s, u"serial"_s, u"id"_s}));
+
+    QCOMPARE(holvane::file_kind(u"part.QIF"_s), holvane::FileKind::PatternFile);
+    TMainForm main;
+    THelpForm help;
+    TAboutBox about;
+    holvane::connect_windows(main, help, about, m_form.get());
+    const QString named = dir.filePath(u"results.xml"_s);
+    QVERIFY(QFile::copy(sample, named));
+    QVERIFY(m_form->saveTo(saved)); // nothing unsaved
+    m_form->hide();
+    QVERIFY(holvane::open_file(main, named));
+    QVERIFY(m_form->isVisible());
+    QCOMPARE(model()->rowCount(), 8);
+    QCOMPARE(m_reports.size(), 1);
 }
 
 // A file's bytes that are not UTF-8 are read as their Latin-1 characters, as a data file's
