@@ -354,9 +354,11 @@ int draw_pattern_report(ReportCanvas &canvas, const PatternReport &report)
     int pages = 1;
     {
         QPainter counter(&scratch);
-        ReportCanvas counting{counter, canvas.area, [] {
-                                  return true;
-                              }};
+        // Counting goes as the drawing goes: a long report shows progress and can be cancelled
+        // here too.
+        ReportCanvas counting{counter, canvas.area,
+                              [&canvas] { return !canvas.proceed || canvas.proceed(); },
+                              canvas.proceed};
         pages = paint_pages(counting, report, 0);
     }
     return paint_pages(canvas, report, pages);

@@ -5,11 +5,14 @@
 #include "widgets/ErrorReport.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QProgressDialog>
 
 #include <exception>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -20,6 +23,45 @@ QString tr(const char *text)
 {
     return QCoreApplication::translate("Report", text);
 }
+
+int progressDelay = 300; // ms
+
+// The progress of a report being made: a dialog with Cancel once it has taken progressDelay.
+class ReportProgress
+{
+public:
+    explicit ReportProgress(QWidget &parent)
+        : m_parent(parent)
+    {
+        m_clock.start();
+    }
+
+    // Called at every page: false once the user has cancelled.
+    bool proceed()
+    {
+        if (!m_dialog && m_clock.elapsed() >= progressDelay) {
+            m_dialog = std::make_unique<QProgressDialog>(tr("Making the report..."), tr("Cancel"),
+                                                         0, 0, &m_parent);
+            m_dialog->setObjectName(u"ReportProgress"_s);
+            m_dialog->setWindowTitle(tr("Report"));
+            m_dialog->setWindowModality(Qt::WindowModal);
+            m_dialog->setMinimumDuration(0);
+            m_dialog->show();
+        }
+        if (!m_dialog)
+            return true;
+        ++m_pages;
+        m_dialog->setLabelText(tr("Making the report: %1 pages laid out...").arg(m_pages));
+        QCoreApplication::processEvents();
+        return !m_dialog->wasCanceled();
+    }
+
+private:
+    QWidget &m_parent;
+    QElapsedTimer m_clock;
+    std::unique_ptr<QProgressDialog> m_dialog;
+    int m_pages = 0;
+};
 
 void run(QWidget &parent, const QString &folder, const ReportMaker &make,
          const std::function<void(TReportDialog &)> &prepare,
@@ -36,7 +78,11 @@ void run(QWidget &parent, const QString &folder, const ReportMaker &make,
     remembered_report_fields() = dialog.fields();
     if (accepted)
         accepted(dialog);
-    const ReportJob job = make(dialog.fields());
+    ReportJob job = make(dialog.fields());
+    ReportProgress progress(parent);
+    job.document.proceed = [&progress] {
+        return progress.proceed();
+    };
 
     ReportOutcome outcome;
     if (dialog.output() == TReportDialog::Output::Pdf) {
@@ -67,6 +113,12 @@ void run(QWidget &parent, const QString &folder, const ReportMaker &make,
 }
 
 } // namespace
+
+void set_report_progress_delay(int milliseconds)
+{
+    progressDelay = milliseconds;
+}
+
 
 void run_report_command(QWidget &parent, const QString &folder, const ReportMaker &make,
                         const std::function<void(TReportDialog &)> &prepare,

@@ -28,8 +28,13 @@ using ReportMaker = std::function<ReportJob(const ReportFields &fields)>;
 // Runs the command from parent, with the save dialog in folder. prepare, when given, sets up
 // the dialog further before it is shown; accepted, when given, is told the dialog's answers
 // before the report is made.
+// A report that takes longer than a moment shows a progress dialog (objectName
+// "ReportProgress") whose Cancel stops it: nothing is written or printed, and no error is shown.
 void run_report_command(QWidget &parent, const QString &folder, const ReportMaker &make,
                         const std::function<void(TReportDialog &)> &prepare = {},
                         const std::function<void(const TReportDialog &)> &accepted = {});
+
+// How long a report runs before its progress dialog shows (300 ms; tests set 0).
+void set_report_progress_delay(int milliseconds);
 
 } // namespace holvane

@@ -45,13 +45,19 @@ ReportOutcome paint_pages(QPagedPaintDevice &device, int resolution, const Repor
                            QPainter::SmoothPixmapTransform);
     const qreal scale = static_cast<qreal>(resolution) / dpi;
     painter.scale(scale, scale);
+    bool stopped = false;
+    const std::function<bool()> proceed = [&doc, &stopped] {
+        if (!stopped && doc.proceed && !doc.proceed())
+            stopped = true;
+        return !stopped;
+    };
     ReportCanvas canvas{painter, QRectF(0, 0, page.width() / scale, page.height() / scale),
-                        [&device] {
-                            return device.newPage();
-                        }};
+                        [&device, &proceed] { return proceed() && device.newPage(); }, proceed};
     paint(canvas);
     if (!painter.end())
         return {failure};
+    if (stopped)
+        return {QString(), true};
     return {};
 }
 
@@ -84,7 +90,7 @@ ReportOutcome render_report_pdf(QByteArray &pdf, const ReportDocument &document,
         writer.setCreator(report_creator());
         const ReportOutcome painted = paint_pages(writer, wantedResolution, document, paint,
                                                   tr("The report could not be drawn."));
-        if (!painted.ok())
+        if (!painted.ok() || painted.cancelled)
             return painted;
     }
     buffer.close();
@@ -104,8 +110,9 @@ ReportOutcome write_report_pdf(const QString &path, const ReportDocument &docume
                     .arg(QDir::toNativeSeparators(path), tr("It is not a regular file"))};
     }
     QByteArray pdf;
-    if (ReportOutcome rendered = render_report_pdf(pdf, document, paint); !rendered.ok())
-        return rendered;
+    if (ReportOutcome rendered = render_report_pdf(pdf, document, paint);
+        !rendered.ok() || rendered.cancelled)
+        return rendered; // cancelled: the old file stays as it was
     // The program's one safe writer: a buffered QSaveFile would rename a file cut short by a
     // full disk over the old one.
     if (const FileWriteResult written = writeFileSafely(path, pdf); !written.ok()) {
@@ -142,7 +149,9 @@ ReportOutcome print_report(QPrinter &printer, const ReportDocument &document,
     const ReportOutcome painted = paint_pages(
         printer, printer.resolution(), document, paint,
         tr("Printing failed: the print job for \"%1\" could not be completed.").arg(label));
-    if (!painted.ok())
+    if (painted.cancelled)
+        printer.abort(); // the pages drawn so far are not printed
+    if (!painted.ok() || painted.cancelled)
         return painted;
     if (printer.printerState() == QPrinter::Error)
         return {tr("Printing failed: the print job for \"%1\" could not be completed.").arg(label)};

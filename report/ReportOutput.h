@@ -23,6 +23,7 @@ using ReportPainter = std::function<void(ReportCanvas &canvas)>;
 struct ReportOutcome
 {
     QString error{}; // empty when the report was written or printed; the user's message otherwise
+    bool cancelled = false; // the user cancelled it: nothing was written, nor printed
 
     bool ok() const { return error.isEmpty(); }
 };
@@ -32,6 +33,9 @@ struct ReportDocument
     QString title{}; // the PDF's title (report_title of the fields)
     int logicalDpi =
         96; // the screen's logical resolution, which the windows' pictures are drawn at
+    // Asked at every page while the report is laid out and drawn (a long one shows its progress
+    // there); false cancels it: a PDF file is then not written, a print job is aborted.
+    std::function<bool()> proceed{};
 };
 
 // "Holvane" and the version, e.g. "Holvane 1.0.0.3": the PDF's creator and the footer's.

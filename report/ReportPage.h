@@ -33,6 +33,9 @@ struct ReportCanvas
     QPainter &painter;
     QRectF area;
     std::function<bool()> newPage;
+    // Called at every page of every pass over the report (a pass that only counts the pages
+    // too); false when the user cancelled: the report stops where it is. Empty: go on.
+    std::function<bool()> proceed{};
 };
 
 // The report's font (the program's, Liberation Sans) at a size in points.

@@ -7,6 +7,7 @@
 #include "patternwin/PatternReport.h"
 #include "patternwin/PatternUnit.h"
 #include "patternwin/SheetView.h"
+#include "report/ReportCommand.h"
 #include "report/ReportOutput.h"
 #include "support/GuiTest.h"
 #include "traceability/ReportFields.h"
@@ -20,6 +21,7 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QProcess>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -89,6 +91,7 @@ private slots:
     void fortyFeaturesOverPages_data();
     void fortyFeaturesOverPages();
     void reportFromTheWindow();
+    void longReportCanBeCancelled();
     void fieldsInThePatternFile();
     void sectionHeadingNamesThePattern();
 
@@ -258,6 +261,52 @@ void tst_PatternReport::reportFromTheWindow()
     // The fields go into the file at its next save: until then the sheet has unsaved changes.
     QVERIFY(m_form->fileHasReportFields());
     QVERIFY(m_form->hasUnsavedChanges());
+}
+
+// A report that takes a while shows its progress; Cancel stops it, the old file stays as it was
+// and no error is shown.
+void tst_PatternReport::longReportCanBeCancelled()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(u"old.pdf"_s);
+    {
+        QFile old(path);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("the old report");
+    }
+    holvane::set_report_progress_delay(0);
+    whenModal(m_form.get(), "TReportDialog",
+              [&](QWidget *dialog) { dialog->findChild<QPushButton *>(u"PdfButton"_s)->click(); });
+    whenModal(m_form.get(), "QFileDialog", [&](QWidget *modal) {
+        auto *files = static_cast<QFileDialog *>(modal);
+        files->setDirectory(dir.path());
+        files->selectFile(path);
+        static_cast<QDialog *>(files)->accept();
+    });
+    // The progress dialog is not run modally: it is found and cancelled as soon as it shows.
+    bool sawProgress = false;
+    QTimer canceller;
+    canceller.setInterval(0);
+    QObject::connect(&canceller, &QTimer::timeout, m_form.get(), [&] {
+        if (auto *progress = m_form->findChild<QProgressDialog *>(u"ReportProgress"_s);
+            progress && progress->isVisible() && !progress->wasCanceled()) {
+            sawProgress = true;
+            progress->cancel();
+        }
+    });
+    canceller.start();
+    m_form->activateWindow();
+    QTest::keyClick(m_form.get(), Qt::Key_R, Qt::ControlModifier);
+    canceller.stop();
+    holvane::set_report_progress_delay(300);
+
+    QVERIFY(sawProgress);
+    QVERIFY2(m_reports.isEmpty(), qPrintable(m_reports.join(u'\n')));
+    QFile written(path);
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    QCOMPARE(written.readAll(), QByteArray("the old report"));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{u"old.pdf"_s});
 }
 
 // Fields kept in the pattern file: "#" lines before the header, which holvane-batch skips and
