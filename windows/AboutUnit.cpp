@@ -54,7 +54,7 @@ TAboutBox::TAboutBox(QWidget *parent)
 {
     m_sinceCreation.start();
     setObjectName(QStringLiteral("AboutBox"));
-    setWindowTitle(QStringLiteral("About"));
+    setWindowTitle(tr("About"));
     // Only a close button in the title bar; top-most from the first showing, so that making it
     // top-most later never has to change the flags of a visible window (which would hide it).
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -142,7 +142,7 @@ void TAboutBox::buildControls()
     m_floatAnimation3->setEndValue(slideEndY);
     m_floatAnimation3->setDuration(slideMs);
 
-    m_closeButton = new QPushButton(QStringLiteral("Close"));
+    m_closeButton = new QPushButton(tr("Close"));
     m_closeButton->setObjectName(QStringLiteral("CloseButton"));
     m_closeButton->setAutoDefault(false);
     m_layout2->place(m_closeButton, QRect(62, 150, 80, 22));
