@@ -92,8 +92,7 @@ void TAboutBox::buildControls()
     m_imageControl1 = new TImageControl(m_layout1);
     m_imageControl1->setObjectName(QStringLiteral("ImageControl1"));
     m_imageControl1->setGeometry(-85, -100, 480, 480);
-    // The ring's picture is drawn on the first showing (showEvent): the box is built at
-    // start-up, but most runs never open it.
+    // The ring's picture is drawn on the first showing (showEvent), not when the box is built.
 
     m_floatAnimation1 = new TFloatAnimation(m_imageControl1, "rotationAngle", m_imageControl1);
     m_floatAnimation1->setObjectName(QStringLiteral("FloatAnimation1"));

@@ -72,8 +72,8 @@ QWidget *makeItem(const HelpItem &item, QWidget *content, std::vector<PendingPic
         // small corner picture is drawn at its own pixel size.
         QLabel *picture =
             item.kind == ItemKind::Picture ? new TFittedPicture(content) : new QLabel(content);
-        // Decoded on the first showing (loadPictures): the window is built at start-up, but
-        // its pictures are only needed once it is seen.
+        // Decoded on the first showing (loadPictures): the pictures are only needed once the
+        // window is seen.
         pictures.push_back({picture, item.content});
         picture->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         widget = picture;
