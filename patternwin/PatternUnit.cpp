@@ -23,7 +23,6 @@
 #include <QPushButton>
 #include <QScreen>
 
-
 using holvane::CellEdit;
 using holvane::SheetRow;
 using holvane::TPatternModel;
