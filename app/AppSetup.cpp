@@ -6,6 +6,7 @@
 #include "compute/CalculateRun.h"
 #include "patternwin/PatternUnit.h"
 #include "windows/AboutUnit.h"
+#include "windows/AppInfo.h"
 #include "windows/HelpFormUnit.h"
 
 #include <QApplication>
@@ -26,6 +27,7 @@ namespace holvane {
 void setup_application()
 {
     QCoreApplication::setApplicationName(QStringLiteral("Holvane"));
+    QCoreApplication::setApplicationVersion(applicationVersion());
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
 
     QFont font(QStringLiteral("Liberation Sans"));
@@ -39,51 +41,80 @@ void setup_application()
 
 namespace {
 
-void connect_help_and_about(TMainForm &main, THelpForm &help, TAboutBox &about)
+// A window that is built by the first call, or one that exists already; nullptr once it is gone
+// (or when building it gave none).
+template <typename Window> using WindowSource = std::function<Window *()>;
+
+template <typename Window> WindowSource<Window> built_on_first_use(std::function<Window *()> make)
 {
-    QObject::connect(&main, &TMainForm::helpRequested, &help,
-                     [&help, &main] { help.showHelp(&main); });
-    // F1 opens the help on where the user is: the main window's page from the main window.
-    auto *mainHelpKey = new QShortcut(QKeySequence::HelpContents, &main);
-    QObject::connect(mainHelpKey, &QShortcut::activated, &help,
-                     [&help, &main] { help.showHelp(&main); });
-    QObject::connect(&main, &TMainForm::aboutRequested, &about, [&about] { about.exec(); });
+    struct Lazy
+    {
+        std::function<Window *()> make;
+        QPointer<Window> window;
+    };
+    auto state = std::make_shared<Lazy>(Lazy{std::move(make), {}});
+    return [state]() -> Window * {
+        if (state->make)
+            state->window = std::exchange(state->make, {})();
+        return state->window;
+    };
 }
 
-// F1 in the Pattern window: its own topic, or the fits' from the fit's controls.
-void connect_pattern_help(TPatternForm &pattern, THelpForm &help)
+template <typename Window> WindowSource<Window> existing(Window &window)
 {
-    auto *patternHelpKey = new QShortcut(QKeySequence::HelpContents, &pattern);
-    QObject::connect(patternHelpKey, &QShortcut::activated, &help, [&help, &pattern] {
-        const QWidget *focus = pattern.focusWidget();
-        const bool onFit = focus && (focus == pattern.FitMode || focus == pattern.MaxShift ||
-                                     focus == pattern.DatumShiftButton);
-        help.showTopic(onFit ? help::Topic::Fits : help::Topic::PatternWindow, &pattern);
+    return [pointer = QPointer<Window>(&window)]() -> Window * {
+        return pointer;
+    };
+}
+
+void connect_help_and_about(TMainForm &main, const WindowSource<THelpForm> &help,
+                            const WindowSource<TAboutBox> &about)
+{
+    const auto showHelp = [help, &main] {
+        if (THelpForm *form = help())
+            form->showHelp(&main);
+    };
+    QObject::connect(&main, &TMainForm::helpRequested, &main, showHelp);
+    // F1 opens the help on where the user is: the main window's page from the main window.
+    auto *mainHelpKey = new QShortcut(QKeySequence::HelpContents, &main);
+    QObject::connect(mainHelpKey, &QShortcut::activated, &main, showHelp);
+    QObject::connect(&main, &TMainForm::aboutRequested, &main, [about] {
+        if (TAboutBox *box = about())
+            box->exec();
     });
 }
 
-// The Pattern window's connections; make builds it, wired on its first use or at once (now).
-void connect_pattern_window(TMainForm &main, THelpForm &help, std::function<TPatternForm *()> make,
-                            bool now)
+// F1 in the Pattern window: its own topic, or the fits' from the fit's controls.
+void connect_pattern_help(TPatternForm &pattern, const WindowSource<THelpForm> &help)
 {
-    struct Pattern
-    {
-        std::function<TPatternForm *()> make;
-        QPointer<TPatternForm> window;
-    };
-    auto state = std::make_shared<Pattern>(Pattern{std::move(make), {}});
-    const auto window = [state, &main, &help]() -> TPatternForm * {
-        if (state->make) {
-            state->window = std::exchange(state->make, {})();
-            if (TPatternForm *pattern = state->window) {
-                pattern->setMainWindowSource([&main] { return main.current_inputs(); });
-                connect_pattern_help(*pattern, help);
-                // Files dropped on the Pattern window open where they belong, as on the main
-                // window.
-                accept_file_drops(*pattern, main);
-            }
+    auto *patternHelpKey = new QShortcut(QKeySequence::HelpContents, &pattern);
+    QObject::connect(patternHelpKey, &QShortcut::activated, &pattern, [help, &pattern] {
+        THelpForm *form = help();
+        if (!form)
+            return;
+        const QWidget *focus = pattern.focusWidget();
+        const bool onFit = focus && (focus == pattern.FitMode || focus == pattern.MaxShift ||
+                                     focus == pattern.DatumShiftButton);
+        form->showTopic(onFit ? help::Topic::Fits : help::Topic::PatternWindow, &pattern);
+    });
+}
+
+// The Pattern window's connections; it is wired on its first use, or at once (now).
+void connect_pattern_window(TMainForm &main, const WindowSource<THelpForm> &help,
+                            std::function<TPatternForm *()> make, bool now)
+{
+    const WindowSource<TPatternForm> built = built_on_first_use(std::move(make));
+    auto wired = std::make_shared<bool>(false);
+    const auto window = [built, wired, help, &main]() -> TPatternForm * {
+        TPatternForm *pattern = built();
+        if (pattern && !std::exchange(*wired, true)) {
+            pattern->setMainWindowSource([&main] { return main.current_inputs(); });
+            connect_pattern_help(*pattern, help);
+            // Files dropped on the Pattern window open where they belong, as on the main
+            // window.
+            accept_file_drops(*pattern, main);
         }
-        return state->window;
+        return pattern;
     };
     if (now)
         window();
@@ -94,8 +125,9 @@ void connect_pattern_window(TMainForm &main, THelpForm &help, std::function<TPat
             pattern->activateWindow();
         }
     });
-    // A Pattern window never built has no rows to lose.
-    main.setCloseQuery([state] { return !state->window || state->window->maySaveOrDiscard(); });
+    // A Pattern window never built has no rows to lose; asking for it here would build it.
+    main.setCloseQuery(
+        [wired, built] { return !*wired || !built() || built()->maySaveOrDiscard(); });
     // Pattern files named on the command line or dropped on the main window open there, once
     // its unsaved rows are saved or given up.
     setPatternFileOpener([window](const QString &path) {
@@ -115,17 +147,25 @@ void connect_pattern_window(TMainForm &main, THelpForm &help, std::function<TPat
 void connect_windows(TMainForm &main, THelpForm &help, TAboutBox &about,
                      std::function<TPatternForm *()> makePattern)
 {
-    connect_help_and_about(main, help, about);
-    if (makePattern)
-        connect_pattern_window(main, help, std::move(makePattern), false);
+    connect_windows(main, existing(help), existing(about), std::move(makePattern));
 }
 
 void connect_windows(TMainForm &main, THelpForm &help, TAboutBox &about, TPatternForm *pattern)
 {
-    connect_help_and_about(main, help, about);
+    connect_help_and_about(main, existing(help), existing(about));
     if (pattern)
         connect_pattern_window(
-            main, help, [pattern] { return pattern; }, true);
+            main, existing(help), [pattern] { return pattern; }, true);
+}
+
+void connect_windows(TMainForm &main, std::function<THelpForm *()> makeHelp,
+                     std::function<TAboutBox *()> makeAbout,
+                     std::function<TPatternForm *()> makePattern)
+{
+    const WindowSource<THelpForm> help = built_on_first_use(std::move(makeHelp));
+    connect_help_and_about(main, help, built_on_first_use(std::move(makeAbout)));
+    if (makePattern)
+        connect_pattern_window(main, help, std::move(makePattern), false);
 }
 
 } // namespace holvane

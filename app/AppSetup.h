@@ -30,6 +30,11 @@ void connect_windows(TMainForm &main, THelpForm &help, TAboutBox &about,
 // The same with a Pattern window that exists already, or none.
 void connect_windows(TMainForm &main, THelpForm &help, TAboutBox &about,
                      TPatternForm *pattern = nullptr);
+// The same with the help window and the About box also built when first wanted (Help, F1, the
+// Pattern window's F1, About), as main() does; their results stay owned by the caller too.
+void connect_windows(TMainForm &main, std::function<THelpForm *()> makeHelp,
+                     std::function<TAboutBox *()> makeAbout,
+                     std::function<TPatternForm *()> makePattern);
 
 // The application font's pixel size.
 inline constexpr int ApplicationFontPixels = 11;

@@ -45,25 +45,37 @@ int main(int argc, char *argv[])
     QApplication::setWindowIcon(icon);
     QGuiApplication::setDesktopFileName(QStringLiteral("holvane"));
 
-    // The windows, in this order; each lives until the program ends. The main window's
-    // construction runs its FormCreate, which computes the results for the empty boxes. The
-    // Pattern window is built when it is first wanted, so that a start pays for the main window
-    // only.
+    // The main window; its construction runs its FormCreate, which computes the results for the
+    // empty boxes. The help window, the About box and the Pattern window are built when they are
+    // first wanted, so that a start pays for the main window only; each then lives until the
+    // program ends.
     MainForm = new TMainForm;
-    HelpForm = new THelpForm;
-    AboutBox = new TAboutBox;
+    std::unique_ptr<THelpForm> helpForm;
+    std::unique_ptr<TAboutBox> aboutBox;
     std::unique_ptr<TPatternForm> patternForm;
 
     // Closing the main window ends the program at once, also while the help window is open
     // (once the Pattern window's unsaved rows are saved or given up).
-    HelpForm->setAttribute(Qt::WA_QuitOnClose, false);
-    AboutBox->setAttribute(Qt::WA_QuitOnClose, false);
     QObject::connect(MainForm, &TMainForm::closed, &app, [] { QCoreApplication::exit(0); });
-    holvane::connect_windows(*MainForm, *HelpForm, *AboutBox, [&patternForm] {
-        patternForm = std::make_unique<TPatternForm>();
-        patternForm->setAttribute(Qt::WA_QuitOnClose, false);
-        return patternForm.get();
-    });
+    holvane::connect_windows(
+        *MainForm,
+        [&helpForm] {
+            helpForm = std::make_unique<THelpForm>();
+            helpForm->setAttribute(Qt::WA_QuitOnClose, false);
+            HelpForm = helpForm.get();
+            return HelpForm;
+        },
+        [&aboutBox] {
+            aboutBox = std::make_unique<TAboutBox>();
+            aboutBox->setAttribute(Qt::WA_QuitOnClose, false);
+            AboutBox = aboutBox.get();
+            return AboutBox;
+        },
+        [&patternForm] {
+            patternForm = std::make_unique<TPatternForm>();
+            patternForm->setAttribute(Qt::WA_QuitOnClose, false);
+            return patternForm.get();
+        });
 
     MainForm->show();
     // Files named on the command line open once the window is up, each where it belongs; one
@@ -71,8 +83,10 @@ int main(int argc, char *argv[])
     holvane::open_files_when_shown(*MainForm, request.files);
     const int code = app.exec();
     patternForm.reset();
-    delete AboutBox;
-    delete HelpForm;
+    AboutBox = nullptr;
+    aboutBox.reset();
+    HelpForm = nullptr;
+    helpForm.reset();
     delete MainForm;
     return code;
 }

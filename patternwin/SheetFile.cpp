@@ -32,15 +32,20 @@ QString fromUtf8(std::string_view text)
     return decodeUtf8OrLatin1(QByteArrayView(text.data(), qsizetype(text.size())));
 }
 
+// The file's messages, translated in the context "PatternFile".
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("PatternFile", text);
+}
+
 QString lineError(long line, const QString &why)
 {
-    return QStringLiteral("line %1: %2").arg(line).arg(why);
+    return tr("line %1: %2").arg(line).arg(why);
 }
 
 QString fileMessage(const char *what, const QString &path, const QString &reason)
 {
-    return QCoreApplication::translate("PatternFile", what)
-        .arg(QDir::toNativeSeparators(path), reason);
+    return tr(what).arg(QDir::toNativeSeparators(path), reason);
 }
 
 // Reads the options of the command line comment that this window writes; a later one changes
@@ -73,7 +78,7 @@ SheetReadResult parse_sheet_csv(QByteArrayView bytes)
         else if (!current.empty())
             result.content.comments.append(fromUtf8(current));
         if (!end.found()) {
-            result.error = QStringLiteral("the file has no header line");
+            result.error = tr("the file has no header line");
             return result;
         }
         text.remove_prefix(end.next);
@@ -99,7 +104,7 @@ SheetReadResult parse_sheet_csv(QByteArrayView bytes)
                 if (column && *column != Column::MaxShift) {
                     if (seen[std::size_t(*column)]) {
                         failure = lineError(record.line,
-                                            QStringLiteral("the column %1 is named twice")
+                                            tr("the column %1 is named twice")
                                                 .arg(fromUtf8(pattern::column_name(*column))));
                         return false;
                     }
@@ -111,8 +116,7 @@ SheetReadResult parse_sheet_csv(QByteArrayView bytes)
                 } else {
                     if (column && result.content.extraNames.contains(fromUtf8(name).trimmed(),
                                                                      Qt::CaseInsensitive)) {
-                        failure = lineError(record.line,
-                                            QStringLiteral("the column max_shift is named twice"));
+                        failure = lineError(record.line, tr("the column max_shift is named twice"));
                         return false;
                     }
                     target.push_back(-2 - int(result.content.extraNames.size()));
@@ -122,15 +126,14 @@ SheetReadResult parse_sheet_csv(QByteArrayView bytes)
             }
             if (!any) {
                 failure = lineError(
-                    record.line,
-                    QStringLiteral("no column of a pattern sheet (such as tolerance, x, y, mx, "
-                                   "my); Import reads files whose columns are named otherwise"));
+                    record.line, tr("no column of a pattern sheet (such as tolerance, x, y, mx, "
+                                    "my); Import reads files whose columns are named otherwise"));
                 return false;
             }
             return true;
         }
         if (record.fields.size() > target.size()) {
-            failure = lineError(record.line, QStringLiteral("%1 fields, but the header has %2")
+            failure = lineError(record.line, tr("%1 fields, but the header has %2")
                                                  .arg(record.fields.size())
                                                  .arg(target.size()));
             return false;
@@ -159,7 +162,7 @@ SheetReadResult parse_sheet_csv(QByteArrayView bytes)
         return result;
     }
     if (header)
-        result.error = QStringLiteral("the file has no header line");
+        result.error = tr("the file has no header line");
     return result;
 }
 
@@ -184,8 +187,7 @@ SheetReadResult read_sheet_file(const QString &path)
         return result;
     }
     case FileReadResult::Status::Missing:
-        result.error =
-            fileMessage("Cannot read file %1:\n%2.", path, QStringLiteral("there is no such file"));
+        result.error = fileMessage("Cannot read file %1:\n%2.", path, tr("there is no such file"));
         return result;
     case FileReadResult::Status::Refused:
     case FileReadResult::Status::Failed:

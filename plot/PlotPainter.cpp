@@ -3,6 +3,7 @@
 
 #include "plot/LabelPlacement.h"
 
+#include <QCoreApplication>
 #include <QFontMetricsF>
 #include <QPaintEngine>
 #include <QPainter>
@@ -20,6 +21,12 @@ namespace holvane {
 using pattern::Verdict;
 
 namespace {
+
+// The plot's texts, translated in the context "Plot".
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("Plot", text);
+}
 
 const QColor Paper(Qt::white);
 const QColor Ink(0x20, 0x20, 0x20);
@@ -266,8 +273,8 @@ void drawPatternView(QPainter &painter, const PlotContent &content, const PlotLa
 {
     const QRectF view = layout.patternView;
     painter.setPen(Ink);
-    const QString title = content.title.isEmpty() ? QStringLiteral("Pattern")
-                                                  : QStringLiteral("Pattern %1").arg(content.title);
+    const QString title =
+        content.title.isEmpty() ? tr("Pattern") : tr("Pattern %1").arg(content.title);
     const QRectF titleRect(view.left(), view.top(), view.width(), m.line * 1.4);
     QFont bold = painter.font();
     bold.setBold(true);
@@ -276,7 +283,7 @@ void drawPatternView(QPainter &painter, const PlotContent &content, const PlotLa
     painter.drawText(titleRect, Qt::AlignLeft | Qt::AlignVCenter, title);
     painter.restore();
     painter.drawText(titleRect, Qt::AlignRight | Qt::AlignVCenter,
-                     QStringLiteral("zones and deviations x%1")
+                     tr("zones and deviations x%1")
                          .arg(magnification_text(layout.magnification, content.decimalPoint)));
 
     const bool labels = content.features.size() <= LabelledFeatures;
@@ -358,7 +365,7 @@ void drawPatternView(QPainter &painter, const PlotContent &content, const PlotLa
         const QRectF below(right - px - m.line * 12, y + 3, px + m.line * 12, m.line);
         painter.drawText(
             below, Qt::AlignRight | Qt::AlignTop,
-            QStringLiteral("deviation %1")
+            tr("deviation %1")
                 .arg(shortNumber(length / layout.magnification, content.decimalPoint)));
     }
 }
@@ -373,12 +380,12 @@ void drawOverlayView(QPainter &painter, const PlotContent &content, const PlotLa
     painter.save();
     painter.setFont(bold);
     painter.setPen(Ink);
-    painter.drawText(titleRect, Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Zone overlay"));
+    painter.drawText(titleRect, Qt::AlignLeft | Qt::AlignVCenter, tr("Zone overlay"));
     painter.restore();
     painter.setPen(Ink);
     painter.drawText(titleRect, Qt::AlignRight | Qt::AlignVCenter,
-                     content.fitted ? QStringLiteral("every zone as one circle, after the fit")
-                                    : QStringLiteral("every zone as one circle"));
+                     content.fitted ? tr("every zone as one circle, after the fit")
+                                    : tr("every zone as one circle"));
 
     const QPointF c = layout.overlayCentre;
     const double unit = layout.unitRadius;
@@ -560,7 +567,7 @@ void paint_pattern_plot(QPainter &painter, const QRectF &rect, const PlotContent
     if (content.features.empty()) {
         painter.setPen(Faint);
         painter.drawText(rect, Qt::AlignCenter,
-                         QStringLiteral("Type or paste features into the sheet to see them here."));
+                         tr("Type or paste features into the sheet to see them here."));
         painter.restore();
         return;
     }

@@ -9,6 +9,8 @@
 #include "table/CsvReader.h"
 #include "table/CsvText.h"
 
+#include <QCoreApplication>
+
 #include <algorithm>
 
 #include <string_view>
@@ -163,7 +165,7 @@ ImportTable read_import_table(QByteArrayView bytes)
         return true;
     });
     if (!ok) {
-        table.error = QStringLiteral("line %1: %2")
+        table.error = QCoreApplication::translate("ImportGuess", "line %1: %2")
                           .arg(records.errorLine())
                           .arg(QString::fromStdString(records.errorText()));
         table.records.clear();

@@ -54,7 +54,7 @@ TAboutBox::TAboutBox(QWidget *parent)
 {
     m_sinceCreation.start();
     setObjectName(QStringLiteral("AboutBox"));
-    setWindowTitle(QStringLiteral("About"));
+    setWindowTitle(tr("About"));
     // Only a close button in the title bar; top-most from the first showing, so that making it
     // top-most later never has to change the flags of a visible window (which would hide it).
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -92,8 +92,7 @@ void TAboutBox::buildControls()
     m_imageControl1 = new TImageControl(m_layout1);
     m_imageControl1->setObjectName(QStringLiteral("ImageControl1"));
     m_imageControl1->setGeometry(-85, -100, 480, 480);
-    // The ring's picture is drawn on the first showing (showEvent): the box is built at
-    // start-up, but most runs never open it.
+    // The ring's picture is drawn on the first showing (showEvent), not when the box is built.
 
     m_floatAnimation1 = new TFloatAnimation(m_imageControl1, "rotationAngle", m_imageControl1);
     m_floatAnimation1->setObjectName(QStringLiteral("FloatAnimation1"));
@@ -142,7 +141,7 @@ void TAboutBox::buildControls()
     m_floatAnimation3->setEndValue(slideEndY);
     m_floatAnimation3->setDuration(slideMs);
 
-    m_closeButton = new QPushButton(QStringLiteral("Close"));
+    m_closeButton = new QPushButton(tr("Close"));
     m_closeButton->setObjectName(QStringLiteral("CloseButton"));
     m_closeButton->setAutoDefault(false);
     m_layout2->place(m_closeButton, QRect(62, 150, 80, 22));

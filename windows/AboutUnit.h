@@ -12,7 +12,8 @@ class TImageControl;
 class TOverhangLayout;
 
 // The About box: product title, version and web address over a slowly turning ring of stars.
-// Built once at start-up, shown modally by the main window's About command, hidden on close.
+// Built once, when first wanted; shown modally by the main window's About command, hidden on
+// close.
 //
 // Its three animations run on Qt's animation timer:
 //   FloatAnimation1  the ring's rotation, 0..360 degrees in 12 s, endless, on from construction;

@@ -3,6 +3,8 @@
 
 #include "version.h"
 
+#include <QCoreApplication>
+
 namespace holvane {
 
 QString productTitle()
@@ -24,7 +26,7 @@ QString applicationVersion()
 QString versionLine(const QString &version)
 {
     // "Ver. " and one more blank: two blanks stand between "Ver." and the number.
-    return QStringLiteral("Ver. ") + u' ' + version;
+    return QCoreApplication::translate("AppInfo", "Ver. ") + u' ' + version;
 }
 
 } // namespace holvane

@@ -48,7 +48,7 @@ QWidget *makeItem(const HelpItem &item, QWidget *content, std::vector<PendingPic
     switch (item.kind) {
     case ItemKind::Heading:
     case ItemKind::BodyText: {
-        auto *label = new QLabel(QString::fromUtf8(item.content), content);
+        auto *label = new QLabel(THelpForm::tr(item.content), content);
         if (item.fontPixels > 0 || item.bold) {
             QFont font = label->font();
             if (item.fontPixels > 0)
@@ -72,8 +72,8 @@ QWidget *makeItem(const HelpItem &item, QWidget *content, std::vector<PendingPic
         // small corner picture is drawn at its own pixel size.
         QLabel *picture =
             item.kind == ItemKind::Picture ? new TFittedPicture(content) : new QLabel(content);
-        // Decoded on the first showing (loadPictures): the window is built at start-up, but
-        // its pictures are only needed once it is seen.
+        // Decoded on the first showing (loadPictures): the pictures are only needed once the
+        // window is seen.
         pictures.push_back({picture, item.content});
         picture->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         widget = picture;
@@ -110,7 +110,7 @@ THelpForm::THelpForm(QWidget *parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("HelpForm"));
-    setWindowTitle(QStringLiteral("Holvane Help"));
+    setWindowTitle(tr("Holvane Help"));
     // Top-most from the first showing; a window of its own even when given a parent.
     setWindowFlags(Qt::Window | Qt::WindowStaysOnTopHint);
     // Closing only hides it, and it never keeps the program running once the main window has
@@ -134,7 +134,7 @@ void THelpForm::buildTopics()
     TopicText->setObjectName(QStringLiteral("TopicText"));
     TopicText->setOpenLinks(false);
     for (const holvane::help::TopicPage &page : holvane::help::topicPages())
-        TopicList->addItem(QString::fromUtf8(page.title));
+        TopicList->addItem(tr(page.title));
     TopicList->setFixedWidth(TopicList->sizeHintForColumn(0) + 24);
     layout->addWidget(TopicList);
     layout->addWidget(TopicText, 1);
@@ -146,7 +146,7 @@ void THelpForm::buildTopics()
             setTopicsShown(false);
             return;
         }
-        TopicText->setHtml(QString::fromUtf8(pages[std::size_t(row)].html));
+        TopicText->setHtml(tr(pages[std::size_t(row)].html));
     });
 
     // The page itself stays as it is; its context menu leads to the other topics.
@@ -154,8 +154,7 @@ void THelpForm::buildTopics()
     for (const holvane::help::TopicPage &page : holvane::help::topicPages()) {
         if (page.topic == Topic::MainWindow)
             continue;
-        auto *action =
-            new QAction(QStringLiteral("Help on: %1").arg(QString::fromUtf8(page.title)), Content);
+        auto *action = new QAction(tr("Help on: %1").arg(tr(page.title)), Content);
         const Topic topic = page.topic;
         connect(action, &QAction::triggered, this, [this, topic] { showTopic(topic); });
         Content->addAction(action);

@@ -17,9 +17,9 @@ class TScaledLayout;
 // The text is set again also when nothing was removed.
 void strip(QLabel &label);
 
-// The help window: one scrollable page explaining the program. Built once at start-up, shown
-// without blocking the main window, only hidden when closed (so it keeps its scroll position),
-// and never what keeps the program running.
+// The help window: one scrollable page explaining the program. Built once, when first wanted;
+// shown without blocking the main window, only hidden when closed (so it keeps its scroll
+// position), and never what keeps the program running.
 //
 // Beside that page, which is the main window's, it holds the help on the rest of the program
 // (the Pattern window, the fits, the report, holvane-batch): a list of topics with the chosen

@@ -9,7 +9,7 @@ namespace {
 
 using enum Topic;
 
-constexpr const char *patternWindow = R"(
+constexpr const char *patternWindow = QT_TRANSLATE_NOOP("THelpForm", R"(
 <h2>The Pattern window</h2>
 <p><b>Pattern...</b> (Ctrl+T) in the main window's menu opens a sheet for a whole pattern of
 holes and pins. Every verdict is worked out as you type; the pattern is drawn against its zones;
@@ -42,9 +42,9 @@ it (dot: measured; ring: after the fit). Right, the <b>zone overlay</b>: every z
 circle, as on paper gauging, with rings at 50 % and 100 % of the zone; the feature farthest out
 is the worst. Point at a feature to see its values; click it to select its row.</p>
 <p>For the fits see <i>Fits</i>; for the report, <i>Report</i>.</p>
-)";
+)");
 
-constexpr const char *fits = R"(
+constexpr const char *fits = QT_TRANSLATE_NOOP("THelpForm", R"(
 <h2>What each fit means on a drawing</h2>
 <p>The fit moves the measured pattern as one rigid body so that the feature worst off, measured
 against its own zone (bonus included), is as well off as it can be. The summary gives the counts
@@ -65,9 +65,9 @@ a composite frame that references the primary datum only.</li>
 <p>A composite frame's two segments: Tolerance is the upper segment, Fit tolerance the lower
 one. A row with its own Fit tolerance must pass both, its verdict before the fit and after it; a
 row without one is judged by the fit alone. SIZE and ERROR stay the row's result after a fit.</p>
-)";
+)");
 
-constexpr const char *report = R"(
+constexpr const char *report = QT_TRANSLATE_NOOP("THelpForm", R"(
 <h2>The report</h2>
 <p><b>Report...</b> (Ctrl+R) in either window asks for the part number, revision, drawing,
 balloon, the feature control frame as written, units, serial or lot, operation, inspector,
@@ -86,9 +86,9 @@ limits, modifier, true position and verdict, over as many pages as it needs, eac
 <p>In the Pattern window the dialog's check box <b>Keep these fields in the pattern file</b>
 writes the fields at the next save as <tt>#</tt> comment lines before the header; opening such a
 file brings them back.</p>
-)";
+)");
 
-constexpr const char *batch = R"(
+constexpr const char *batch = QT_TRANSLATE_NOOP("THelpForm", R"(
 <h2>holvane-batch</h2>
 <p>Checks every feature of a CSV table from the command line and writes each row with its
 results; the Pattern window's files are its files.</p>
@@ -118,13 +118,15 @@ allowed), <tt>verdict</tt> (ERROR, SIZE, FAIL or PASS) and <tt>message</tt>; wit
 <tt>fit_used</tt>, <tt>fit_verdict</tt>.</p>
 <p>Exit status: 0 when every row's final result is PASS, 1 otherwise, 2 when the input cannot be
 processed (standard error names the line).</p>
-)";
+)");
 
+// The titles and pages are translated where the help window shows them; holvane-batch is the
+// program's name.
 constexpr std::array pages{
-    TopicPage{MainWindow, "Main window", ""},
-    TopicPage{PatternWindow, "Pattern window", patternWindow},
-    TopicPage{Fits, "Fits", fits},
-    TopicPage{Report, "Report", report},
+    TopicPage{MainWindow, QT_TRANSLATE_NOOP("THelpForm", "Main window"), ""},
+    TopicPage{PatternWindow, QT_TRANSLATE_NOOP("THelpForm", "Pattern window"), patternWindow},
+    TopicPage{Fits, QT_TRANSLATE_NOOP("THelpForm", "Fits"), fits},
+    TopicPage{Report, QT_TRANSLATE_NOOP("THelpForm", "Report"), report},
     TopicPage{Batch, "holvane-batch", batch},
 };
 

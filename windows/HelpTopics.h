@@ -20,6 +20,7 @@ enum class Topic {
 struct TopicPage
 {
     Topic topic;
+    // Untranslated (THelpForm::tr() gives the text shown).
     const char *title; // as the list of topics shows it
     const char *html;  // the page (UTF-8); empty for the main window's page
 };

@@ -22,6 +22,8 @@
 #include <QTimer>
 #include <QWheelEvent>
 
+#include <memory>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -69,6 +71,7 @@ private slots:
     void topicsBesideThePage();
     void opensCentredOnItsScreen();
     void f1OpensTheHelpWhereTheUserIs();
+    void builtWhenFirstWanted();
 };
 
 void TestHelpForm::initTestCase()
@@ -456,6 +459,54 @@ void TestHelpForm::f1OpensTheHelpWhereTheUserIs()
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_F1);
     QCOMPARE(help.currentTopic(), Topic::MainWindow);
     QVERIFY(help.ScaledLayout1->isVisible());
+}
+
+// The program builds the help window and the About box when they are first wanted, not at
+// start-up: the help once, on Help or F1 from either window; the About box not for the help.
+void TestHelpForm::builtWhenFirstWanted()
+{
+    TMainForm main;
+    int helps = 0;
+    int abouts = 0;
+    std::unique_ptr<THelpForm> help;
+    std::unique_ptr<TAboutBox> about;
+    std::unique_ptr<TPatternForm> pattern;
+    holvane::connect_windows(
+        main,
+        [&] {
+            ++helps;
+            help = std::make_unique<THelpForm>();
+            return help.get();
+        },
+        [&] {
+            ++abouts;
+            about = std::make_unique<TAboutBox>();
+            return about.get();
+        },
+        [&] {
+            pattern = std::make_unique<TPatternForm>();
+            return pattern.get();
+        });
+    main.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&main));
+    QCOMPARE(helps, 0);
+
+    main.HelpButtonClick();
+    QCOMPARE(helps, 1);
+    QVERIFY(help);
+    QTRY_VERIFY(help->isVisible());
+    QCOMPARE(help->currentTopic(), holvane::help::Topic::MainWindow);
+
+    emit main.patternRequested();
+    QVERIFY(pattern);
+    QVERIFY(QTest::qWaitForWindowExposed(pattern.get()));
+    pattern->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(pattern.get()));
+    pattern->Sheet->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F1);
+    QCOMPARE(help->currentTopic(), holvane::help::Topic::PatternWindow);
+    QCOMPARE(helps, 1);
+    QCOMPARE(abouts, 0);
 }
 
 QTEST_MAIN(TestHelpForm)
