@@ -1253,6 +1253,8 @@ void tst_PatternForm::fileTextAndControlCharacters()
     // Typed or set: as an input box keeps it.
     QVERIFY(model()->setData(model()->index(2, int(Column::Id)), u"F\u0001G\tH"_s, Qt::EditRole));
     QCOMPARE(model()->cellText(2, int(Column::Id)), u"FG"_s);
+}
+
 // The program builds the Pattern window when it is first wanted, not at start-up: then it is
 // wired as one built at once (From Main Window, pattern files), and built only once.
 void tst_PatternForm::builtWhenFirstWanted()
