@@ -365,8 +365,7 @@ void TPatternModel::applyCells(const QList<CellEdit> &edits, const QList<QString
         const CellEdit &edit = edits[i];
         SheetRow &row = m_rows[std::size_t(edit.row)];
         row.cells[edit.column] = edit.text;
-        if (notes)
-            row.note = (*notes)[i];
+        row.note = notes ? (*notes)[i] : QString();
         m_states[std::size_t(edit.row)].dirty = true;
     }
 }

@@ -14,6 +14,7 @@
 #include <QCoreApplication>
 #include <QDir>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <string>
@@ -28,6 +29,10 @@ namespace {
 // The file's text: a byte that is not part of valid UTF-8 is its Latin-1 character.
 QString fromUtf8(std::string_view text)
 {
+    // Most cells are ASCII, which reads the same as Latin-1 without the decoder's set-up.
+    const QByteArrayView bytes(text.data(), qsizetype(text.size()));
+    if (std::all_of(text.begin(), text.end(), [](char c) { return (unsigned char)c < 0x80; }))
+        return QString::fromLatin1(bytes);
     return decodeUtf8OrLatin1(QByteArrayView(text.data(), qsizetype(text.size())));
 }
 
