@@ -274,7 +274,7 @@ void TPatternModel::removeSheetRows(QList<int> rows, const QString &what)
     m_undo->push(new RemoveRowsCommand(this, std::move(rows), what));
 }
 
-void TPatternModel::setSheet(const QStringList &extraNames, const QList<SheetRow> &rows)
+void TPatternModel::setSheet(const QStringList &extraNames, QList<SheetRow> rows)
 {
     beginResetModel();
     m_extraNames = extraNames;
@@ -288,13 +288,14 @@ void TPatternModel::setSheet(const QStringList &extraNames, const QList<SheetRow
         }
     }
     m_rows.clear();
-    for (const SheetRow &row : rows) {
-        SheetRow kept = row;
-        kept.cells.resize(inputColumnCount());
-        for (QString &cell : kept.cells)
+    m_rows.reserve(std::size_t(rows.size()));
+    for (SheetRow &row : rows) {
+        row.cells.resize(inputColumnCount());
+        for (QString &cell : row.cells)
             keepAsBoxesDo(cell);
-        m_rows.push_back(std::move(kept));
+        m_rows.push_back(std::move(row));
     }
+    rows.clear();
     if (m_rows.empty())
         m_rows.push_back(blankRow(inputColumnCount()));
     m_states.assign(m_rows.size(), RowState{});

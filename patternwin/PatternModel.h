@@ -106,7 +106,7 @@ public:
     QUndoStack *undoStack() const { return m_undo; }
 
     // Replaces the whole sheet (a file opened): not a step of the history, which is cleared.
-    void setSheet(const QStringList &extraNames, const QList<SheetRow> &rows);
+    void setSheet(const QStringList &extraNames, QList<SheetRow> rows);
 
     // ---- The fit ----
     void setFit(pattern::FitMode mode, std::optional<double> maxShift);

@@ -150,7 +150,15 @@ SheetReadResult parse_sheet_csv(QByteArrayView bytes)
                 cell = clean_box_text(cell);
                 ++result.content.cellsCleaned;
             }
-            row.cells[to >= 0 ? to : TPatternModel::FixedInputColumns - 2 - to] = cell;
+            const int at = to >= 0 ? to : TPatternModel::FixedInputColumns - 2 - to;
+            // A text repeated down a column (a tolerance, a limit, the pattern) shares the
+            // cell above's string: a large file is kept in far less memory.
+            if (!result.content.rows.isEmpty()) {
+                const QString &above = result.content.rows.constLast().cells.at(at);
+                if (above == cell)
+                    cell = above;
+            }
+            row.cells[at] = std::move(cell);
         }
         result.content.rows.append(std::move(row));
         return true;
