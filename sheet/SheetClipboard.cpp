@@ -49,6 +49,17 @@ QList<QStringList> split_tab_text(const QString &text)
             cell += QStringView(text).sliced(run, end - run);
         run = -1;
     };
+    // A text repeated down a column (a tolerance, a limit, the pattern) shares the string of
+    // the cell above: a large paste is kept in far less memory.
+    const auto endCell = [&] {
+        if (!grid.isEmpty() && row.size() < grid.constLast().size()) {
+            const QString &above = grid.constLast().at(row.size());
+            if (above == cell)
+                cell = above;
+        }
+        row << cell;
+        cell.clear();
+    };
     for (qsizetype i = 0; i <= text.size(); ++i) {
         const bool end = i == text.size();
         const QChar c = end ? QChar(u'\n') : text[i];
@@ -72,8 +83,7 @@ QList<QStringList> split_tab_text(const QString &text)
             quoted = inQuotes = true;
         } else if (c == u'\t') {
             takeRun(i);
-            row << cell;
-            cell.clear();
+            endCell();
             quoted = false;
         } else if (c == u'\n' || c == u'\r') {
             // A line ends at LF, CR LF or a lone CR (as old Mac programs and some CMM
@@ -81,8 +91,7 @@ QList<QStringList> split_tab_text(const QString &text)
             takeRun(i);
             if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
                 ++i;
-            row << cell;
-            cell.clear();
+            endCell();
             quoted = false;
             if (!(end && row.size() == 1 && row.first().isEmpty()))
                 grid << row;
