@@ -231,17 +231,34 @@ void TPatternModel::editCells(const QList<CellEdit> &edits, const QString &what)
 {
     QList<CellEdit> changing;
     int lastRow = sheetRowCount() - 1;
-    for (CellEdit edit : edits) {
-        if (!isInputColumn(edit.column) || edit.row < 0)
+    // While every edit is kept as it is (as a paste into new rows), nothing is copied: the step
+    // then shares the given list rather than holding a copy of it.
+    bool asGiven = true;
+    for (qsizetype i = 0; i < edits.size(); ++i) {
+        CellEdit edit = edits[i];
+        bool keep = isInputColumn(edit.column) && edit.row >= 0;
+        bool same = true;
+        if (keep) {
+            if (has_control_character(edit.text)) {
+                keepAsBoxesDo(edit.text);
+                same = false;
+            }
+            if (edit.row < sheetRowCount() && cellText(edit.row, edit.column) == edit.text)
+                keep = false;
+        }
+        if (keep)
+            lastRow = std::max(lastRow, edit.row);
+        if (asGiven && keep && same)
             continue;
-        keepAsBoxesDo(edit.text);
-        const QString old =
-            edit.row < sheetRowCount() ? cellText(edit.row, edit.column) : QString();
-        if (old == edit.text && edit.row < sheetRowCount())
-            continue;
-        changing.append(edit);
-        lastRow = std::max(lastRow, edit.row);
+        if (asGiven) {
+            asGiven = false;
+            changing = edits.first(i); // all kept as given
+        }
+        if (keep)
+            changing.append(edit);
     }
+    if (asGiven)
+        changing = edits;
     const int addRows = lastRow + 1 - sheetRowCount();
     if (changing.isEmpty() && addRows <= 0)
         return;
