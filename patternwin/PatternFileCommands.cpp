@@ -66,12 +66,12 @@ QString TPatternForm::dialogFolder() const
 bool TPatternForm::openFile(const QString &path)
 {
     // The whole file is read before the sheet changes, so a failure leaves it as it was.
-    const holvane::SheetReadResult read = holvane::read_sheet_file(path);
+    holvane::SheetReadResult read = holvane::read_sheet_file(path);
     if (!read.ok()) {
         holvane::reportError(read.error);
         return false;
     }
-    const holvane::SheetFileContent &content = read.content;
+    holvane::SheetFileContent &content = read.content;
     m_doc.path = content.fromQif ? QString() : path; // a save never writes over a QIF file
     m_fileNote = content.qifNote;
     m_doc.comments = content.comments;
@@ -80,7 +80,7 @@ bool TPatternForm::openFile(const QString &path)
     if (fileHasReportFields())
         holvane::remembered_report_fields() = holvane::from_comment_lines(m_doc.comments);
     m_doc.delimiter = content.delimiter;
-    Model->setSheet(content.extraNames, content.rows);
+    Model->setSheet(content.extraNames, std::move(content.rows));
     {
         // The settings the file was saved with; a file without them keeps the window's.
         const QSignalBlocker quietFit(FitMode);

@@ -233,17 +233,34 @@ void TPatternModel::editCells(const QList<CellEdit> &edits, const QString &what)
 {
     QList<CellEdit> changing;
     int lastRow = sheetRowCount() - 1;
-    for (CellEdit edit : edits) {
-        if (!isInputColumn(edit.column) || edit.row < 0)
+    // While every edit is kept as it is (as a paste into new rows), nothing is copied: the step
+    // then shares the given list rather than holding a copy of it.
+    bool asGiven = true;
+    for (qsizetype i = 0; i < edits.size(); ++i) {
+        CellEdit edit = edits[i];
+        bool keep = isInputColumn(edit.column) && edit.row >= 0;
+        bool same = true;
+        if (keep) {
+            if (has_control_character(edit.text)) {
+                keepAsBoxesDo(edit.text);
+                same = false;
+            }
+            if (edit.row < sheetRowCount() && cellText(edit.row, edit.column) == edit.text)
+                keep = false;
+        }
+        if (keep)
+            lastRow = std::max(lastRow, edit.row);
+        if (asGiven && keep && same)
             continue;
-        keepAsBoxesDo(edit.text);
-        const QString old =
-            edit.row < sheetRowCount() ? cellText(edit.row, edit.column) : QString();
-        if (old == edit.text && edit.row < sheetRowCount())
-            continue;
-        changing.append(edit);
-        lastRow = std::max(lastRow, edit.row);
+        if (asGiven) {
+            asGiven = false;
+            changing = edits.first(i); // all kept as given
+        }
+        if (keep)
+            changing.append(edit);
     }
+    if (asGiven)
+        changing = edits;
     const int addRows = lastRow + 1 - sheetRowCount();
     if (changing.isEmpty() && addRows <= 0)
         return;
@@ -276,7 +293,7 @@ void TPatternModel::removeSheetRows(QList<int> rows, const QString &what)
     m_undo->push(new RemoveRowsCommand(this, std::move(rows), what));
 }
 
-void TPatternModel::setSheet(const QStringList &extraNames, const QList<SheetRow> &rows)
+void TPatternModel::setSheet(const QStringList &extraNames, QList<SheetRow> rows)
 {
     beginResetModel();
     m_extraNames = extraNames;
@@ -296,13 +313,14 @@ void TPatternModel::setSheet(const QStringList &extraNames, const QList<SheetRow
     m_cmmPositionColumn = named(pattern::CmmPositionColumn);
     m_cmmStatusColumn = named(pattern::CmmStatusColumn);
     m_rows.clear();
-    for (const SheetRow &row : rows) {
-        SheetRow kept = row;
-        kept.cells.resize(inputColumnCount());
-        for (QString &cell : kept.cells)
+    m_rows.reserve(std::size_t(rows.size()));
+    for (SheetRow &row : rows) {
+        row.cells.resize(inputColumnCount());
+        for (QString &cell : row.cells)
             keepAsBoxesDo(cell);
-        m_rows.push_back(std::move(kept));
+        m_rows.push_back(std::move(row));
     }
+    rows.clear();
     if (m_rows.empty())
         m_rows.push_back(blankRow(inputColumnCount()));
     m_states.assign(m_rows.size(), RowState{});
@@ -427,8 +445,7 @@ void TPatternModel::applyCells(const QList<CellEdit> &edits, const QList<QString
         const CellEdit &edit = edits[i];
         SheetRow &row = m_rows[std::size_t(edit.row)];
         row.cells[edit.column] = edit.text;
-        if (notes)
-            row.note = (*notes)[i];
+        row.note = notes ? (*notes)[i] : QString();
         m_states[std::size_t(edit.row)].dirty = true;
     }
 }

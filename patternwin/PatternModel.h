@@ -107,7 +107,7 @@ public:
     QUndoStack *undoStack() const { return m_undo; }
 
     // Replaces the whole sheet (a file opened): not a step of the history, which is cleared.
-    void setSheet(const QStringList &extraNames, const QList<SheetRow> &rows);
+    void setSheet(const QStringList &extraNames, QList<SheetRow> rows);
 
     // ---- The fit ----
     void setFit(pattern::FitMode mode, std::optional<double> maxShift);
@@ -178,7 +178,8 @@ private:
         int number = 0; // among the rows that are not blank, from 1
     };
 
-    // The primitive changes the history's steps are made of; each recomputes.
+    // The primitive changes the history's steps are made of; each recomputes. applyCells sets
+    // each edited row's note from notes (one per edit), or drops it without notes.
     void applyCells(const QList<CellEdit> &edits, const QList<QString> *notes = nullptr);
     void applyInsert(int position, const QList<SheetRow> &rows);
     void applyRemove(int position, int count);

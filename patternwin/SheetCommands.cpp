@@ -19,12 +19,13 @@ EditCellsCommand::EditCellsCommand(TPatternModel *model, QList<CellEdit> edits, 
     , m_firstAdded(model->sheetRowCount())
     , m_addRows(addRows)
 {
+    // Only the cells of rows that exist have texts and notes to bring back: the rows added
+    // are removed again by undo (a paste of many rows holds no copy of empty cells).
     for (const CellEdit &edit : std::as_const(m_new)) {
-        const bool exists = edit.row < model->sheetRowCount();
-        m_old.append(
-            {edit.row, edit.column, exists ? model->cellText(edit.row, edit.column) : QString()});
-        m_oldNotes.append(exists ? model->sheetRow(edit.row).note : QString());
-        m_newNotes.append(QString());
+        if (edit.row >= m_firstAdded)
+            continue;
+        m_old.append({edit.row, edit.column, model->cellText(edit.row, edit.column)});
+        m_oldNotes.append(model->sheetRow(edit.row).note);
     }
 }
 
@@ -36,7 +37,7 @@ void EditCellsCommand::redo()
             rows.append(blankRow(m_model->inputColumnCount()));
         m_model->applyInsert(m_firstAdded, rows);
     }
-    m_model->applyCells(m_new, &m_newNotes);
+    m_model->applyCells(m_new); // an edited row's note is dropped
     m_model->recompute();
 }
 

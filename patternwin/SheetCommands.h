@@ -24,8 +24,9 @@ public:
 
 private:
     TPatternModel *m_model;
-    QList<CellEdit> m_new, m_old;
-    QList<QString> m_newNotes, m_oldNotes;
+    QList<CellEdit> m_new;
+    QList<CellEdit> m_old; // of the rows that existed before
+    QList<QString> m_oldNotes;
     int m_firstAdded;
     int m_addRows;
 };

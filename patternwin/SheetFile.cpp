@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <string>
@@ -29,6 +30,10 @@ namespace {
 // The file's text: a byte that is not part of valid UTF-8 is its Latin-1 character.
 QString fromUtf8(std::string_view text)
 {
+    // Most cells are ASCII, which reads the same as Latin-1 without the decoder's set-up.
+    const QByteArrayView bytes(text.data(), qsizetype(text.size()));
+    if (std::all_of(text.begin(), text.end(), [](char c) { return (unsigned char)c < 0x80; }))
+        return QString::fromLatin1(bytes);
     return decodeUtf8OrLatin1(QByteArrayView(text.data(), qsizetype(text.size())));
 }
 
@@ -149,7 +154,15 @@ SheetReadResult parse_sheet_csv(QByteArrayView bytes)
                 cell = clean_box_text(cell);
                 ++result.content.cellsCleaned;
             }
-            row.cells[to >= 0 ? to : TPatternModel::FixedInputColumns - 2 - to] = cell;
+            const int at = to >= 0 ? to : TPatternModel::FixedInputColumns - 2 - to;
+            // A text repeated down a column (a tolerance, a limit, the pattern) shares the
+            // cell above's string: a large file is kept in far less memory.
+            if (!result.content.rows.isEmpty()) {
+                const QString &above = result.content.rows.constLast().cells.at(at);
+                if (above == cell)
+                    cell = above;
+            }
+            row.cells[at] = std::move(cell);
         }
         result.content.rows.append(std::move(row));
         return true;

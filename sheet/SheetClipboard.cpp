@@ -37,6 +37,29 @@ QList<QStringList> split_tab_text(const QString &text)
     QStringList row;
     QString cell;
     bool quoted = false, inQuotes = false;
+    // Characters outside quotes are taken as one slice of the text when the cell ends, not one
+    // at a time: a paste of many rows makes each cell with one allocation.
+    qsizetype run = -1; // where the characters not yet in cell begin, or -1
+    const auto takeRun = [&](qsizetype end) {
+        if (run < 0)
+            return;
+        if (cell.isEmpty())
+            cell = text.sliced(run, end - run);
+        else
+            cell += QStringView(text).sliced(run, end - run);
+        run = -1;
+    };
+    // A text repeated down a column (a tolerance, a limit, the pattern) shares the string of
+    // the cell above: a large paste is kept in far less memory.
+    const auto endCell = [&] {
+        if (!grid.isEmpty() && row.size() < grid.constLast().size()) {
+            const QString &above = grid.constLast().at(row.size());
+            if (above == cell)
+                cell = above;
+        }
+        row << cell;
+        cell.clear();
+    };
     for (qsizetype i = 0; i <= text.size(); ++i) {
         const bool end = i == text.size();
         const QChar c = end ? QChar(u'\n') : text[i];
@@ -56,25 +79,25 @@ QList<QStringList> split_tab_text(const QString &text)
                 continue;
             }
         }
-        if (c == u'"' && cell.isEmpty() && !quoted) {
+        if (c == u'"' && cell.isEmpty() && run < 0 && !quoted) {
             quoted = inQuotes = true;
         } else if (c == u'\t') {
-            row << cell;
-            cell.clear();
+            takeRun(i);
+            endCell();
             quoted = false;
         } else if (c == u'\n' || c == u'\r') {
             // A line ends at LF, CR LF or a lone CR (as old Mac programs and some CMM
             // software write it), as when a file is opened.
+            takeRun(i);
             if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
                 ++i;
-            row << cell;
-            cell.clear();
+            endCell();
             quoted = false;
             if (!(end && row.size() == 1 && row.first().isEmpty()))
                 grid << row;
             row.clear();
-        } else {
-            cell += c;
+        } else if (run < 0) {
+            run = i;
         }
     }
     return grid;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The true-position computation without a window: limit notation, number format, styles and
 // whole runs stated as one table row each.
+#include "compute/BoxText.h"
 #include "compute/CalculateRun.h"
 #include "evaluator/MCPARSER.h"
 
@@ -121,6 +122,8 @@ private slots:
     void overflowPassesThrough_data();
     void overflowPassesThrough();
     void largeDeviationsStayInRange();
+    void controlCharacters_data();
+    void controlCharacters();
 };
 
 void tst_Compute::wholeRun_data()
@@ -738,6 +741,29 @@ void tst_Compute::largeDeviationsStayInRange()
     QVERIFY2(out.holvaneText.startsWith(u"28284271247461"), qPrintable(out.holvaneText));
     QVERIFY(out.holvaneText.endsWith(u".0000"));
     QCOMPARE(out.holvaneText.size(), 301 + 5);
+}
+
+// What an input box keeps: any control character (Unicode Cc) is found, ASCII or not, and
+// nothing else is taken for one.
+void tst_Compute::controlCharacters_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("control");
+    QTest::newRow("plain text and blanks") << QStringLiteral("H1 10.02") << false;
+    QTest::newRow("nothing") << QString() << false;
+    QTest::newRow("tab") << QStringLiteral("a\tb") << true;
+    QTest::newRow("NUL") << QString(QChar(0)) << true;
+    QTest::newRow("unit separator U+001F") << QString(QChar(0x1f)) << true;
+    QTest::newRow("DEL") << QStringLiteral("1\x7f") << true;
+    QTest::newRow("next line U+0085") << QString(QChar(0x85)) << true;
+    QTest::newRow("no-break space and a diameter sign")
+        << QString(QChar(0xa0)) + QChar(0x2300) << false;
+}
+
+void tst_Compute::controlCharacters()
+{
+    QFETCH(QString, text);
+    QTEST(holvane::has_control_character(text), "control");
 }
 
 QTEST_GUILESS_MAIN(tst_Compute)

@@ -65,6 +65,8 @@ void tst_SheetClipboard::splitsTabText_data()
         << u"\"a\tb\"\t\"c\nd\"\t\"say \"\"hi\"\"\"\n"_s
         << Grid{{u"a\tb"_s, u"c\nd"_s, u"say \"hi\""_s}};
     QTest::newRow("a quote inside a cell is text") << u"10\"\t5\n"_s << Grid{{u"10\""_s, u"5"_s}};
+    QTest::newRow("text after a closing quote joins the cell")
+        << u"\"a\"b\t\"\"c\n"_s << Grid{{u"ab"_s, u"c"_s}};
     QTest::newRow("nothing") << u""_s << Grid{};
 }
 
