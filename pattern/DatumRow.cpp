@@ -2,9 +2,9 @@
 #include "pattern/DatumRow.h"
 
 #include "pattern/CellNumber.h"
-#include "text/FixedFormat.h"
 #include "pattern/Row.h"
 #include "pattern/Words.h"
+#include "text/FixedFormat.h"
 
 #include <algorithm>
 #include <cmath>

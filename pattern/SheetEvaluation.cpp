@@ -33,6 +33,7 @@ void SheetEvaluation::set_fit(std::size_t pattern, const PatternFit &fit)
 RowOutcome SheetEvaluation::finish(const RowResult &row, const PatternFit &fit) const
 {
     RowOutcome outcome;
+    outcome.datum = row.is_datum();
     if (fitting()) {
         outcome.fitted = fitted_row(row, fit);
         outcome.final = final_verdict(row, &outcome.fitted);
@@ -45,7 +46,7 @@ RowOutcome SheetEvaluation::finish(const RowResult &row, const PatternFit &fit) 
 void SheetEvaluation::add_finished(std::size_t pattern, const RowOutcome &outcome)
 {
     if (fitting())
-        m_summaries[pattern].add_fitted(outcome.fitted, outcome.final);
+        m_summaries[pattern].add_fitted(outcome.fitted, outcome.final, outcome.datum);
 }
 
 } // namespace holvane::pattern

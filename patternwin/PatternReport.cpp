@@ -39,6 +39,8 @@ QString fit_name(pattern::FitMode mode)
         return tr("translate");
     case pattern::FitMode::Rotate:
         return tr("translate and rotate");
+    case pattern::FitMode::Datum:
+        return tr("datum shift");
     }
     return tr("none");
 }

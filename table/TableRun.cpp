@@ -2,6 +2,7 @@
 #include "table/TableRun.h"
 
 #include "pattern/Columns.h"
+#include "pattern/DecisionRule.h"
 #include "pattern/PatternFit.h"
 #include "pattern/Row.h"
 #include "pattern/SheetEvaluation.h"
@@ -40,6 +41,7 @@ struct SummaryRow
     std::optional<double> used;
     Stored key, id;
     bool defaultId = false; // no id: the row's number stands for it
+    bool datum = false;     // a datum row
 };
 
 // A row kept until the fit: its evaluation and its copied cells, already written out.
@@ -78,6 +80,8 @@ public:
         , m_sheet(options.fit, options.maxShift)
     {
         m_rowOptions.decimalComma = options.decimalComma;
+        m_rowOptions.rule = options.decisionRule.value_or(DecisionRule::Simple);
+        m_rowOptions.uncertainty = options.uncertainty.value_or(0);
     }
 
     BatchOutcome execute();
@@ -278,6 +282,8 @@ bool Run::readHeader(std::string_view header, long line, std::string &out)
                         std::string(column_name(column)) + " column");
     }
 
+    if (m_options.decisionRule || m_options.uncertainty)
+        out += "# " + decision_rule_statement(m_rowOptions.rule, m_options.uncertainty) + "\n";
     bool first = true;
     for (std::size_t i = 0; i < m_columns; ++i) {
         if (m_dropped[i])
@@ -345,7 +351,10 @@ void Run::writeResults(std::string &out, const RowResult &row, const FittedRow *
         writeNumber(out, row.dx, decimals);
         writeNumber(out, row.dy, decimals);
         writeNumber(out, row.position, decimals);
-        writeNumber(out, row.bonus, decimals);
+        if (row.is_datum())
+            out.push_back(m_delimiter); // a datum row has no bonus
+        else
+            writeNumber(out, row.bonus, decimals);
         writeNumber(out, row.allowed, decimals);
         if (row.used)
             writeNumber(out, *row.used, 1);
@@ -355,9 +364,10 @@ void Run::writeResults(std::string &out, const RowResult &row, const FittedRow *
     out.push_back(m_delimiter);
     out.append(verdict_text(row.verdict));
     out.push_back(m_delimiter);
-    append_field(out,
-                 row.error() || fitted == nullptr ? std::string_view(row.message) : fitted->message,
-                 m_delimiter);
+    // After a fit the fit's message, but a datum row's own (why it fails) when the fit has none.
+    const bool ownMessage =
+        row.error() || fitted == nullptr || (row.is_datum() && fitted->message.empty());
+    append_field(out, ownMessage ? std::string_view(row.message) : fitted->message, m_delimiter);
     if (fitted == nullptr)
         return;
     if (!fitted->valid) {
@@ -409,10 +419,10 @@ bool Run::handle(const CsvRecord &record, Piece &piece) const
     writePrefix(piece.out, record);
     writeResults(piece.out, row, nullptr);
     piece.out.push_back('\n');
-    piece.allPass = piece.allPass && row.verdict == Verdict::Pass;
+    piece.allPass = piece.allPass && passes(row.verdict);
     if (m_options.summary)
         piece.summaryRows.push_back({row.verdict, row.used, store(piece, cells[Column::Pattern]),
-                                     store(piece, id), id.empty()});
+                                     store(piece, id), id.empty(), row.is_datum()});
     return !m_stop;
 }
 
@@ -450,7 +460,7 @@ bool Run::collect(Piece &piece)
             row.defaultId
                 ? std::string_view(number)
                 : std::string_view(piece.strings.data() + row.id.begin, row.id.end - row.id.begin);
-        m_sheet.add_row(m_sheet.pattern_of(key), row.verdict, row.used, id);
+        m_sheet.add_row(m_sheet.pattern_of(key), row.verdict, row.used, id, row.datum);
     }
     m_rowsDone += piece.rows;
     if (piece.failed)
@@ -503,7 +513,7 @@ bool Run::finishFit(std::vector<std::unique_ptr<Piece>> &pieces)
         for (std::size_t r = 0; r < fitted[p].size(); ++r) {
             const RowOutcome &outcome = fitted[p][r];
             m_sheet.add_finished(pieces[p]->fitRows[r].pattern, outcome);
-            m_allPass = m_allPass && outcome.final == Verdict::Pass;
+            m_allPass = m_allPass && passes(outcome.final);
         }
         if (!write(outputs[p]))
             return false;
@@ -519,6 +529,20 @@ std::string Run::summaryText() const
         if (i > 0)
             out.push_back(m_delimiter);
         out.append(SummaryHeader[i]);
+    }
+    // The datum rows' columns when the input has a datum column, the undecided rows' under the
+    // guarded rule.
+    const bool hasDatums = m_index[static_cast<std::size_t>(Column::Datum)] >= 0;
+    const bool guarded = m_rowOptions.rule == DecisionRule::Guarded;
+    if (hasDatums) {
+        out.push_back(m_delimiter);
+        out.append("datums");
+        out.push_back(m_delimiter);
+        out.append("mobility_used");
+    }
+    if (guarded) {
+        out.push_back(m_delimiter);
+        out.append("undecided");
     }
     out.push_back('\n');
     for (const PatternSummary &s : m_sheet.summaries()) {
@@ -547,6 +571,18 @@ std::string Run::summaryText() const
             out.append(verdict_text(s.fitVerdict));
         } else {
             out.append(5, m_delimiter);
+        }
+        if (hasDatums) {
+            out.push_back(m_delimiter);
+            out.append(std::to_string(s.datums));
+            if (s.mobilityUsed)
+                writeNumber(out, *s.mobilityUsed, 1);
+            else
+                out.push_back(m_delimiter);
+        }
+        if (guarded) {
+            out.push_back(m_delimiter);
+            out.append(std::to_string(s.fitted ? s.fitUndecided : s.undecided));
         }
         out.push_back('\n');
     }

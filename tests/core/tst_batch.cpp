@@ -121,6 +121,7 @@ private slots:
     void endlessInputStopsAtTheDefault();
     void commandLine_data();
     void commandLine();
+    void datumFit();
 };
 
 void TestBatch::reading_data()
@@ -546,7 +547,7 @@ void TestBatch::commandLine_data()
     QTest::addColumn<QString>("error");
     // clang-format off
     QTest::newRow("unknown option")     << QStringList{u"--fast"_qs}                << "unknown option --fast";
-    QTest::newRow("bad fit")            << QStringList{u"--fit=best"_qs}            << "--fit takes none, translate or rotate, not best";
+    QTest::newRow("bad fit")            << QStringList{u"--fit=best"_qs}            << "--fit takes none, translate, rotate or datum, not best";
     QTest::newRow("missing value")      << QStringList{u"--jobs"_qs}                << "option --jobs needs a value";
     QTest::newRow("no jobs")            << QStringList{u"--jobs=0"_qs}              << "--jobs takes a whole number from 1 to 1024, not 0";
     QTest::newRow("too many decimals")  << QStringList{u"--decimals"_qs, u"13"_qs}  << "--decimals takes a whole number from 0 to 12, not 13";
@@ -574,6 +575,85 @@ void TestBatch::commandLine()
         QCOMPARE(line.options.delimiter, std::optional('\t'));
         QCOMPARE(line.options.input, std::string("-x.csv"));
     }
+}
+
+void TestBatch::datumFit()
+{
+    // Hole and slot: datum hole B at MMB (r = 0.08) and slot C at MMB (r = 0.05) across Y; every
+    // hole fails as measured, every one passes after the datum fit (the worst uses 79.0 %), B
+    // uses all its mobility.
+    const QByteArray holeAndSlot =
+        "pattern,id,datum,feature,modifier,tolerance,size_max,size_min,size,x,y,mx,my,direction\n"
+        "plate,B,B,hole,MMB,,10.2,10.0,10.16,0,0,0,0,\n"
+        "plate,C,C,slot,MMB,,8.2,8.0,8.1,50,0,50,0,0\n"
+        "plate,1,,hole,,0.3,,,,20,20,20.10,20.16,\n"
+        "plate,2,,hole,,0.3,,,,20,-20,20.12,-19.86,\n"
+        "plate,3,,hole,,0.3,,,,-20,20,-19.90,20.15,\n"
+        "plate,4,,hole,,0.3,,,,-20,-20,-19.88,-19.84,\n";
+    const Result plate = run(holeAndSlot, {u"--fit=datum"_qs});
+    QCOMPARE(plate.status, 0);
+    QCOMPARE(plate.out,
+             QByteArray("pattern,id,datum,feature,modifier,tolerance,size_max,size_min,size,x,y,mx,"
+                        "my,direction,dx,dy,position,bonus,allowed,used,verdict,message,fit_dx,fit_"
+                        "dy,fit_position,fit_allowed,fit_used,fit_verdict\n"
+                        "plate,B,B,hole,MMB,,10.2,10.0,10.16,0,0,0,0,,0.0000,0.0000,0.0000,,0.1600,"
+                        "0.0,DATUM,,-0.0524,-0.0605,0.1600,0.1600,100.0,DATUM\n"
+                        "plate,C,C,slot,MMB,,8.2,8.0,8.1,50,0,50,0,0,0.0000,0.0000,0.0000,,0.1000,"
+                        "0.0,DATUM,,-0.0524,-0.0355,0.0710,0.1000,71.0,DATUM\n"
+                        "plate,1,,hole,,0.3,,,,20,20,20.10,20.16,,0.1000,0.1600,0.3774,0.0000,0."
+                        "3000,125.8,FAIL,,0.0376,0.1096,0.2316,0.3000,77.2,PASS\n"
+                        "plate,2,,hole,,0.3,,,,20,-20,20.12,-19.86,,0.1200,0.1400,0.3688,0.0000,0."
+                        "3000,122.9,FAIL,,0.0776,0.0896,0.2370,0.3000,79.0,PASS\n"
+                        "plate,3,,hole,,0.3,,,,-20,20,-19.90,20.15,,0.1000,0.1500,0.3606,0.0000,0."
+                        "3000,120.2,FAIL,,0.0376,0.0796,0.1760,0.3000,58.7,PASS\n"
+                        "plate,4,,hole,,0.3,,,,-20,-20,-19.88,-19.84,,0.1200,0.1600,0.4000,0.0000,"
+                        "0.3000,133.3,FAIL,,0.0776,0.0896,0.2370,0.3000,79.0,PASS\n"));
+
+    // Datum shift is not bonus: B's 0.15 of mobility moves the hole 0.15 nearer, position 0.7
+    // against 0.6, and it still fails. Two datum holes at RMB 0.01 too far apart: no fit, every
+    // row ERROR with the reason, but the row in ERROR of its own keeps its message. A pattern
+    // without a datum row cannot be fitted either. A datum row with an unknown feature is an
+    // ERROR row naming the column.
+    const QByteArray schemes =
+        "pattern,id,datum,feature,modifier,tolerance,size_max,size_min,size,x,y,mx,my\n"
+        "bonus,B,B,hole,MMB,,20.4,20.0,20.3,0,0,0,0\n"
+        "bonus,1,,hole,,0.6,,,,30,0,30.5,0\n"
+        "apart,B,B,hole,,,,,,0,0,0,0\n"
+        "apart,C,C,hole,,,,,,50,0,50.01,0\n"
+        "apart,1,,hole,,0.3,,,,20,20,20,20\n"
+        "apart,2,,hole,,?,,,,20,-20,20,-20\n"
+        "none,1,,hole,,0.3,,,,20,20,20,20\n"
+        "bad,B,B,cone,MMB,,20.4,20.0,20.3,0,0,0,0\n";
+    const Result fitted = run(schemes, {u"--fit=datum"_qs, u"--summary=s"_qs});
+    QCOMPARE(fitted.status, 1);
+    QCOMPARE(
+        fitted.out,
+        QByteArray(
+            "pattern,id,datum,feature,modifier,tolerance,size_max,size_min,size,x,y,mx,my,dx,dy,"
+            "position,bonus,allowed,used,verdict,message,fit_dx,fit_dy,fit_position,fit_allowed,"
+            "fit_used,fit_verdict\n"
+            "bonus,B,B,hole,MMB,,20.4,20.0,20.3,0,0,0,0,0.0000,0.0000,0.0000,,0.3000,0.0,DATUM,,-0."
+            "1500,0.0000,0.3000,0.3000,100.0,DATUM\n"
+            "bonus,1,,hole,,0.6,,,,30,0,30.5,0,0.5000,0.0000,1.0000,0.0000,0.6000,166.7,FAIL,,0."
+            "3500,0.0000,0.7000,0.6000,116.7,FAIL\n"
+            "apart,B,B,hole,,,,,,0,0,0,0,0.0000,0.0000,0.0000,,0.0000,,DATUM,datum fit: the datum "
+            "features cannot all fit their simulators at once,,,,,,ERROR\n"
+            "apart,C,C,hole,,,,,,50,0,50.01,0,0.0100,0.0000,0.0200,,0.0000,,DATUM,datum fit: the "
+            "datum features cannot all fit their simulators at once,,,,,,ERROR\n"
+            "apart,1,,hole,,0.3,,,,20,20,20,20,0.0000,0.0000,0.0000,0.0000,0.3000,0.0,PASS,datum "
+            "fit: the datum features cannot all fit their simulators at once,,,,,,ERROR\n"
+            "apart,2,,hole,,?,,,,20,-20,20,-20,,,,,,,ERROR,tolerance: syntax error,,,,,,ERROR\n"
+            "none,1,,hole,,0.3,,,,20,20,20,20,0.0000,0.0000,0.0000,0.0000,0.3000,0.0,PASS,datum "
+            "fit: the pattern has no datum feature,,,,,,ERROR\n"
+            "bad,B,B,cone,MMB,,20.4,20.0,20.3,0,0,0,0,,,,,,,ERROR,\"feature: not hole, pin, slot "
+            "or tab\",,,,,,ERROR\n"));
+    QCOMPARE(fitted.summary,
+             QByteArray("pattern,features,pass,fail,size,error,worst_id,worst_used,verdict,fit_x,"
+                        "fit_y,fit_rotation,fit_worst_used,fit_verdict,datums,mobility_used\n"
+                        "bonus,1,0,1,0,0,1,166.7,FAIL,-0.1500,0.0000,0.0000,116.7,FAIL,1,100.0\n"
+                        "apart,2,1,0,0,1,1,0.0,ERROR,0.0000,0.0000,0.0000,,ERROR,2,\n"
+                        "none,1,1,0,0,0,1,0.0,PASS,0.0000,0.0000,0.0000,,ERROR,0,\n"
+                        "bad,0,0,0,0,0,,,ERROR,0.0000,0.0000,0.0000,,ERROR,1,\n"));
 }
 
 QTEST_GUILESS_MAIN(TestBatch)

@@ -267,8 +267,12 @@ void TestPatternDatum::datumRow_data()
     QTest::addColumn<double>("allowed");
     QTest::addColumn<QString>("errorColumn");
 
-    const auto row = [](const char *name, QStringList cells, const char *verdict, double r,
-                        double position, double allowed, const char *column = "") {
+    const auto row = [](const char *name, std::initializer_list<const char *> texts,
+                        const char *verdict, double r, double position, double allowed,
+                        const char *column = "") {
+        QStringList cells;
+        for (const char *text : texts)
+            cells << QString::fromLatin1(text);
         QTest::newRow(name) << cells << QString::fromLatin1(verdict) << r << position << allowed
                             << QString::fromLatin1(column);
     };
