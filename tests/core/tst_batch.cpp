@@ -122,6 +122,7 @@ private slots:
     void commandLine_data();
     void commandLine();
     void datumFit();
+    void decisionRule();
 };
 
 void TestBatch::reading_data()
@@ -554,6 +555,8 @@ void TestBatch::commandLine_data()
     QTest::newRow("negative shift")     << QStringList{u"--max-shift=-1"_qs}        << "--max-shift takes a number not below 0, not -1";
     QTest::newRow("shift without a digit") << QStringList{u"--max-shift=."_qs}      << "--max-shift takes a number not below 0, not .";
     QTest::newRow("bad delimiter")      << QStringList{u"--delimiter=|"_qs}         << "--delimiter takes , or ; or tab, not |";
+    QTest::newRow("negative uncertainty") << QStringList{u"--uncertainty"_qs, u"-1"_qs} << "--uncertainty takes a number not below 0, not -1";
+    QTest::newRow("bad decision rule")  << QStringList{u"--decision-rule=strict"_qs} << "--decision-rule takes simple or guarded, not strict";
     QTest::newRow("two files")          << QStringList{u"a.csv"_qs, u"-"_qs}        << "more than one input file: -";
     QTest::newRow("flag with a value")  << QStringList{u"--decimal-comma=yes"_qs}   << "option --decimal-comma takes no value";
     QTest::newRow("all good")           << QStringList{u"--fit"_qs, u"rotate"_qs, u"--max-shift=0.1*2"_qs, u"--delimiter"_qs, u"tab"_qs, u"--"_qs, u"-x.csv"_qs} << "";
@@ -654,6 +657,59 @@ void TestBatch::datumFit()
                         "apart,2,1,0,0,1,1,0.0,ERROR,0.0000,0.0000,0.0000,,ERROR,2,\n"
                         "none,1,1,0,0,0,1,0.0,PASS,0.0000,0.0000,0.0000,,ERROR,0,\n"
                         "bad,0,0,0,0,0,,,ERROR,0.0000,0.0000,0.0000,,ERROR,1,\n"));
+}
+
+void TestBatch::decisionRule()
+{
+    // Tolerance 0.20, U = 0.02: positions 0.17, 0.19, 0.21, 0.23. A row's own uncertainty cell
+    // wins (0.19 with U = 0.005 passes); a negative one is an ERROR row naming the column.
+    const QByteArray input = "id,x,y,mx,my,tolerance,uncertainty\n"
+                             "1,0,0,0.085,0,0.2,\n"
+                             "2,0,0,0.095,0,0.2,\n"
+                             "3,0,0,0.105,0,0.2,\n"
+                             "4,0,0,0.115,0,0.2,\n"
+                             "5,0,0,0,0,0.2,-0.01\n"
+                             "6,0,0,0.095,0,0.2,0.005\n";
+    const QByteArray head = "id,x,y,mx,my,tolerance,uncertainty,dx,dy,position,bonus,allowed,used,"
+                            "verdict,message";
+    const QByteArray rows[] = {"1,0,0,0.085,0,0.2,,0.0850,0.0000,0.1700,0.0000,0.2000,85.0,",
+                               "2,0,0,0.095,0,0.2,,0.0950,0.0000,0.1900,0.0000,0.2000,95.0,",
+                               "3,0,0,0.105,0,0.2,,0.1050,0.0000,0.2100,0.0000,0.2000,105.0,",
+                               "4,0,0,0.115,0,0.2,,0.1150,0.0000,0.2300,0.0000,0.2000,115.0,",
+                               "5,0,0,0,0,0.2,-0.01,,,,,,,ERROR,uncertainty: negative\n",
+                               "6,0,0,0.095,0,0.2,0.005,0.0950,0.0000,0.1900,0.0000,0.2000,95.0,"};
+
+    const Result guarded =
+        run(input, {u"--decision-rule=guarded"_qs, u"--uncertainty=0.02"_qs, u"--summary=s"_qs});
+    QCOMPARE(guarded.status, 1);
+    QCOMPARE(guarded.out, "# Decision rule: guarded acceptance (ISO 14253-1), U = 0.02, expanded "
+                          "uncertainty (k = 2)\n" +
+                              head + "\n" + rows[0] + "PASS,\n" + rows[1] + "UNDECIDED,\n" +
+                              rows[2] + "UNDECIDED,\n" + rows[3] + "FAIL,\n" + rows[4] + rows[5] +
+                              "PASS,\n");
+    QCOMPARE(guarded.summary,
+             QByteArray("pattern,features,pass,fail,size,error,worst_id,worst_used,verdict,fit_x,"
+                        "fit_y,fit_rotation,fit_worst_used,fit_verdict,undecided\n"
+                        ",6,2,1,0,1,4,115.0,ERROR,,,,,,2\n"));
+
+    // The simple rule: today's verdicts; the comment line states the rule all the same.
+    const Result simple = run(input, {u"--decision-rule=simple"_qs});
+    QCOMPARE(simple.status, 1);
+    QVERIFY(simple.out.startsWith("# Decision rule: simple acceptance"));
+    QVERIFY(simple.out.contains(rows[1] + "PASS,\n"));
+    QVERIFY(simple.out.contains(rows[2] + "FAIL,\n"));
+
+    // After a fit the fitted verdict is guarded too: the three come back 0.02, 0 and 0.02 off,
+    // and with U = 0.19 only the middle one proves its pass; undecided ones alone still fail
+    // the run.
+    const Result fitted =
+        run(input.left(input.indexOf("4,0,0")),
+            {u"--decision-rule=guarded"_qs, u"--uncertainty=0.19"_qs, u"--fit=translate"_qs});
+    QCOMPARE(fitted.status, 1);
+    QVERIFY(fitted.out.contains(",-0.0100,0.0000,0.0200,0.2000,10.0,UNDECIDED\n"));
+    QVERIFY(fitted.out.contains(",0.0000,0.0000,0.0000,0.2000,0.0,PASS\n"));
+    QVERIFY(fitted.out.contains(",0.0100,0.0000,0.0200,0.2000,10.0,UNDECIDED\n"));
+    QVERIFY(!fitted.out.contains(",FAIL"));
 }
 
 QTEST_GUILESS_MAIN(TestBatch)

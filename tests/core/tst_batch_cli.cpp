@@ -159,6 +159,9 @@ void TestBatchCli::statusAndMessage_data()
     QTest::newRow("unknown option")         << QStringList{u"--colour"_qs, bolt}                 << 2 << "holvane-batch: unknown option --colour\nholvane-batch: try holvane-batch --help\n";
     QTest::newRow("missing file")           << QStringList{m_dir.filePath(u"none.csv"_qs)}       << 2 << u"holvane-batch: cannot open "_qs + m_dir.filePath(u"none.csv"_qs) + u": No such file or directory\n"_qs;
     QTest::newRow("malformed CSV")          << QStringList{fixture(u"unclosed-quote.csv"_qs)}    << 2 << "holvane-batch: line 3: malformed CSV: a quoted field is not closed before the end of the input\n";
+    QTest::newRow("negative uncertainty")   << QStringList{u"--uncertainty"_qs, u"-1"_qs, bolt}   << 2 << "holvane-batch: --uncertainty takes a number not below 0, not -1\nholvane-batch: try holvane-batch --help\n";
+    QTest::newRow("uncertainty no number")  << QStringList{u"--uncertainty=abc"_qs, bolt}        << 2 << "holvane-batch: --uncertainty takes a number not below 0, not abc\nholvane-batch: try holvane-batch --help\n";
+    QTest::newRow("guarded: undecided fails") << QStringList{u"--fit=translate"_qs, u"--decision-rule=guarded"_qs, u"--uncertainty=1000"_qs, bolt} << 1 << "";
     QTest::newRow("a folder is no input")   << QStringList{m_dir.path()}                         << 2 << "holvane-batch: cannot read the input: Is a directory\n";
     // clang-format on
 }
