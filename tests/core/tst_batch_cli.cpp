@@ -120,6 +120,9 @@ void TestBatchCli::fixtures_data()
     QTest::newRow("CMM export on standard input, decimal comma, translate fit")
         << QStringList{u"--decimal-comma"_qs, u"--fit=translate"_qs} << u"plate-export.csv"_qs << true
         << u"plate-export.translate.csv"_qs << u"plate-export.translate.summary.csv"_qs << 1;
+    QTest::newRow("hole and slot, datum fit")
+        << QStringList{u"--fit=datum"_qs} << u"datum-hole-and-slot.csv"_qs << false
+        << u"datum-hole-and-slot.datum.csv"_qs << u"datum-hole-and-slot.datum.summary.csv"_qs << 0;
     // clang-format on
 }
 
