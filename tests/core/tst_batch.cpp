@@ -122,6 +122,7 @@ private slots:
     void commandLine_data();
     void commandLine();
     void datumFit();
+    void datumRowsInOtherFits();
     void decisionRule();
 };
 
@@ -710,6 +711,38 @@ void TestBatch::decisionRule()
     QVERIFY(fitted.out.contains(",0.0000,0.0000,0.0000,0.2000,0.0,PASS\n"));
     QVERIFY(fitted.out.contains(",0.0100,0.0000,0.0200,0.2000,10.0,UNDECIDED\n"));
     QVERIFY(!fitted.out.contains(",FAIL"));
+}
+
+void TestBatch::datumRowsInOtherFits()
+{
+    // In the other fits datum rows are read and judged but take no part: no fitted values, their
+    // own verdict as fit_verdict, the hole fitted onto its zone alone; a datum out of size (SIZE)
+    // fails its pattern all the same; no mobility_used without the datum fit.
+    const QByteArray input =
+        "pattern,id,datum,feature,modifier,tolerance,size_max,size_min,size,x,y,mx,my\n"
+        "bonus,B,B,hole,MMB,,20.4,20.0,20.3,0,0,0,0\n"
+        "bonus,1,,hole,,0.6,,,,30,0,30.5,0\n"
+        "fit,B,B,hole,MMB,,20.4,20.0,20.5,0,0,0,0\n"
+        "fit,1,,hole,,0.6,,,,30,0,30.1,0\n";
+    const Result rotated = run(input, {u"--fit=rotate"_qs, u"--summary=s"_qs});
+    QCOMPARE(rotated.status, 1);
+    QCOMPARE(rotated.out,
+             QByteArray("pattern,id,datum,feature,modifier,tolerance,size_max,size_min,size,x,y,mx,"
+                        "my,dx,dy,position,bonus,allowed,used,verdict,message,fit_dx,fit_dy,fit_"
+                        "position,fit_allowed,fit_used,fit_verdict\n"
+                        "bonus,B,B,hole,MMB,,20.4,20.0,20.3,0,0,0,0,0.0000,0.0000,0.0000,,0.3000,0."
+                        "0,DATUM,,,,,,,DATUM\n"
+                        "bonus,1,,hole,,0.6,,,,30,0,30.5,0,0.5000,0.0000,1.0000,0.0000,0.6000,166."
+                        "7,FAIL,,0.0000,0.0000,0.0000,0.6000,0.0,PASS\n"
+                        "fit,B,B,hole,MMB,,20.4,20.0,20.5,0,0,0,0,0.0000,0.0000,0.0000,,0.5000,0.0,"
+                        "SIZE,,,,,,,SIZE\n"
+                        "fit,1,,hole,,0.6,,,,30,0,30.1,0,0.1000,0.0000,0.2000,0.0000,0.6000,33.3,"
+                        "PASS,,0.0000,0.0000,0.0000,0.6000,0.0,PASS\n"));
+    QCOMPARE(rotated.summary,
+             QByteArray("pattern,features,pass,fail,size,error,worst_id,worst_used,verdict,fit_x,"
+                        "fit_y,fit_rotation,fit_worst_used,fit_verdict,datums,mobility_used\n"
+                        "bonus,1,0,1,0,0,1,166.7,FAIL,-0.5000,0.0000,0.0000,0.0,PASS,1,\n"
+                        "fit,1,1,0,0,0,1,33.3,SIZE,-0.1000,0.0000,0.0000,0.0,SIZE,1,\n"));
 }
 
 QTEST_GUILESS_MAIN(TestBatch)
