@@ -75,6 +75,9 @@ const char *fitHint(Fit mode)
     case Fit::Rotate:
         return "The pattern may shift and turn as one body: a composite frame's lower segment "
                "that references the primary datum only.";
+    case Fit::Datum:
+        return "The pattern may shift and turn only as far as its datum features of size let "
+               "the part move on its gauge (datum shift).";
     }
     return "";
 }
