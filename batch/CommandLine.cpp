@@ -35,10 +35,17 @@ std::string usage_text()
            "Columns, found by name in any order and letter case: pattern, id, feature\n"
            "(hole|pin), modifier (RFS|MMC|LMC), tolerance, size_max, size_min, size, x, y,\n"
            "mx, my, fit_tolerance, max_shift, serial. Required: tolerance, x, y, mx, my.\n"
+           "A row with a datum cell is a datum feature (hole|pin|slot|tab, MMB|LMB|RMB,\n"
+           "boundary, direction); uncertainty is a row's expanded uncertainty U.\n"
            "\n"
            "Options:\n"
-           "  --fit none|translate|rotate  best fit of each pattern (default none)\n"
+           "  --fit none|translate|rotate|datum  best fit of each pattern (default none);\n"
+           "                     datum: the pattern moves only as its datum features allow\n"
            "  --max-shift S      the most a fitted pattern may move (default unlimited)\n"
+           "  --decision-rule simple|guarded  guarded: PASS only when position + U fits,\n"
+           "                     FAIL only when position - U does not, else UNDECIDED\n"
+           "  --uncertainty U    the expanded uncertainty of every position (k = 2), not\n"
+           "                     below 0; a row's uncertainty cell wins (default 0)\n"
            "  --jobs N           threads (default: one per core)\n"
            "  --summary FILE     write one summary row per pattern to FILE\n"
            "  --capability FILE  write the capability of position of each feature id over\n"
@@ -115,7 +122,8 @@ CommandLine parse_command_line(const std::vector<std::string> &arguments)
         }
         if (argument != "--fit" && argument != "--max-shift" && argument != "--jobs" &&
             argument != "--summary" && argument != "--capability" && argument != "--delimiter" &&
-            argument != "--decimals")
+            argument != "--decimals" && argument != "--decision-rule" &&
+            argument != "--uncertainty")
             return error("unknown option " + argument);
         if (!takeValue())
             return error("option " + argument + " needs a value");
@@ -126,8 +134,19 @@ CommandLine parse_command_line(const std::vector<std::string> &arguments)
                 options.fit = pattern::FitMode::Translate;
             else if (*value == "rotate")
                 options.fit = pattern::FitMode::Rotate;
+            else if (*value == "datum")
+                options.fit = pattern::FitMode::Datum;
             else
-                return error("--fit takes none, translate or rotate, not " + *value);
+                return error("--fit takes none, translate, rotate or datum, not " + *value);
+        } else if (argument == "--decision-rule") {
+            options.decisionRule = pattern::decision_rule_from_text(*value);
+            if (!options.decisionRule)
+                return error("--decision-rule takes simple or guarded, not " + *value);
+        } else if (argument == "--uncertainty") {
+            const pattern::CellNumber u = pattern::read_number(*value, false);
+            if (!u.ok() || u.value < 0)
+                return error("--uncertainty takes a number not below 0, not " + *value);
+            options.uncertainty = u.value;
         } else if (argument == "--max-shift") {
             const pattern::CellNumber shift = pattern::read_number(*value, false);
             if (!shift.ok() || shift.value < 0)

@@ -36,7 +36,9 @@
 // Everything is deterministic: the same points give the same result on any thread.
 namespace holvane::pattern {
 
-enum class FitMode { None, Translate, Rotate };
+// Datum: the pattern moves only as its datum features allow (DatumFit.h); best_fit() is not
+// asked for it.
+enum class FitMode { None, Translate, Rotate, Datum };
 
 struct FitPoint
 {

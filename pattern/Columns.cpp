@@ -8,8 +8,9 @@ namespace holvane::pattern {
 namespace {
 
 constexpr std::array<std::string_view, ColumnCount> ColumnNames = {
-    "pattern", "id", "feature", "modifier", "tolerance", "size_max",      "size_min",
-    "size",    "x",  "y",       "mx",       "my",        "fit_tolerance", "max_shift",
+    "pattern",       "id",        "feature", "modifier", "tolerance", "size_max",
+    "size_min",      "size",      "x",       "y",        "mx",        "my",
+    "fit_tolerance", "max_shift", "datum",   "boundary", "direction", "uncertainty",
 };
 
 constexpr std::array<std::string_view, ResultColumnCount> ResultColumnNames = {

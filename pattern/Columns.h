@@ -26,8 +26,14 @@ enum class Column {
     My,
     FitTolerance,
     MaxShift,
+    // Optional columns after the first fourteen: a datum feature's (Datum, Boundary, Direction)
+    // and a row's expanded measurement uncertainty.
+    Datum,
+    Boundary,
+    Direction,
+    Uncertainty,
 };
-inline constexpr std::size_t ColumnCount = 14;
+inline constexpr std::size_t ColumnCount = 18;
 
 enum class ResultColumn {
     Dx,

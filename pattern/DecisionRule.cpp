@@ -4,6 +4,7 @@
 #include "pattern/CellNumber.h"
 #include "pattern/Row.h"
 #include "pattern/Words.h"
+#include "text/FixedFormat.h"
 
 #include <algorithm>
 #include <cmath>
@@ -56,6 +57,17 @@ UncertaintyCell read_uncertainty(std::string_view cell, bool decimalComma, doubl
     if (reading.value < 0)
         return {false, 0, "uncertainty: negative"};
     return {true, reading.value, {}};
+}
+
+std::string decision_rule_statement(DecisionRule rule, std::optional<double> uncertainty)
+{
+    std::string text = rule == DecisionRule::Guarded
+                           ? "Decision rule: guarded acceptance (ISO 14253-1), "
+                           : "Decision rule: simple acceptance (the measured value decides), ";
+    text += uncertainty ? "U = " + shortest_text(*uncertainty)
+                        : std::string("U from each row's uncertainty cell");
+    text += ", expanded uncertainty (k = 2)";
+    return text;
 }
 
 } // namespace holvane::pattern

@@ -42,4 +42,9 @@ struct UncertaintyCell
 
 UncertaintyCell read_uncertainty(std::string_view cell, bool decimalComma, double fallback);
 
+// What a result states about its rule: "Decision rule: guarded acceptance (ISO 14253-1),
+// U = 0.02, expanded uncertainty (k = 2)". Without a U of the user's the rows' own uncertainty
+// cells are named instead.
+std::string decision_rule_statement(DecisionRule rule, std::optional<double> uncertainty);
+
 } // namespace holvane::pattern

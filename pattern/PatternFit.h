@@ -2,6 +2,7 @@
 #pragma once
 
 #include "pattern/BestFit.h"
+#include "pattern/DatumFit.h"
 #include "pattern/Row.h"
 
 #include <optional>
@@ -17,12 +18,15 @@ struct PatternFit
     std::optional<double> maxShift; // the limit on |t| that applied, if any
     int participants = 0;           // rows that took part
     FitResult result;
+    // FitMode::Datum: whether the datum fit was made (result.ok is then false when it was not).
+    DatumFitStatus datumStatus = DatumFitStatus::Ok;
 
     bool fitted() const { return mode != FitMode::None; }
 };
 
-// Whether a row takes part in its pattern's fit: not an error, and a fit zone above 0.
-bool takes_part(const RowResult &row);
+// Whether a row takes part in its pattern's fit: a controlled row, not an error, with a fit
+// zone above 0 (in the datum fit its allowed, tolerance + bonus, above 0).
+bool takes_part(const RowResult &row, FitMode mode = FitMode::Rotate);
 
 // The maximum shift of a pattern: the first max_shift value among its rows, else fallback
 // (the --max-shift option), else none.
@@ -34,8 +38,10 @@ PatternFit fit_pattern(std::span<const RowResult *const> rows, FitMode mode,
                        std::optional<double> defaultMaxShift);
 
 // One row after the fit of its pattern: the measured point moved by the fit's transform,
-// checked against fit_allowed = fit_tolerance + bonus. Not valid (every value empty, verdict
-// Error) on an Error row and when the fit failed.
+// checked against fit_allowed = fit_tolerance + bonus (in the datum fit tolerance + bonus), by
+// the row's decision rule. A datum row in the datum fit: its offset after the move against
+// 2 r, with its own verdict; in the other fits it takes no part (no values, its own verdict).
+// Not valid (every value empty, verdict Error) on an Error row and when the fit failed.
 struct FittedRow
 {
     bool valid = false;
@@ -45,13 +51,15 @@ struct FittedRow
     std::optional<double> used; // none when allowed is 0
     Verdict verdict = Verdict::Error;
     std::string_view message; // why the fit gave no values to a row that is no error
+    bool fitOnly = false;     // the datum fit: this verdict is the row's final result
 };
 
 FittedRow fitted_row(const RowResult &row, const PatternFit &fit);
 
 // A row's final result. Without a fit its verdict. With one, an Error or Size row stays so;
 // otherwise the fit's verdict, and a row with its own fit_tolerance (a composite frame) must
-// pass both segments.
+// pass both segments (not in the datum fit: there the fit's verdict is the result). A datum
+// row's final result is its verdict, or Error when its pattern's datum fit was not made.
 Verdict final_verdict(const RowResult &row, const FittedRow *fitted);
 
 } // namespace holvane::pattern

@@ -204,13 +204,93 @@ std::string_view verdict_text(Verdict verdict)
         return "SIZE";
     case Verdict::Error:
         return "ERROR";
+    case Verdict::Undecided:
+        return "UNDECIDED";
+    case Verdict::Datum:
+        return "DATUM";
     }
     return {};
 }
 
-RowResult evaluate_row(const RowCells &cells, const RowOptions &options)
+Verdict verdict_of(double position, double allowed, DecisionRule rule, double uncertainty)
+{
+    if (rule == DecisionRule::Simple)
+        return verdict_of(position, allowed);
+    switch (decide(position, allowed, uncertainty, rule)) {
+    case Decision::Pass:
+        return Verdict::Pass;
+    case Decision::Undecided:
+        return Verdict::Undecided;
+    case Decision::Fail:
+        return Verdict::Fail;
+    }
+    return Verdict::Fail;
+}
+
+namespace {
+
+// A datum row: read and judged by DatumRow.h, its results copied into the row's.
+RowResult evaluateDatum(const RowCells &cells, const RowOptions &options)
+{
+    DatumCells datumCells{cells[Column::Datum],    cells[Column::Feature], cells[Column::Modifier],
+                          cells[Column::SizeMax],  cells[Column::SizeMin], cells[Column::Size],
+                          cells[Column::Boundary], cells[Column::X],       cells[Column::Y],
+                          cells[Column::Mx],       cells[Column::My],      cells[Column::Direction],
+                          options.decimalComma};
+    auto datum = std::make_shared<DatumRow>(evaluate_datum_row(datumCells));
+    RowResult row;
+    row.rule = options.rule;
+    row.message = datum->message;
+    if (datum->error()) {
+        row.verdict = Verdict::Error;
+        row.errorColumn = column_from_header(datum->errorColumn).value_or(Column::Datum);
+    } else {
+        row.verdict = datum->verdict == DatumVerdict::Fail   ? Verdict::Fail
+                      : datum->verdict == DatumVerdict::Size ? Verdict::Size
+                                                             : Verdict::Datum;
+    }
+    row.sizeMax = datum->sizeMax;
+    row.sizeMin = datum->sizeMin;
+    row.size = datum->size;
+    row.x = datum->x;
+    row.y = datum->y;
+    row.mx = datum->mx;
+    row.my = datum->my;
+    row.dx = datum->dx;
+    row.dy = datum->dy;
+    row.position = datum->position;
+    row.allowed = datum->allowed;
+    row.used = datum->used;
+    row.sizeOut = datum->sizeOut;
+    row.datum = std::move(datum);
+    return row;
+}
+
+// The row's uncertainty cell (or the option's U); a bad cell makes the row an Error.
+void readUncertainty(const RowCells &cells, const RowOptions &options, RowResult &row)
+{
+    const UncertaintyCell u =
+        read_uncertainty(cells[Column::Uncertainty], options.decimalComma, options.uncertainty);
+    if (u.ok) {
+        row.uncertainty = u.value;
+        return;
+    }
+    if (row.error())
+        return;
+    row.verdict = Verdict::Error;
+    row.errorColumn = Column::Uncertainty;
+    row.message = u.error;
+}
+
+} // namespace
+
+namespace {
+
+// A controlled feature (no datum cell).
+RowResult evaluateControlled(const RowCells &cells, const RowOptions &options)
 {
     RowResult row;
+    row.rule = options.rule;
     RowReader reader(cells, options, row);
     if (!reader.read()) {
         // A pattern's maximum shift is its first max_shift value, whatever else is wrong with
@@ -251,6 +331,22 @@ RowResult evaluate_row(const RowCells &cells, const RowOptions &options)
     if (row.size && row.sizeMin && row.sizeMax)
         row.sizeOut = *row.size < *row.sizeMin - Slack || *row.size > *row.sizeMax + Slack;
     row.verdict = row.sizeOut ? Verdict::Size : verdict_of(row.position, row.allowed);
+    return row;
+}
+
+} // namespace
+
+RowResult evaluate_row(const RowCells &cells, const RowOptions &options)
+{
+    if (is_datum_row(cells[Column::Datum])) {
+        RowResult row = evaluateDatum(cells, options);
+        readUncertainty(cells, options, row);
+        return row;
+    }
+    RowResult row = evaluateControlled(cells, options);
+    readUncertainty(cells, options, row);
+    if (!row.error() && row.verdict != Verdict::Size && options.rule != DecisionRule::Simple)
+        row.verdict = verdict_of(row.position, row.allowed, options.rule, row.uncertainty);
     return row;
 }
 

@@ -2,8 +2,11 @@
 #pragma once
 
 #include "pattern/Columns.h"
+#include "pattern/DatumRow.h"
+#include "pattern/DecisionRule.h"
 
 #include <array>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,19 +19,48 @@ namespace holvane::pattern {
 enum class Feature { Hole, Pin };
 enum class Modifier { Rfs, Mmc, Lmc };
 
-// In order from best to worst: worst() of two verdicts is the larger.
-enum class Verdict { Pass, Fail, Size, Error };
+// A row's verdict. Datum is a datum row's verdict when it is none of Fail, Size or Error;
+// Undecided is a controlled row's under the guarded decision rule when its measurement neither
+// proves a pass nor a failure. The first four keep their numbers (tables count by them).
+enum class Verdict { Pass, Fail, Size, Error, Undecided, Datum };
 
+// From best to worst: Datum, Pass, Undecided, Fail, Size, Error.
+inline int verdict_rank(Verdict verdict)
+{
+    switch (verdict) {
+    case Verdict::Datum:
+        return 0;
+    case Verdict::Pass:
+        return 1;
+    case Verdict::Undecided:
+        return 2;
+    case Verdict::Fail:
+        return 3;
+    case Verdict::Size:
+        return 4;
+    case Verdict::Error:
+        return 5;
+    }
+    return 5;
+}
+
+// The worse of two verdicts.
 inline Verdict worst(Verdict a, Verdict b)
 {
-    return a > b ? a : b;
+    return verdict_rank(a) > verdict_rank(b) ? a : b;
+}
+
+// Whether a verdict lets the part pass: PASS, or DATUM for a datum row.
+inline bool passes(Verdict verdict)
+{
+    return verdict == Verdict::Pass || verdict == Verdict::Datum;
 }
 
 // Whether a bonus is the size's departure from its minimum (a hole at MMC, a pin at LMC), or
 // from its maximum (a pin at MMC, a hole at LMC).
 bool departs_from_min(Feature feature, Modifier modifier);
 
-// "PASS", "FAIL", "SIZE", "ERROR".
+// "PASS", "FAIL", "SIZE", "ERROR", "UNDECIDED", "DATUM".
 std::string_view verdict_text(Verdict verdict);
 
 // A position equal to its tolerance passes whatever the binary rounding: the comparisons
@@ -38,6 +70,10 @@ inline constexpr double Slack = 1e-9;
 // The position check of a row, before and after a fit: Fail when position exceeds allowed by
 // more than the slack, or is no number at all; else Pass.
 Verdict verdict_of(double position, double allowed);
+
+// The same check under a decision rule with the expanded uncertainty U: with the simple rule
+// verdict_of(); with the guarded one Pass, Undecided or Fail (DecisionRule.h).
+Verdict verdict_of(double position, double allowed, DecisionRule rule, double uncertainty);
 
 // A row's cell texts (UTF-8) by column; an absent column is an empty text.
 struct RowCells
@@ -54,6 +90,8 @@ struct RowCells
 struct RowOptions
 {
     bool decimalComma = false; // every comma in a numeric cell reads as a decimal point
+    DecisionRule rule = DecisionRule::Simple;
+    double uncertainty = 0; // U where the row's uncertainty cell is empty (--uncertainty)
 };
 
 // The evaluated numbers of one row. When verdict is Error, only verdict, errorColumn and message
@@ -73,6 +111,11 @@ struct RowResult
     double fitTolerance = 0;      // the fit_tolerance cell, else tolerance
     bool ownFitTolerance = false; // the row has its own fit_tolerance (a composite frame)
     std::optional<double> maxShift;
+    DecisionRule rule = DecisionRule::Simple; // the rule the row was judged by
+    double uncertainty = 0;                   // its U: the uncertainty cell, else the option's
+    // A datum row (a non-empty datum cell): no controlled feature. Its results are copied into
+    // this row's (bonus 0, verdict Datum for none of Fail, Size, Error), the rest is here.
+    std::shared_ptr<const DatumRow> datum;
 
     // Results.
     double dx = 0, dy = 0;
@@ -84,6 +127,7 @@ struct RowResult
     bool sizeOut = false;       // the size is outside its limits
 
     bool error() const { return verdict == Verdict::Error; }
+    bool is_datum() const { return datum != nullptr; }
     // The zone of the fit: fitTolerance + bonus.
     double fitAllowed() const { return fitTolerance + bonus; }
 };

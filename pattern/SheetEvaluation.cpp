@@ -42,6 +42,7 @@ void SheetEvaluation::set_fit(std::size_t pattern, const PatternFit &fit)
 RowOutcome SheetEvaluation::finish(const RowResult &row, const PatternFit &fit) const
 {
     RowOutcome outcome;
+    outcome.datum = row.is_datum();
     if (fitting()) {
         outcome.fitted = fitted_row(row, fit);
         outcome.final = final_verdict(row, &outcome.fitted);
@@ -57,7 +58,8 @@ capability::CapabilitySample SheetEvaluation::capability_sample(const RowResult 
     constexpr double none = std::numeric_limits<double>::quiet_NaN();
     capability::CapabilitySample sample;
     sample.error = outcome.final == Verdict::Error;
-    sample.out = outcome.final == Verdict::Fail || outcome.final == Verdict::Size;
+    sample.out = outcome.final == Verdict::Fail || outcome.final == Verdict::Size ||
+                 outcome.final == Verdict::Undecided;
     if (fitting()) {
         if (outcome.fitted.valid) {
             sample.dx = outcome.fitted.dx;
@@ -82,7 +84,7 @@ capability::CapabilitySample SheetEvaluation::capability_sample(const RowResult 
 void SheetEvaluation::add_finished(std::size_t pattern, const RowOutcome &outcome)
 {
     if (fitting())
-        m_summaries[pattern].add_fitted(outcome.fitted, outcome.final);
+        m_summaries[pattern].add_fitted(outcome.fitted, outcome.final, outcome.datum);
 }
 
 } // namespace holvane::pattern

@@ -29,6 +29,7 @@ struct RowOutcome
 {
     FittedRow fitted;               // empty without a fit
     Verdict final = Verdict::Error; // final_verdict()
+    bool datum = false;             // the row is a datum row
 };
 
 class SheetEvaluation
@@ -47,9 +48,9 @@ public:
 
     // A row before the fit, in sheet order; id is its id cell, or its number when that is empty.
     void add_row(std::size_t pattern, Verdict verdict, std::optional<double> used,
-                 std::string_view id)
+                 std::string_view id, bool datum = false)
     {
-        m_summaries[pattern].add(verdict, used, id);
+        m_summaries[pattern].add(verdict, used, id, datum);
     }
     void add_row(std::size_t pattern, const RowResult &row, std::string_view id)
     {

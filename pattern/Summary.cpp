@@ -5,8 +5,14 @@
 
 namespace holvane::pattern {
 
-void PatternSummary::add(Verdict rowVerdict, std::optional<double> used, std::string_view id)
+void PatternSummary::add(Verdict rowVerdict, std::optional<double> used, std::string_view id,
+                         bool datum)
 {
+    if (datum) {
+        ++datums;
+        verdict = worst(verdict, rowVerdict == Verdict::Datum ? Verdict::Pass : rowVerdict);
+        return;
+    }
     ++features;
     switch (rowVerdict) {
     case Verdict::Pass:
@@ -20,6 +26,11 @@ void PatternSummary::add(Verdict rowVerdict, std::optional<double> used, std::st
         break;
     case Verdict::Error:
         ++error;
+        break;
+    case Verdict::Undecided:
+        ++undecided;
+        break;
+    case Verdict::Datum:
         break;
     }
     verdict = worst(verdict, rowVerdict);
@@ -37,8 +48,17 @@ void PatternSummary::set_fit(const PatternFit &fit)
     fitRotation = fit.result.transform.rotation * 180 / std::numbers::pi;
 }
 
-void PatternSummary::add_fitted(const FittedRow &fitted, Verdict finalVerdict)
+void PatternSummary::add_fitted(const FittedRow &fitted, Verdict finalVerdict, bool datum)
 {
+    if (datum) {
+        if (fitted.used && (!mobilityUsed || *fitted.used > *mobilityUsed))
+            mobilityUsed = fitted.used;
+        fitVerdict =
+            worst(fitVerdict, finalVerdict == Verdict::Datum ? Verdict::Pass : finalVerdict);
+        return;
+    }
+    if (finalVerdict == Verdict::Undecided)
+        ++fitUndecided;
     if (fitted.used && (!fitWorstUsed || *fitted.used > *fitWorstUsed))
         fitWorstUsed = fitted.used;
     fitVerdict = worst(fitVerdict, finalVerdict);

@@ -21,6 +21,8 @@ struct PatternSummary
     std::string worstId;                                  // the first row with the largest used
     std::optional<double> worstUsed;
     Verdict verdict = Verdict::Pass; // the worst verdict before the fit
+    std::int64_t datums = 0;         // datum rows: in none of the counts above but verdict
+    std::int64_t undecided = 0;      // controlled rows Undecided before the fit
 
     // With a fit.
     bool fitted = false;
@@ -28,14 +30,21 @@ struct PatternSummary
     double fitRotation = 0;             // theta in degrees
     std::optional<double> fitWorstUsed; // the largest fit_used
     Verdict fitVerdict = Verdict::Pass; // the worst final result
+    std::int64_t fitUndecided = 0;      // controlled rows whose final result is Undecided
+    std::optional<double> mobilityUsed; // the largest fit_used of a datum row
 
     // A row before the fit; id is its id cell, or its row number when that is empty.
-    void add(Verdict rowVerdict, std::optional<double> used, std::string_view id);
-    void add(const RowResult &row, std::string_view id) { add(row.verdict, row.used, id); }
+    // A datum row counts only in verdict (and datums).
+    void add(Verdict rowVerdict, std::optional<double> used, std::string_view id,
+             bool datum = false);
+    void add(const RowResult &row, std::string_view id)
+    {
+        add(row.verdict, row.used, id, row.is_datum());
+    }
 
     void set_fit(const PatternFit &fit);
     // A row after the fit, with its final result.
-    void add_fitted(const FittedRow &fitted, Verdict finalVerdict);
+    void add_fitted(const FittedRow &fitted, Verdict finalVerdict, bool datum = false);
 };
 
 } // namespace holvane::pattern

@@ -40,6 +40,8 @@ QString fit_name(pattern::FitMode mode)
         return tr("translate");
     case pattern::FitMode::Rotate:
         return tr("translate and rotate");
+    case pattern::FitMode::Datum:
+        return tr("datum shift");
     }
     return tr("none");
 }
@@ -288,7 +290,7 @@ PatternReport pattern_report(const TPatternModel &model, const ReportFields &fie
         report.header.append({column.title, {}, false, column.alignment()});
     }
 
-    int counts[4] = {0, 0, 0, 0};
+    int counts[6] = {0, 0, 0, 0, 0, 0}; // by Verdict
     for (int row = 0; row < model.sheetRowCount(); ++row) {
         if (!model.result(row))
             continue;

@@ -49,6 +49,11 @@ const char *fitHint(Fit mode)
             "TPatternForm",
             "The pattern may shift and turn as one body: a composite frame's lower segment "
             "that references the primary datum only.");
+    case Fit::Datum:
+        return QT_TRANSLATE_NOOP(
+            "TPatternForm",
+            "The pattern may shift and turn only as far as its datum features of size let "
+            "the part move on its gauge (datum shift).");
     }
     return QT_TRANSLATE_NOOP("TPatternForm", "");
 }

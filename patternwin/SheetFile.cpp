@@ -106,7 +106,7 @@ SheetReadResult parse_sheet_csv(QByteArrayView bytes)
             bool any = false;
             for (const std::string_view name : record.fields) {
                 const auto column = pattern::column_from_header(name);
-                if (column && *column != Column::MaxShift) {
+                if (column && int(*column) < TPatternModel::FixedInputColumns) {
                     if (seen[std::size_t(*column)]) {
                         failure = lineError(record.line,
                                             tr("the column %1 is named twice")
@@ -121,7 +121,9 @@ SheetReadResult parse_sheet_csv(QByteArrayView bytes)
                 } else {
                     if (column && result.content.extraNames.contains(fromUtf8(name).trimmed(),
                                                                      Qt::CaseInsensitive)) {
-                        failure = lineError(record.line, tr("the column max_shift is named twice"));
+                        failure = lineError(record.line,
+                                            tr("the column %1 is named twice")
+                                                .arg(fromUtf8(pattern::column_name(*column))));
                         return false;
                     }
                     target.push_back(-2 - int(result.content.extraNames.size()));

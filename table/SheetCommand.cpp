@@ -28,7 +28,9 @@ std::string batch_command(pattern::FitMode fit, std::optional<double> maxShift)
     std::string command = "holvane-batch";
     if (fit == pattern::FitMode::None)
         return command;
-    command += fit == pattern::FitMode::Rotate ? " --fit rotate" : " --fit translate";
+    command += fit == pattern::FitMode::Rotate  ? " --fit rotate"
+               : fit == pattern::FitMode::Datum ? " --fit datum"
+                                                : " --fit translate";
     if (maxShift)
         command += " --max-shift " + shortest_text(*maxShift);
     return command;

@@ -4,6 +4,7 @@
 #include "capability/Capability.h"
 #include "pattern/CmmAgreement.h"
 #include "pattern/Columns.h"
+#include "pattern/DecisionRule.h"
 #include "pattern/PatternFit.h"
 #include "pattern/Row.h"
 #include "pattern/SheetEvaluation.h"
@@ -46,6 +47,7 @@ struct SummaryRow
     Stored key, serial, id;
     bool defaultId = false; // no id: the row's number stands for it
     capability::CapabilitySample sample;
+    bool datum = false; // a datum row
 };
 
 // One characteristic (a pattern's id over the parts) and its samples so far.
@@ -102,6 +104,8 @@ public:
         , m_sheet(options.fit, options.maxShift)
     {
         m_rowOptions.decimalComma = options.decimalComma;
+        m_rowOptions.rule = options.decisionRule.value_or(DecisionRule::Simple);
+        m_rowOptions.uncertainty = options.uncertainty.value_or(0);
     }
 
     BatchOutcome execute();
@@ -345,6 +349,8 @@ bool Run::readHeader(std::string_view header, long line, std::string &out)
                     std::string(CmmPositionColumn) + " or " + std::string(CmmStatusColumn) +
                     " column to compare with");
 
+    if (m_options.decisionRule || m_options.uncertainty)
+        out += "# " + decision_rule_statement(m_rowOptions.rule, m_options.uncertainty) + "\n";
     bool first = true;
     for (std::size_t i = 0; i < m_columns; ++i) {
         if (m_dropped[i])
@@ -433,7 +439,10 @@ void Run::writeResults(std::string &out, const RowResult &row, const FittedRow *
         writeNumber(out, row.dx, decimals);
         writeNumber(out, row.dy, decimals);
         writeNumber(out, row.position, decimals);
-        writeNumber(out, row.bonus, decimals);
+        if (row.is_datum())
+            out.push_back(m_delimiter); // a datum row has no bonus
+        else
+            writeNumber(out, row.bonus, decimals);
         writeNumber(out, row.allowed, decimals);
         if (row.used)
             writeNumber(out, *row.used, 1);
@@ -443,9 +452,10 @@ void Run::writeResults(std::string &out, const RowResult &row, const FittedRow *
     out.push_back(m_delimiter);
     out.append(verdict_text(row.verdict));
     out.push_back(m_delimiter);
-    append_field(out,
-                 row.error() || fitted == nullptr ? std::string_view(row.message) : fitted->message,
-                 m_delimiter);
+    // After a fit the fit's message, but a datum row's own (why it fails) when the fit has none.
+    const bool ownMessage =
+        row.error() || fitted == nullptr || (row.is_datum() && fitted->message.empty());
+    append_field(out, ownMessage ? std::string_view(row.message) : fitted->message, m_delimiter);
     if (fitted == nullptr)
         return;
     if (!fitted->valid) {
@@ -513,7 +523,7 @@ bool Run::handle(const CsvRecord &record, Piece &piece) const
         !m_options.compareCmm || writeAgreement(piece.out, field(record, m_cmmPosition),
                                                 field(record, m_cmmStatus), row, row.verdict);
     piece.out.push_back('\n');
-    piece.allPass = piece.allPass && row.verdict == Verdict::Pass && agrees;
+    piece.allPass = piece.allPass && passes(row.verdict) && agrees;
     if (keepsRows()) {
         SummaryRow &kept = piece.summaryRows.emplace_back();
         kept.verdict = row.verdict;
@@ -522,7 +532,8 @@ bool Run::handle(const CsvRecord &record, Piece &piece) const
         kept.serial = store(piece, serial);
         kept.id = store(piece, id);
         kept.defaultId = id.empty();
-        if (m_options.capability)
+        kept.datum = row.is_datum();
+        if (m_options.capability && !kept.datum) // a datum feature is no characteristic
             kept.sample = m_sheet.capability_sample(row, m_sheet.finish(row, {}));
     }
     return !m_stop;
@@ -559,8 +570,8 @@ bool Run::collect(Piece &piece)
             row.defaultId ? std::to_string(m_rowsDone + static_cast<std::int64_t>(i) + 1) : "";
         const std::string_view id = row.defaultId ? std::string_view(number) : text(piece, row.id);
         if (m_options.summary)
-            m_sheet.add_row(m_sheet.pattern_of(key, serial), row.verdict, row.used, id);
-        if (m_options.capability)
+            m_sheet.add_row(m_sheet.pattern_of(key, serial), row.verdict, row.used, id, row.datum);
+        if (m_options.capability && !row.datum)
             addSample(key, serial, id, row.sample, false);
     }
     m_rowsDone += piece.rows;
@@ -634,8 +645,8 @@ bool Run::finishFit(std::vector<std::unique_ptr<Piece>> &pieces)
             const RowOutcome &outcome = fitted[p][r];
             const FitRow &row = piece.fitRows[r];
             m_sheet.add_finished(row.pattern, outcome);
-            m_allPass = m_allPass && outcome.final == Verdict::Pass;
-            if (m_options.capability)
+            m_allPass = m_allPass && passes(outcome.final);
+            if (m_options.capability && !row.result.is_datum())
                 addSample(text(piece, row.key), text(piece, row.serial), ids[p][r],
                           m_sheet.capability_sample(row.result, outcome), repeated[p][r]);
         }
@@ -690,6 +701,20 @@ std::string Run::summaryText() const
             out.append(SerialColumnName);
         }
     }
+    // The datum rows' columns when the input has a datum column, the undecided rows' under the
+    // guarded rule.
+    const bool hasDatums = m_index[static_cast<std::size_t>(Column::Datum)] >= 0;
+    const bool guarded = m_rowOptions.rule == DecisionRule::Guarded;
+    if (hasDatums) {
+        out.push_back(m_delimiter);
+        out.append("datums");
+        out.push_back(m_delimiter);
+        out.append("mobility_used");
+    }
+    if (guarded) {
+        out.push_back(m_delimiter);
+        out.append("undecided");
+    }
     out.push_back('\n');
     for (const PatternSummary &s : m_sheet.summaries()) {
         append_field(out, s.pattern, m_delimiter);
@@ -721,6 +746,18 @@ std::string Run::summaryText() const
             out.append(verdict_text(s.fitVerdict));
         } else {
             out.append(5, m_delimiter);
+        }
+        if (hasDatums) {
+            out.push_back(m_delimiter);
+            out.append(std::to_string(s.datums));
+            if (s.mobilityUsed)
+                writeNumber(out, *s.mobilityUsed, 1);
+            else
+                out.push_back(m_delimiter);
+        }
+        if (guarded) {
+            out.push_back(m_delimiter);
+            out.append(std::to_string(s.fitted ? s.fitUndecided : s.undecided));
         }
         out.push_back('\n');
     }

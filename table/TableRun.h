@@ -2,6 +2,7 @@
 #pragma once
 
 #include "pattern/BestFit.h"
+#include "pattern/DecisionRule.h"
 
 #include <cstddef>
 #include <functional>
@@ -18,7 +19,11 @@ namespace holvane::table {
 struct BatchOptions
 {
     pattern::FitMode fit = pattern::FitMode::None;
-    std::optional<double> maxShift;   // --max-shift
+    std::optional<double> maxShift; // --max-shift
+    // --decision-rule and --uncertainty; either one given puts a comment line stating them
+    // before the header.
+    std::optional<pattern::DecisionRule> decisionRule;
+    std::optional<double> uncertainty;
     int jobs = 0;                     // threads (batch/WorkerPool); 0: one per core
     bool summary = false;             // produce the per-pattern summary
     std::string summaryPath;          // --summary FILE

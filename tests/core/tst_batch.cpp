@@ -135,6 +135,9 @@ private slots:
     void endlessInputStopsAtTheDefault();
     void commandLine_data();
     void commandLine();
+    void datumFit();
+    void datumRowsInOtherFits();
+    void decisionRule();
 };
 
 void TestBatch::reading_data()
@@ -793,13 +796,15 @@ void TestBatch::commandLine_data()
     QTest::addColumn<QString>("error");
     // clang-format off
     QTest::newRow("unknown option")     << QStringList{u"--fast"_qs}                << "unknown option --fast";
-    QTest::newRow("bad fit")            << QStringList{u"--fit=best"_qs}            << "--fit takes none, translate or rotate, not best";
+    QTest::newRow("bad fit")            << QStringList{u"--fit=best"_qs}            << "--fit takes none, translate, rotate or datum, not best";
     QTest::newRow("missing value")      << QStringList{u"--jobs"_qs}                << "option --jobs needs a value";
     QTest::newRow("no jobs")            << QStringList{u"--jobs=0"_qs}              << "--jobs takes a whole number from 1 to 1024, not 0";
     QTest::newRow("too many decimals")  << QStringList{u"--decimals"_qs, u"13"_qs}  << "--decimals takes a whole number from 0 to 12, not 13";
     QTest::newRow("negative shift")     << QStringList{u"--max-shift=-1"_qs}        << "--max-shift takes a number not below 0, not -1";
     QTest::newRow("shift without a digit") << QStringList{u"--max-shift=."_qs}      << "--max-shift takes a number not below 0, not .";
     QTest::newRow("bad delimiter")      << QStringList{u"--delimiter=|"_qs}         << "--delimiter takes , or ; or tab, not |";
+    QTest::newRow("negative uncertainty") << QStringList{u"--uncertainty"_qs, u"-1"_qs} << "--uncertainty takes a number not below 0, not -1";
+    QTest::newRow("bad decision rule")  << QStringList{u"--decision-rule=strict"_qs} << "--decision-rule takes simple or guarded, not strict";
     QTest::newRow("two files")          << QStringList{u"a.csv"_qs, u"-"_qs}        << "more than one input file: -";
     QTest::newRow("flag with a value")  << QStringList{u"--decimal-comma=yes"_qs}   << "option --decimal-comma takes no value";
     QTest::newRow("all good")           << QStringList{u"--fit"_qs, u"rotate"_qs, u"--max-shift=0.1*2"_qs, u"--delimiter"_qs, u"tab"_qs, u"--"_qs, u"-x.csv"_qs} << "";
@@ -821,6 +826,170 @@ void TestBatch::commandLine()
         QCOMPARE(line.options.delimiter, std::optional('\t'));
         QCOMPARE(line.options.input, std::string("-x.csv"));
     }
+}
+
+void TestBatch::datumFit()
+{
+    // Hole and slot: datum hole B at MMB (r = 0.08) and slot C at MMB (r = 0.05) across Y; every
+    // hole fails as measured, every one passes after the datum fit (the worst uses 79.0 %), B
+    // uses all its mobility.
+    const QByteArray holeAndSlot =
+        "pattern,id,datum,feature,modifier,tolerance,size_max,size_min,size,x,y,mx,my,direction\n"
+        "plate,B,B,hole,MMB,,10.2,10.0,10.16,0,0,0,0,\n"
+        "plate,C,C,slot,MMB,,8.2,8.0,8.1,50,0,50,0,0\n"
+        "plate,1,,hole,,0.3,,,,20,20,20.10,20.16,\n"
+        "plate,2,,hole,,0.3,,,,20,-20,20.12,-19.86,\n"
+        "plate,3,,hole,,0.3,,,,-20,20,-19.90,20.15,\n"
+        "plate,4,,hole,,0.3,,,,-20,-20,-19.88,-19.84,\n";
+    const Result plate = run(holeAndSlot, {u"--fit=datum"_qs});
+    QCOMPARE(plate.status, 0);
+    QCOMPARE(plate.out,
+             QByteArray("pattern,id,datum,feature,modifier,tolerance,size_max,size_min,size,x,y,mx,"
+                        "my,direction,dx,dy,position,bonus,allowed,used,verdict,message,fit_dx,fit_"
+                        "dy,fit_position,fit_allowed,fit_used,fit_verdict\n"
+                        "plate,B,B,hole,MMB,,10.2,10.0,10.16,0,0,0,0,,0.0000,0.0000,0.0000,,0.1600,"
+                        "0.0,DATUM,,-0.0524,-0.0605,0.1600,0.1600,100.0,DATUM\n"
+                        "plate,C,C,slot,MMB,,8.2,8.0,8.1,50,0,50,0,0,0.0000,0.0000,0.0000,,0.1000,"
+                        "0.0,DATUM,,-0.0524,-0.0355,0.0710,0.1000,71.0,DATUM\n"
+                        "plate,1,,hole,,0.3,,,,20,20,20.10,20.16,,0.1000,0.1600,0.3774,0.0000,0."
+                        "3000,125.8,FAIL,,0.0376,0.1096,0.2316,0.3000,77.2,PASS\n"
+                        "plate,2,,hole,,0.3,,,,20,-20,20.12,-19.86,,0.1200,0.1400,0.3688,0.0000,0."
+                        "3000,122.9,FAIL,,0.0776,0.0896,0.2370,0.3000,79.0,PASS\n"
+                        "plate,3,,hole,,0.3,,,,-20,20,-19.90,20.15,,0.1000,0.1500,0.3606,0.0000,0."
+                        "3000,120.2,FAIL,,0.0376,0.0796,0.1760,0.3000,58.7,PASS\n"
+                        "plate,4,,hole,,0.3,,,,-20,-20,-19.88,-19.84,,0.1200,0.1600,0.4000,0.0000,"
+                        "0.3000,133.3,FAIL,,0.0776,0.0896,0.2370,0.3000,79.0,PASS\n"));
+
+    // Datum shift is not bonus: B's 0.15 of mobility moves the hole 0.15 nearer, position 0.7
+    // against 0.6, and it still fails. Two datum holes at RMB 0.01 too far apart: no fit, every
+    // row ERROR with the reason, but the row in ERROR of its own keeps its message. A pattern
+    // without a datum row cannot be fitted either. A datum row with an unknown feature is an
+    // ERROR row naming the column.
+    const QByteArray schemes =
+        "pattern,id,datum,feature,modifier,tolerance,size_max,size_min,size,x,y,mx,my\n"
+        "bonus,B,B,hole,MMB,,20.4,20.0,20.3,0,0,0,0\n"
+        "bonus,1,,hole,,0.6,,,,30,0,30.5,0\n"
+        "apart,B,B,hole,,,,,,0,0,0,0\n"
+        "apart,C,C,hole,,,,,,50,0,50.01,0\n"
+        "apart,1,,hole,,0.3,,,,20,20,20,20\n"
+        "apart,2,,hole,,?,,,,20,-20,20,-20\n"
+        "none,1,,hole,,0.3,,,,20,20,20,20\n"
+        "bad,B,B,cone,MMB,,20.4,20.0,20.3,0,0,0,0\n";
+    const Result fitted = run(schemes, {u"--fit=datum"_qs, u"--summary=s"_qs});
+    QCOMPARE(fitted.status, 1);
+    QCOMPARE(
+        fitted.out,
+        QByteArray(
+            "pattern,id,datum,feature,modifier,tolerance,size_max,size_min,size,x,y,mx,my,dx,dy,"
+            "position,bonus,allowed,used,verdict,message,fit_dx,fit_dy,fit_position,fit_allowed,"
+            "fit_used,fit_verdict\n"
+            "bonus,B,B,hole,MMB,,20.4,20.0,20.3,0,0,0,0,0.0000,0.0000,0.0000,,0.3000,0.0,DATUM,,-0."
+            "1500,0.0000,0.3000,0.3000,100.0,DATUM\n"
+            "bonus,1,,hole,,0.6,,,,30,0,30.5,0,0.5000,0.0000,1.0000,0.0000,0.6000,166.7,FAIL,,0."
+            "3500,0.0000,0.7000,0.6000,116.7,FAIL\n"
+            "apart,B,B,hole,,,,,,0,0,0,0,0.0000,0.0000,0.0000,,0.0000,,DATUM,datum fit: the datum "
+            "features cannot all fit their simulators at once,,,,,,ERROR\n"
+            "apart,C,C,hole,,,,,,50,0,50.01,0,0.0100,0.0000,0.0200,,0.0000,,DATUM,datum fit: the "
+            "datum features cannot all fit their simulators at once,,,,,,ERROR\n"
+            "apart,1,,hole,,0.3,,,,20,20,20,20,0.0000,0.0000,0.0000,0.0000,0.3000,0.0,PASS,datum "
+            "fit: the datum features cannot all fit their simulators at once,,,,,,ERROR\n"
+            "apart,2,,hole,,?,,,,20,-20,20,-20,,,,,,,ERROR,tolerance: syntax error,,,,,,ERROR\n"
+            "none,1,,hole,,0.3,,,,20,20,20,20,0.0000,0.0000,0.0000,0.0000,0.3000,0.0,PASS,datum "
+            "fit: the pattern has no datum feature,,,,,,ERROR\n"
+            "bad,B,B,cone,MMB,,20.4,20.0,20.3,0,0,0,0,,,,,,,ERROR,\"feature: not hole, pin, slot "
+            "or tab\",,,,,,ERROR\n"));
+    QCOMPARE(fitted.summary,
+             QByteArray("pattern,features,pass,fail,size,error,worst_id,worst_used,verdict,fit_x,"
+                        "fit_y,fit_rotation,fit_worst_used,fit_verdict,datums,mobility_used\n"
+                        "bonus,1,0,1,0,0,1,166.7,FAIL,-0.1500,0.0000,0.0000,116.7,FAIL,1,100.0\n"
+                        "apart,2,1,0,0,1,1,0.0,ERROR,0.0000,0.0000,0.0000,,ERROR,2,\n"
+                        "none,1,1,0,0,0,1,0.0,PASS,0.0000,0.0000,0.0000,,ERROR,0,\n"
+                        "bad,0,0,0,0,0,,,ERROR,0.0000,0.0000,0.0000,,ERROR,1,\n"));
+}
+
+void TestBatch::decisionRule()
+{
+    // Tolerance 0.20, U = 0.02: positions 0.17, 0.19, 0.21, 0.23. A row's own uncertainty cell
+    // wins (0.19 with U = 0.005 passes); a negative one is an ERROR row naming the column.
+    const QByteArray input = "id,x,y,mx,my,tolerance,uncertainty\n"
+                             "1,0,0,0.085,0,0.2,\n"
+                             "2,0,0,0.095,0,0.2,\n"
+                             "3,0,0,0.105,0,0.2,\n"
+                             "4,0,0,0.115,0,0.2,\n"
+                             "5,0,0,0,0,0.2,-0.01\n"
+                             "6,0,0,0.095,0,0.2,0.005\n";
+    const QByteArray head = "id,x,y,mx,my,tolerance,uncertainty,dx,dy,position,bonus,allowed,used,"
+                            "verdict,message";
+    const QByteArray rows[] = {"1,0,0,0.085,0,0.2,,0.0850,0.0000,0.1700,0.0000,0.2000,85.0,",
+                               "2,0,0,0.095,0,0.2,,0.0950,0.0000,0.1900,0.0000,0.2000,95.0,",
+                               "3,0,0,0.105,0,0.2,,0.1050,0.0000,0.2100,0.0000,0.2000,105.0,",
+                               "4,0,0,0.115,0,0.2,,0.1150,0.0000,0.2300,0.0000,0.2000,115.0,",
+                               "5,0,0,0,0,0.2,-0.01,,,,,,,ERROR,uncertainty: negative\n",
+                               "6,0,0,0.095,0,0.2,0.005,0.0950,0.0000,0.1900,0.0000,0.2000,95.0,"};
+
+    const Result guarded =
+        run(input, {u"--decision-rule=guarded"_qs, u"--uncertainty=0.02"_qs, u"--summary=s"_qs});
+    QCOMPARE(guarded.status, 1);
+    QCOMPARE(guarded.out, "# Decision rule: guarded acceptance (ISO 14253-1), U = 0.02, expanded "
+                          "uncertainty (k = 2)\n" +
+                              head + "\n" + rows[0] + "PASS,\n" + rows[1] + "UNDECIDED,\n" +
+                              rows[2] + "UNDECIDED,\n" + rows[3] + "FAIL,\n" + rows[4] + rows[5] +
+                              "PASS,\n");
+    QCOMPARE(guarded.summary,
+             QByteArray("pattern,features,pass,fail,size,error,worst_id,worst_used,verdict,fit_x,"
+                        "fit_y,fit_rotation,fit_worst_used,fit_verdict,undecided\n"
+                        ",6,2,1,0,1,4,115.0,ERROR,,,,,,2\n"));
+
+    // The simple rule: today's verdicts; the comment line states the rule all the same.
+    const Result simple = run(input, {u"--decision-rule=simple"_qs});
+    QCOMPARE(simple.status, 1);
+    QVERIFY(simple.out.startsWith("# Decision rule: simple acceptance"));
+    QVERIFY(simple.out.contains(rows[1] + "PASS,\n"));
+    QVERIFY(simple.out.contains(rows[2] + "FAIL,\n"));
+
+    // After a fit the fitted verdict is guarded too: the three come back 0.02, 0 and 0.02 off,
+    // and with U = 0.19 only the middle one proves its pass; undecided ones alone still fail
+    // the run.
+    const Result fitted =
+        run(input.left(input.indexOf("4,0,0")),
+            {u"--decision-rule=guarded"_qs, u"--uncertainty=0.19"_qs, u"--fit=translate"_qs});
+    QCOMPARE(fitted.status, 1);
+    QVERIFY(fitted.out.contains(",-0.0100,0.0000,0.0200,0.2000,10.0,UNDECIDED\n"));
+    QVERIFY(fitted.out.contains(",0.0000,0.0000,0.0000,0.2000,0.0,PASS\n"));
+    QVERIFY(fitted.out.contains(",0.0100,0.0000,0.0200,0.2000,10.0,UNDECIDED\n"));
+    QVERIFY(!fitted.out.contains(",FAIL"));
+}
+
+void TestBatch::datumRowsInOtherFits()
+{
+    // In the other fits datum rows are read and judged but take no part: no fitted values, their
+    // own verdict as fit_verdict, the hole fitted onto its zone alone; a datum out of size (SIZE)
+    // fails its pattern all the same; no mobility_used without the datum fit.
+    const QByteArray input =
+        "pattern,id,datum,feature,modifier,tolerance,size_max,size_min,size,x,y,mx,my\n"
+        "bonus,B,B,hole,MMB,,20.4,20.0,20.3,0,0,0,0\n"
+        "bonus,1,,hole,,0.6,,,,30,0,30.5,0\n"
+        "fit,B,B,hole,MMB,,20.4,20.0,20.5,0,0,0,0\n"
+        "fit,1,,hole,,0.6,,,,30,0,30.1,0\n";
+    const Result rotated = run(input, {u"--fit=rotate"_qs, u"--summary=s"_qs});
+    QCOMPARE(rotated.status, 1);
+    QCOMPARE(rotated.out,
+             QByteArray("pattern,id,datum,feature,modifier,tolerance,size_max,size_min,size,x,y,mx,"
+                        "my,dx,dy,position,bonus,allowed,used,verdict,message,fit_dx,fit_dy,fit_"
+                        "position,fit_allowed,fit_used,fit_verdict\n"
+                        "bonus,B,B,hole,MMB,,20.4,20.0,20.3,0,0,0,0,0.0000,0.0000,0.0000,,0.3000,0."
+                        "0,DATUM,,,,,,,DATUM\n"
+                        "bonus,1,,hole,,0.6,,,,30,0,30.5,0,0.5000,0.0000,1.0000,0.0000,0.6000,166."
+                        "7,FAIL,,0.0000,0.0000,0.0000,0.6000,0.0,PASS\n"
+                        "fit,B,B,hole,MMB,,20.4,20.0,20.5,0,0,0,0,0.0000,0.0000,0.0000,,0.5000,0.0,"
+                        "SIZE,,,,,,,SIZE\n"
+                        "fit,1,,hole,,0.6,,,,30,0,30.1,0,0.1000,0.0000,0.2000,0.0000,0.6000,33.3,"
+                        "PASS,,0.0000,0.0000,0.0000,0.6000,0.0,PASS\n"));
+    QCOMPARE(rotated.summary,
+             QByteArray("pattern,features,pass,fail,size,error,worst_id,worst_used,verdict,fit_x,"
+                        "fit_y,fit_rotation,fit_worst_used,fit_verdict,datums,mobility_used\n"
+                        "bonus,1,0,1,0,0,1,166.7,FAIL,-0.5000,0.0000,0.0000,0.0,PASS,1,\n"
+                        "fit,1,1,0,0,0,1,33.3,SIZE,-0.1000,0.0000,0.0000,0.0,SIZE,1,\n"));
 }
 
 QTEST_GUILESS_MAIN(TestBatch)

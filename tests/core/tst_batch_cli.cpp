@@ -133,6 +133,9 @@ void TestBatchCli::fixtures_data()
     QTest::newRow("CMM export on standard input, decimal comma, translate fit")
         << QStringList{u"--decimal-comma"_qs, u"--fit=translate"_qs} << u"plate-export.csv"_qs << true
         << u"plate-export.translate.csv"_qs << u"plate-export.translate.summary.csv"_qs << 1;
+    QTest::newRow("hole and slot, datum fit")
+        << QStringList{u"--fit=datum"_qs} << u"datum-hole-and-slot.csv"_qs << false
+        << u"datum-hole-and-slot.datum.csv"_qs << u"datum-hole-and-slot.datum.summary.csv"_qs << 0;
     // clang-format on
 }
 
@@ -172,6 +175,9 @@ void TestBatchCli::statusAndMessage_data()
     QTest::newRow("unknown option")         << QStringList{u"--colour"_qs, bolt}                 << 2 << "holvane-batch: unknown option --colour\nholvane-batch: try holvane-batch --help\n";
     QTest::newRow("missing file")           << QStringList{m_dir.filePath(u"none.csv"_qs)}       << 2 << u"holvane-batch: cannot open "_qs + m_dir.filePath(u"none.csv"_qs) + u": No such file or directory\n"_qs;
     QTest::newRow("malformed CSV")          << QStringList{fixture(u"unclosed-quote.csv"_qs)}    << 2 << "holvane-batch: line 3: malformed CSV: a quoted field is not closed before the end of the input\n";
+    QTest::newRow("negative uncertainty")   << QStringList{u"--uncertainty"_qs, u"-1"_qs, bolt}   << 2 << "holvane-batch: --uncertainty takes a number not below 0, not -1\nholvane-batch: try holvane-batch --help\n";
+    QTest::newRow("uncertainty no number")  << QStringList{u"--uncertainty=abc"_qs, bolt}        << 2 << "holvane-batch: --uncertainty takes a number not below 0, not abc\nholvane-batch: try holvane-batch --help\n";
+    QTest::newRow("guarded: undecided fails") << QStringList{u"--fit=translate"_qs, u"--decision-rule=guarded"_qs, u"--uncertainty=1000"_qs, bolt} << 1 << "";
     QTest::newRow("a folder is no input")   << QStringList{m_dir.path()}                         << 2 << "holvane-batch: cannot read the input: Is a directory\n";
     // clang-format on
 }
