@@ -2,6 +2,7 @@
 #include "pattern/Row.h"
 
 #include "pattern/CellNumber.h"
+#include "pattern/Words.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,27 +11,15 @@ namespace holvane::pattern {
 
 namespace {
 
-bool blank(char c)
-{
-    return c == ' ' || c == '\t';
-}
-
+// The words of the feature and modifier cells: one rule with the datum rows' (Words.h).
 std::string_view trimmed(std::string_view text)
 {
-    while (!text.empty() && blank(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && blank(text.back()))
-        text.remove_suffix(1);
-    return text;
+    return trimmed_word(text);
 }
 
-// text equals word (lower case) in any letter case.
 bool is(std::string_view text, std::string_view word)
 {
-    return text.size() == word.size() &&
-           std::equal(text.begin(), text.end(), word.begin(), [](char a, char b) {
-               return (a >= 'A' && a <= 'Z' ? static_cast<char>(a - 'A' + 'a') : a) == b;
-           });
+    return is_word(text, word);
 }
 
 std::string_view modifierText(Modifier modifier)
