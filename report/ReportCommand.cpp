@@ -119,7 +119,6 @@ void set_report_progress_delay(int milliseconds)
     progressDelay = milliseconds;
 }
 
-
 void run_report_command(QWidget &parent, const QString &folder, const ReportMaker &make,
                         const std::function<void(TReportDialog &)> &prepare,
                         const std::function<void(const TReportDialog &)> &accepted)

@@ -521,7 +521,7 @@ void TestBatchCli::qifFiles()
     QCOMPARE(out.column("message"), out.column("qif_error"));
     QVERIFY(!out.header.contains("cmm_agree"));
     const QByteArray summary = contents(summaryPath);
-    QVERIFY2(summary.startsWith(out.comments.join('\n') + "\npattern,features,"), summary);
+    QVERIFY2(summary.startsWith(out.comments.join(u'\n') + "\npattern,serial,features,"), summary);
 
     const Run compared = run({u"--compare-cmm"_qs, input}, stdinFile);
     QCOMPARE(compared.err, QByteArray());

@@ -280,6 +280,7 @@ void tst_PatternReport::longReportCanBeCancelled()
               [&](QWidget *dialog) { dialog->findChild<QPushButton *>(u"PdfButton"_s)->click(); });
     whenModal(m_form.get(), "QFileDialog", [&](QWidget *modal) {
         auto *files = static_cast<QFileDialog *>(modal);
+        files->setOption(QFileDialog::DontConfirmOverwrite); // the old file is meant
         files->setDirectory(dir.path());
         files->selectFile(path);
         static_cast<QDialog *>(files)->accept();
