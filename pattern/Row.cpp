@@ -258,6 +258,10 @@ RowResult evaluateDatum(const RowCells &cells, const RowOptions &options)
 // The row's uncertainty cell (or the option's U); a bad cell makes the row an Error.
 void readUncertainty(const RowCells &cells, const RowOptions &options, RowResult &row)
 {
+    if (cells[Column::Uncertainty].empty()) { // the usual case: no column, or no own value
+        row.uncertainty = options.uncertainty;
+        return;
+    }
     const UncertaintyCell u =
         read_uncertainty(cells[Column::Uncertainty], options.decimalComma, options.uncertainty);
     if (u.ok) {
