@@ -86,7 +86,9 @@ bool TPatternForm::openFile(const QString &path)
         const QSignalBlocker quietFit(FitMode);
         const QSignalBlocker quietShift(MaxShift);
         if (content.fit) {
-            setFitMode(*content.fit);
+            // The datum-shift fit is holvane-batch's only for now: the window says so rather
+            // than showing the file's rows with a fit nobody chose.
+            setFitMode(*content.fit == Fit::Datum ? Fit::None : *content.fit);
             MaxShift->setText(content.maxShift ? numberText(*content.maxShift) : QString());
         }
     }
@@ -96,6 +98,12 @@ bool TPatternForm::openFile(const QString &path)
     sizeColumns();
     Sheet->setCurrentIndex(Model->index(0, 0));
     updateViews();
+    if (content.fit == Fit::Datum)
+        holvane::reportError(tr("File %1 was made with the datum-shift fit (holvane-batch "
+                                "--fit datum), which the Pattern window does not make yet: it "
+                                "shows the rows without a fit, and a save writes them so. "
+                                "Run holvane-batch --fit datum for the fitted results.")
+                                 .arg(QDir::toNativeSeparators(path)));
     if (content.cellsCleaned > 0)
         holvane::reportError(tr("File %1 held control characters in %2 cells. A cell keeps what "
                                 "an input box keeps: the text before a line break or tab, "

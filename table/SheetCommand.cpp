@@ -58,6 +58,8 @@ BatchCommand read_batch_command(std::string_view line)
                 command.fit = pattern::FitMode::Translate;
             else if (words[i + 1] == "rotate")
                 command.fit = pattern::FitMode::Rotate;
+            else if (words[i + 1] == "datum")
+                command.fit = pattern::FitMode::Datum;
         } else if (words[i] == "--max-shift") {
             const pattern::CellNumber shift = pattern::read_number(words[i + 1], false);
             if (shift.ok() && shift.value >= 0)

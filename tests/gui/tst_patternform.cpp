@@ -113,6 +113,7 @@ private slots:
     void savedFileGivesTheSameVerdictsInHolvaneBatch();
     void openingKeepsRowsSafe();
     void fileTextAndControlCharacters();
+    void datumFitFileOpensWithoutAFit();
     void longCellsAreShownShort_data();
     void longCellsAreShownShort();
     void openQifFile();
@@ -1313,6 +1314,22 @@ void tst_PatternForm::openQifFile()
     QVERIFY(m_form->isVisible());
     QCOMPARE(model()->rowCount(), 8);
     QCOMPARE(m_reports.size(), 1);
+}
+
+// A file made with holvane-batch --fit datum opens without a fit, and the window says so.
+void tst_PatternForm::datumFitFileOpensWithoutAFit()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(u"datum.csv"_s);
+    QVERIFY(
+        writeFile(path, "# holvane-batch --fit datum\nx,y,mx,my,tolerance\n0,0,0.03,0.04,0.1\n"));
+    m_form->setFitMode(FitMode::Rotate);
+    QVERIFY(m_form->openFile(path));
+    QCOMPARE(model()->rowCount(), 1);
+    QCOMPARE(m_form->fitMode(), FitMode::None);
+    QCOMPARE(m_reports.size(), 1);
+    QVERIFY2(m_reports[0].contains(u"--fit datum"_s), qPrintable(m_reports[0]));
 }
 
 // A file's bytes that are not UTF-8 are read as their Latin-1 characters, as a data file's
