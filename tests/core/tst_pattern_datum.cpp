@@ -6,6 +6,8 @@
 #include "pattern/DatumRow.h"
 #include "pattern/DecisionRule.h"
 
+#include "support/TurnedPoints.h"
+
 #include <QtTest>
 
 #include <algorithm>
@@ -23,19 +25,9 @@ Q_DECLARE_METATYPE(holvane::pattern::Decision)
 
 namespace {
 
-constexpr double Pi = 3.14159265358979323846;
-
-struct Pt
-{
-    double x = 0, y = 0;
-};
-
-Pt turned(Pt p, Pt centre, double theta)
-{
-    const double vx = p.x - centre.x, vy = p.y - centre.y;
-    return {centre.x + std::cos(theta) * vx - std::sin(theta) * vy,
-            centre.y + std::sin(theta) * vx + std::cos(theta) * vy};
-}
+using testsupport::Pi;
+using testsupport::Pt;
+using testsupport::turned;
 
 // The four holes of the worked cases, at (+-20, +-20).
 const std::vector<Pt> Square{{20, 20}, {20, -20}, {-20, 20}, {-20, -20}};

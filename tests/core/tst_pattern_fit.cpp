@@ -7,6 +7,8 @@
 #include "pattern/PatternFit.h"
 #include "pattern/Summary.h"
 
+#include "support/TurnedPoints.h"
+
 #include <QtTest>
 
 #include <algorithm>
@@ -23,19 +25,9 @@ Q_DECLARE_METATYPE(holvane::pattern::Verdict)
 
 namespace {
 
-constexpr double Pi = 3.14159265358979323846;
-
-struct Pt
-{
-    double x = 0, y = 0;
-};
-
-Pt turned(Pt p, Pt centre, double theta)
-{
-    const double vx = p.x - centre.x, vy = p.y - centre.y;
-    return {centre.x + std::cos(theta) * vx - std::sin(theta) * vy,
-            centre.y + std::sin(theta) * vx + std::cos(theta) * vy};
-}
+using testsupport::Pi;
+using testsupport::Pt;
+using testsupport::turned;
 
 // A six-hole bolt circle of radius 50 about (120, 80) and a 3 x 4 grid of holes.
 std::vector<Pt> boltCircle()
