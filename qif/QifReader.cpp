@@ -391,18 +391,27 @@ private:
     std::unordered_map<std::string, std::string> m_diameterByMeasuredFeature;
 };
 
-// Element names arrive as "namespace\x1Flocal name" (or the local name alone).
-constexpr char NamespaceSeparator = '\x1F';
-
+// Expat runs without its namespace processing, which costs a tenth of the reading time of a
+// file with point clouds: element names arrive as written ("QIFDocument" or "q:QIFDocument").
+// Only the root's namespace is checked (from its own xmlns attributes); below it an element is
+// known by its local name.
 void Reader::on_start(void *self, const XML_Char *name, const XML_Char **attributes)
 {
+    auto *reader = static_cast<Reader *>(self);
     const std::string_view full(name);
-    const auto split = full.find(NamespaceSeparator);
-    if (split == std::string_view::npos)
-        static_cast<Reader *>(self)->start_element({}, full, attributes);
-    else
-        static_cast<Reader *>(self)->start_element(full.substr(0, split), full.substr(split + 1),
-                                                   attributes);
+    const auto colon = full.find(':');
+    const std::string_view local = colon == std::string_view::npos ? full : full.substr(colon + 1);
+    if (reader->m_rootSeen) {
+        reader->start_element({}, local, attributes);
+        return;
+    }
+    const std::string declaration =
+        colon == std::string_view::npos ? "xmlns" : "xmlns:" + std::string(full.substr(0, colon));
+    std::string_view space;
+    for (const XML_Char **at = attributes; at[0] && at[1]; at += 2)
+        if (declaration == at[0])
+            space = at[1];
+    reader->start_element(space, local, attributes);
 }
 
 void Reader::on_end(void *self, const XML_Char *)
@@ -439,7 +448,7 @@ void Reader::fail(std::string message)
 QifTable Reader::read(const std::function<long long(char *, std::size_t)> &next)
 {
     const std::unique_ptr<std::remove_pointer_t<XML_Parser>, decltype(&XML_ParserFree)> parser(
-        XML_ParserCreateNS(nullptr, NamespaceSeparator), &XML_ParserFree);
+        XML_ParserCreate(nullptr), &XML_ParserFree);
     if (!parser) {
         QifTable failed;
         failed.error = "out of memory";

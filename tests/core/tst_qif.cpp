@@ -6,6 +6,7 @@
 #include "qif/QifReader.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QTest>
 
 #include <cmath>
@@ -194,6 +195,7 @@ private slots:
     void datum_feature_of_size();
     void tilted_plane();
     void read_in_pieces();
+    void namespace_prefix();
     void refused_data();
     void refused();
 };
@@ -564,6 +566,30 @@ void TestQif::read_in_pieces()
     QVERIFY2(pieces.ok(), pieces.error.c_str());
     QCOMPARE(pieces.rows, whole.rows);
     QCOMPARE(pieces.comments, whole.comments);
+}
+
+void TestQif::namespace_prefix()
+{
+    // The same document with every element written with a namespace prefix reads the same; a
+    // prefixed root in another namespace is refused.
+    QFile file(fixture("WIDGET_QIF_RESULTS.QIF"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QString plain = QString::fromUtf8(file.readAll());
+    QString prefixed = plain;
+    prefixed.replace(QRegularExpression(QStringLiteral("<(/?)([A-Za-z])")), QStringLiteral("<\\1q:\\2"));
+    prefixed.replace(QStringLiteral("xmlns=\""), QStringLiteral("xmlns:q=\""));
+    QVERIFY(prefixed.contains(QStringLiteral("<q:QIFDocument")));
+    const QByteArray a = plain.toUtf8(), b = prefixed.toUtf8();
+    const QifTable expected = read_qif(std::string_view(a.constData(), a.size()), "w");
+    const QifTable table = read_qif(std::string_view(b.constData(), b.size()), "w");
+    QVERIFY2(table.ok(), table.error.c_str());
+    QCOMPARE(table.rows, expected.rows);
+    QCOMPARE(table.comments, expected.comments);
+
+    const std::string_view other =
+        "<q:QIFDocument xmlns=\"http://qifstandards.org/xsd/qif3\" "
+        "xmlns:q=\"http://qifstandards.org/xsd/qif2\"></q:QIFDocument>";
+    QVERIFY(read_qif(other, "o").error.find("only QIF 3") != std::string::npos);
 }
 
 void TestQif::refused_data()
