@@ -576,7 +576,8 @@ void TestQif::namespace_prefix()
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QString plain = QString::fromUtf8(file.readAll());
     QString prefixed = plain;
-    prefixed.replace(QRegularExpression(QStringLiteral("<(/?)([A-Za-z])")), QStringLiteral("<\\1q:\\2"));
+    prefixed.replace(QRegularExpression(QStringLiteral("<(/?)([A-Za-z])")),
+                     QStringLiteral("<\\1q:\\2"));
     prefixed.replace(QStringLiteral("xmlns=\""), QStringLiteral("xmlns:q=\""));
     QVERIFY(prefixed.contains(QStringLiteral("<q:QIFDocument")));
     const QByteArray a = plain.toUtf8(), b = prefixed.toUtf8();
@@ -586,9 +587,8 @@ void TestQif::namespace_prefix()
     QCOMPARE(table.rows, expected.rows);
     QCOMPARE(table.comments, expected.comments);
 
-    const std::string_view other =
-        "<q:QIFDocument xmlns=\"http://qifstandards.org/xsd/qif3\" "
-        "xmlns:q=\"http://qifstandards.org/xsd/qif2\"></q:QIFDocument>";
+    const std::string_view other = "<q:QIFDocument xmlns=\"http://qifstandards.org/xsd/qif3\" "
+                                   "xmlns:q=\"http://qifstandards.org/xsd/qif2\"></q:QIFDocument>";
     QVERIFY(read_qif(other, "o").error.find("only QIF 3") != std::string::npos);
 }
 
