@@ -84,6 +84,8 @@ int main(int argc, char *argv[])
         complain(outcome.error);
         return CannotProcess;
     }
+    if (!outcome.advice.empty())
+        complain(outcome.advice);
     if (options.summary) {
         // A QIF file's comment lines (the characteristics left aside) head its summary.
         std::string comments;

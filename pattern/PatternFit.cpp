@@ -121,15 +121,21 @@ FittedRow fitted_row(const RowResult &row, const PatternFit &fit)
     return fitted;
 }
 
-Verdict final_verdict(const RowResult &row, const FittedRow *fitted)
+VerdictBasis verdict_basis(const RowResult &row, const FittedRow *fitted)
 {
     if (fitted == nullptr || row.verdict == Verdict::Error || row.verdict == Verdict::Size)
+        return {true, false};
+    if (row.is_datum() || (row.ownFitTolerance && !fitted->fitOnly))
+        return {true, true};
+    return {false, true};
+}
+
+Verdict final_verdict(const RowResult &row, const FittedRow *fitted)
+{
+    const VerdictBasis basis = verdict_basis(row, fitted);
+    if (!basis.fitted)
         return row.verdict;
-    if (row.is_datum())
-        return worst(row.verdict, fitted->verdict);
-    if (row.ownFitTolerance && !fitted->fitOnly)
-        return worst(row.verdict, fitted->verdict);
-    return fitted->verdict;
+    return basis.measured ? worst(row.verdict, fitted->verdict) : fitted->verdict;
 }
 
 } // namespace holvane::pattern

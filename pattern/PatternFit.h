@@ -62,4 +62,14 @@ FittedRow fitted_row(const RowResult &row, const PatternFit &fit);
 // row's final result is its verdict, or Error when its pattern's datum fit was not made.
 Verdict final_verdict(const RowResult &row, const FittedRow *fitted);
 
+// Which verdicts a row's final result is made of: the verdict as measured (a composite frame's
+// upper segment), the fit's (its lower segment), or both. Without a fit, and on an Error or Size
+// row, the verdict as measured alone.
+struct VerdictBasis
+{
+    bool measured = true;
+    bool fitted = false;
+};
+VerdictBasis verdict_basis(const RowResult &row, const FittedRow *fitted);
+
 } // namespace holvane::pattern

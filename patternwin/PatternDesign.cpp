@@ -192,7 +192,8 @@ void TPatternForm::sizeColumns()
             sample = *field == holvane::ResultField::Used || *field == holvane::ResultField::FitUsed
                          ? QStringLiteral("100.0")
                      : *field == holvane::ResultField::Verdict ||
-                             *field == holvane::ResultField::FitVerdict
+                             *field == holvane::ResultField::FitVerdict ||
+                             *field == holvane::ResultField::Final
                          ? QStringLiteral("ERROR")
                          : QStringLiteral("-0.0000");
         Sheet->setColumnWidth(c, std::max(cells.horizontalAdvance(sample),

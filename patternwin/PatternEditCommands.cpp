@@ -5,12 +5,17 @@
 
 #include "patternwin/BoltCircle.h"
 #include "patternwin/FromMainWindow.h"
+#include "patternwin/ImportDialog.h"
 #include "patternwin/SheetView.h"
+#include "sheet/ImportGuess.h"
 #include "sheet/SheetClipboard.h"
+#include "widgets/ErrorReport.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QItemSelectionModel>
+#include <QPushButton>
+#include <QStatusBar>
 #include <QUndoStack>
 
 #include <algorithm>
@@ -67,7 +72,94 @@ void TPatternForm::pasteText(const QString &text)
     target.columnNamed = [this](QStringView name) {
         return Model->inputColumnNamed(name);
     };
-    Model->editCells(holvane::paste_edits(text, target), tr("Paste"));
+    holvane::PasteHeader header;
+    const QList<CellEdit> edits = holvane::paste_edits(text, target, &header);
+    const int before = Model->undoStack()->index();
+    Model->editCells(edits, tr("Paste"));
+    m_pasted = {};
+    if (header.used) {
+        m_pasted.text = text;
+        m_pasted.row = target.row;
+        m_pasted.undoIndex = Model->undoStack()->index();
+        m_pasted.madeStep = m_pasted.undoIndex != before;
+        m_pasted.columns = header.columns;
+    }
+    offerPastedImport(header.names, header.unplaced());
+}
+
+// After a paste with a line of names: the status line says where they went, and names a column
+// none took, with Import to choose for it.
+void TPatternForm::offerPastedImport(const QStringList &names, const QStringList &unplaced)
+{
+    if (!PasteImportButton) {
+        PasteImportButton = new QPushButton(tr("Import with These Columns..."), this);
+        PasteImportButton->setObjectName(QStringLiteral("PasteImportButton"));
+        PasteImportButton->setToolTip(
+            tr("Shows the pasted cells in the Import dialog, each column of the sheet taken from "
+               "the pasted column the paste chose, so that the columns left out can be chosen"));
+        statusBar()->addPermanentWidget(PasteImportButton);
+        connect(PasteImportButton, &QPushButton::clicked, this,
+                [this] { holvane::runReported([this] { importPasted(); }); });
+        // The offer lasts while the paste is the last change.
+        connect(Model->undoStack(), &QUndoStack::indexChanged, this, [this](int index) {
+            if (index != m_pasted.undoIndex) {
+                m_pasted.undoIndex = -1;
+                PasteImportButton->hide();
+                statusBar()->clearMessage();
+            }
+        });
+    }
+    if (names.isEmpty()) {
+        PasteImportButton->hide();
+        statusBar()->clearMessage();
+        return;
+    }
+    QStringList placed;
+    for (qsizetype i = 0; i < names.size() && i < m_pasted.columns.size(); ++i)
+        if (m_pasted.columns[i] >= 0)
+            placed << tr("%1 \u2192 %2")
+                          .arg(names[i].trimmed(), Model->columnTitle(m_pasted.columns[i]));
+    QString message = tr("Pasted by name: %1.").arg(placed.join(QStringLiteral(", ")));
+    if (!unplaced.isEmpty())
+        message = tr("Not pasted: no column of the sheet took %1. Import with These Columns "
+                     "chooses one. %2")
+                      .arg(unplaced.join(QStringLiteral(", ")), message);
+    statusBar()->showMessage(message);
+    PasteImportButton->setVisible(!unplaced.isEmpty());
+}
+
+bool TPatternForm::importPasted()
+{
+    if (m_pasted.undoIndex < 0 || m_pasted.undoIndex != Model->undoStack()->index())
+        return false;
+    holvane::ImportTable table;
+    table.records = holvane::split_tab_text(m_pasted.text);
+    table.delimiter = '\t';
+    QStringList titles;
+    for (int c = 0; c < TPatternModel::FixedInputColumns; ++c)
+        titles << Model->columnTitle(c);
+    TImportDialog dialog(tr("pasted cells"), std::move(table), titles, this);
+    dialog.setHeaderRecord(0);
+    for (int c = 0; c < holvane::ImportColumns; ++c)
+        dialog.setMapping(c, int(m_pasted.columns.indexOf(c)));
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    const auto mapping = dialog.mapping();
+    const QList<SheetRow> rows = dialog.rows(Model->inputColumnCount());
+    const Pasted pasted = m_pasted;
+    QUndoStack *undo = Model->undoStack();
+    // The paste is taken back and its rows placed again as the dialog maps them.
+    if (pasted.madeStep && undo->index() == pasted.undoIndex)
+        undo->undo();
+    QList<CellEdit> edits;
+    for (qsizetype r = 0; r < rows.size(); ++r)
+        for (int c = 0; c < holvane::ImportColumns; ++c)
+            if (mapping[std::size_t(c)] >= 0)
+                edits.append({pasted.row + int(r), c, rows[r].cells.value(c)});
+    Model->editCells(edits, tr("Paste"));
+    statusBar()->clearMessage();
+    PasteImportButton->hide();
+    return true;
 }
 
 void TPatternForm::clearSelection()

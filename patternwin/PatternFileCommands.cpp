@@ -31,17 +31,38 @@ bool TPatternForm::hasUnsavedChanges() const
            MaxShift->text() != m_doc.savedMaxShift || m_doc.comments != m_doc.savedComments;
 }
 
+QStringList TPatternForm::unsavedChanges() const
+{
+    QStringList changes;
+    if (!Model->undoStack()->isClean())
+        changes << tr("rows");
+    if (fitMode() != m_doc.savedFit || MaxShift->text() != m_doc.savedMaxShift)
+        changes << tr("fit settings");
+    if (m_doc.comments != m_doc.savedComments)
+        changes << tr("report fields kept in the file");
+    return changes;
+}
+
 bool TPatternForm::maySaveOrDiscard()
 {
-    if (!hasUnsavedChanges())
+    const QStringList changes = unsavedChanges();
+    if (changes.isEmpty())
         return true;
     // The question is about this window's rows: show them.
     show();
     raise();
     activateWindow();
-    QMessageBox box(QMessageBox::Warning, tr("Holvane Pattern"),
-                    tr("The pattern sheet has changes that are not saved."),
-                    QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, this);
+    QMessageBox box(
+        QMessageBox::Warning, tr("Holvane Pattern"),
+        changes.size() == 1 && !Model->undoStack()->isClean()
+            ? tr("The pattern sheet's rows have changes that are not saved.")
+        : changes.size() == 1
+            ? tr("Only the pattern sheet's %1 have changed since it was saved; "
+                 "its rows have not.")
+                  .arg(changes.first())
+            : tr("The pattern sheet's %1 and %2 have changes that are not saved.")
+                  .arg(changes.mid(0, changes.size() - 1).join(tr(", ")), changes.last()),
+        QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, this);
     box.setObjectName(QStringLiteral("UnsavedChangesBox"));
     box.setInformativeText(tr("Save them first?"));
     box.setDefaultButton(QMessageBox::Save);
@@ -82,15 +103,14 @@ bool TPatternForm::openFile(const QString &path)
     m_doc.delimiter = content.delimiter;
     Model->setSheet(content.extraNames, std::move(content.rows));
     {
-        // The settings the file was saved with; a file without them keeps the window's.
+        // The settings the file was saved with, read as holvane-batch reads the file: a file
+        // that names no fit has none and no max shift, whatever the sheet before it had.
         const QSignalBlocker quietFit(FitMode);
         const QSignalBlocker quietShift(MaxShift);
-        if (content.fit) {
-            // The datum-shift fit is holvane-batch's only for now: the window says so rather
-            // than showing the file's rows with a fit nobody chose.
-            setFitMode(*content.fit == Fit::Datum ? Fit::None : *content.fit);
-            MaxShift->setText(content.maxShift ? numberText(*content.maxShift) : QString());
-        }
+        // The datum-shift fit is holvane-batch's only for now: the window says so rather than
+        // showing the file's rows with a fit nobody chose.
+        setFitMode(content.fit && *content.fit != Fit::Datum ? *content.fit : Fit::None);
+        MaxShift->setText(content.maxShift ? numberText(*content.maxShift) : QString());
     }
     m_doc.savedFit = fitMode();
     m_doc.savedMaxShift = MaxShift->text();

@@ -74,7 +74,7 @@ constexpr std::array<const char *, TPatternModel::FixedInputColumns> InputHints 
         "A composite frame's lower-segment tolerance, used by the fit (empty: Tolerance)"),
 };
 
-constexpr std::array<const char *, 13> ResultTitles = {
+constexpr std::array<const char *, 14> ResultTitles = {
     QT_TRANSLATE_NOOP("holvane::TPatternModel", "dX"),
     QT_TRANSLATE_NOOP("holvane::TPatternModel", "dY"),
     QT_TRANSLATE_NOOP("holvane::TPatternModel", "Position"),
@@ -88,9 +88,10 @@ constexpr std::array<const char *, 13> ResultTitles = {
     QT_TRANSLATE_NOOP("holvane::TPatternModel", "Fit allowed"),
     QT_TRANSLATE_NOOP("holvane::TPatternModel", "Fit used %"),
     QT_TRANSLATE_NOOP("holvane::TPatternModel", "Fit verdict"),
+    QT_TRANSLATE_NOOP("holvane::TPatternModel", "Result"),
 };
 
-constexpr std::array<const char *, 13> ResultHints = {
+constexpr std::array<const char *, 14> ResultHints = {
     QT_TRANSLATE_NOOP("holvane::TPatternModel", "Measured X minus basic X"),
     QT_TRANSLATE_NOOP("holvane::TPatternModel", "Measured Y minus basic Y"),
     QT_TRANSLATE_NOOP("holvane::TPatternModel",
@@ -105,12 +106,20 @@ constexpr std::array<const char *, 13> ResultHints = {
     QT_TRANSLATE_NOOP("holvane::TPatternModel", "Position after the fit"),
     QT_TRANSLATE_NOOP("holvane::TPatternModel", "Fit tolerance plus bonus"),
     QT_TRANSLATE_NOOP("holvane::TPatternModel", "Fit position as a percentage of Fit allowed"),
-    QT_TRANSLATE_NOOP("holvane::TPatternModel", "The verdict after the fit"),
+    QT_TRANSLATE_NOOP("holvane::TPatternModel",
+                      "The verdict after the fit, against Fit allowed: with a composite frame, "
+                      "its lower segment; not the result alone where a row must pass both"),
+    QT_TRANSLATE_NOOP("holvane::TPatternModel",
+                      "The final result, the one that decides: the verdict after the fit; "
+                      "a row with its own fit tolerance (a composite frame) must pass both "
+                      "segments; SIZE and ERROR as measured"),
 };
 
 const QColor FailColour = QColor::fromRgb(FailColourRgb);
 const QColor ResultBackground(0xf2, 0xf2, 0xf2);
 const QColor ErrorCellBackground(0xfb, 0xdf, 0xdf);
+// A verdict that is not the row's result (as measured, before a fit that decides).
+const QColor NotDecidingColour(0x80, 0x80, 0x80);
 const QColor CmmDisagreementBackground(0xff, 0xe8, 0xb0);
 
 // Lower case without blanks and underscores: "Measured X" and "measured_x" compare equal.
@@ -191,8 +200,15 @@ QString TPatternModel::columnTitle(int column) const
         return tr("Max shift");
     if (isInputColumn(column))
         return m_extraNames[column - FixedInputColumns];
-    if (const auto field = resultField(column))
+    if (const auto field = resultField(column)) {
+        // With a fit, the two verdicts are named for what they are: where measured and after
+        // the fit, a composite frame's upper and lower segment.
+        if (*field == ResultField::Verdict && m_fitMode != pattern::FitMode::None)
+            return m_composite ? tr("Upper segment") : tr("As measured");
+        if (*field == ResultField::FitVerdict)
+            return m_composite ? tr("Lower segment") : tr("After fit");
         return tr(ResultTitles[std::size_t(*field)]);
+    }
     return {};
 }
 
@@ -367,6 +383,12 @@ const pattern::FittedRow *TPatternModel::fitted(int row) const
 Verdict TPatternModel::finalVerdict(int row) const
 {
     return m_states[std::size_t(row)].final;
+}
+
+pattern::VerdictBasis TPatternModel::verdictBasis(int row) const
+{
+    const RowState &state = m_states[std::size_t(row)];
+    return pattern::verdict_basis(state.result, fitted(row));
 }
 
 pattern::CmmAgreement TPatternModel::cmmAgreement(int row) const
@@ -560,6 +582,15 @@ void TPatternModel::recompute()
     m_patterns = std::move(next);
     m_fitChanged = false;
 
+    bool composite = false;
+    for (const RowState &state : m_states)
+        composite =
+            composite || (!state.blank && !state.result.error() && state.result.ownFitTolerance);
+    if (composite != m_composite) {
+        m_composite = composite;
+        emit headerDataChanged(Qt::Horizontal, 0, columnCount() - 1);
+    }
+
     if (!m_rows.empty())
         emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
     const auto first = std::find(changed.begin(), changed.end(), 1);
@@ -686,21 +717,30 @@ QVariant TPatternModel::inputData(int row, int column, int role) const
 QVariant TPatternModel::resultData(int row, ResultField field, int role) const
 {
     const RowState &state = m_states[std::size_t(row)];
-    const bool fittedField = field >= ResultField::FitDx;
+    const bool finalField = field == ResultField::Final;
+    const bool fittedField = field >= ResultField::FitDx && !finalField;
+    const bool verdictField = field == ResultField::Verdict || field == ResultField::FitVerdict;
     if (role == Qt::BackgroundRole)
         return QBrush(ResultBackground);
     if (state.blank)
         return {};
     const pattern::RowResult &r = state.result;
     const pattern::FittedRow &f = state.fitted;
-    const Verdict verdict = fittedField ? f.verdict : r.verdict;
+    const Verdict verdict = finalField ? state.final : fittedField ? f.verdict : r.verdict;
+    // Red only where a failure decides the row: with a fit, the verdict as measured counts only
+    // for an error, a size out of its limits and a composite frame's upper segment.
+    const pattern::VerdictBasis basis = verdictBasis(row);
+    const bool decides = finalField || (fittedField ? basis.fitted : basis.measured);
     switch (role) {
     case Qt::ForegroundRole:
-        return verdict == Verdict::Pass ? QVariant() : QVariant(QBrush(FailColour));
+        if (verdict == Verdict::Pass)
+            return {};
+        if (decides)
+            return QBrush(FailColour);
+        return verdictField ? QVariant(QBrush(NotDecidingColour)) : QVariant();
     case Qt::TextAlignmentRole:
-        return field == ResultField::Verdict || field == ResultField::FitVerdict
-                   ? QVariant(Qt::AlignCenter)
-                   : QVariant(Qt::AlignRight | Qt::AlignVCenter);
+        return verdictField || finalField ? QVariant(Qt::AlignCenter)
+                                          : QVariant(Qt::AlignRight | Qt::AlignVCenter);
     case Qt::ToolTipRole: {
         QStringList lines;
         if (field == ResultField::Verdict) {
@@ -710,6 +750,9 @@ QVariant TPatternModel::resultData(int row, ResultField field, int role) const
                 lines << workingLines(row);
             if (!m_rows[std::size_t(row)].note.isEmpty())
                 lines << m_rows[std::size_t(row)].note;
+            if (m_fitMode != pattern::FitMode::None && !basis.measured)
+                lines << tr("Not the result: after the fit the row is checked against its fit "
+                            "zone (Result).");
         } else if (field == ResultField::FitVerdict) {
             if (r.error())
                 lines << messageText(r.message);
@@ -719,6 +762,18 @@ QVariant TPatternModel::resultData(int row, ResultField field, int role) const
                 lines << tr("Final result %1: the row has its own fit tolerance, so "
                             "it must pass both segments.")
                              .arg(QString::fromLatin1(pattern::verdict_text(state.final)));
+        } else if (finalField) {
+            const QString word = QString::fromLatin1(pattern::verdict_text(state.final));
+            if (r.error())
+                lines << tr("%1: %2").arg(word, messageText(r.message));
+            else if (!basis.fitted)
+                lines << tr("%1 as measured: the size decides before the fit.").arg(word);
+            else if (basis.measured)
+                lines << tr("%1: the row has its own fit tolerance, so it must pass both "
+                            "segments (upper as measured, lower after the fit).")
+                             .arg(word);
+            else
+                lines << tr("%1 after the fit.").arg(word);
         }
         return lines.isEmpty() ? QVariant() : QVariant(lines.join(u'\n'));
     }
@@ -729,10 +784,8 @@ QVariant TPatternModel::resultData(int row, ResultField field, int role) const
         return {};
     }
 
-    if (field == ResultField::Verdict)
-        return QString::fromLatin1(pattern::verdict_text(r.verdict));
-    if (field == ResultField::FitVerdict)
-        return QString::fromLatin1(pattern::verdict_text(f.verdict));
+    if (finalField || verdictField)
+        return QString::fromLatin1(pattern::verdict_text(verdict));
     if (fittedField ? !f.valid : r.error())
         return QString();
     const auto used = [this](std::optional<double> value) -> QVariant {

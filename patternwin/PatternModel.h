@@ -26,7 +26,7 @@ class QUndoStack;
 // Columns, left to right: the thirteen input columns of the batch tool (Pattern ... Fit
 // tolerance), then the other columns of an opened file (its max_shift, and columns the sheet
 // does not know, kept so that a save loses nothing), then the results (dX ... Verdict), and
-// with a fit the fitted results (Fit dX ... Fit verdict).
+// with a fit the fitted results (Fit dX ... the verdict after the fit) and the final result.
 //
 // A row whose cells are all empty is blank: it has no results, belongs to no pattern and is not
 // saved, as the batch tool skips blank lines. A row's default ID is its number among the rows
@@ -55,6 +55,7 @@ enum class ResultField {
     FitAllowed,
     FitUsed,
     FitVerdict,
+    Final, // with a fit: the final result (pattern::final_verdict), the one that decides
 };
 
 class TPatternModel : public QAbstractTableModel
@@ -66,7 +67,7 @@ public:
     // pattern::Column::FitTolerance.
     static constexpr int FixedInputColumns = 13;
     static constexpr int PlainResultColumns = 7;
-    static constexpr int FitResultColumns = 6;
+    static constexpr int FitResultColumns = 7;
 
     explicit TPatternModel(QObject *parent = nullptr);
     ~TPatternModel() override;
@@ -121,6 +122,11 @@ public:
     const pattern::FittedRow *fitted(int row) const;
     // The row's final result (pattern::final_verdict).
     pattern::Verdict finalVerdict(int row) const;
+    // Which verdicts the row's final result is made of (pattern::verdict_basis).
+    pattern::VerdictBasis verdictBasis(int row) const;
+    // Whether a row that is no error has its own fit tolerance (a composite frame's lower
+    // segment): with a fit, the verdict columns are then the upper and the lower segment's.
+    bool hasCompositeRows() const { return m_composite; }
     // How the row agrees with the CMM's own position and status, when the sheet has the
     // cmm_position or cmm_status column of a QIF file (pattern/CmmAgreement.h).
     pattern::CmmAgreement cmmAgreement(int row) const;
@@ -201,6 +207,7 @@ private:
     pattern::FitMode m_fitMode = pattern::FitMode::None;
     std::optional<double> m_maxShift;
     bool m_fitChanged = true;
+    bool m_composite = false;
     std::vector<Pattern> m_patterns;
     int m_lastRefits = 0;
     QString m_decimalPoint;

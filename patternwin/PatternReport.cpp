@@ -31,21 +31,6 @@ constexpr qreal movesPoints = 8;
 constexpr qreal largestSheetPoints = 7;
 constexpr qreal smallestSheetPoints = 5.5;
 
-QString fit_name(pattern::FitMode mode)
-{
-    switch (mode) {
-    case pattern::FitMode::None:
-        break;
-    case pattern::FitMode::Translate:
-        return tr("translate");
-    case pattern::FitMode::Rotate:
-        return tr("translate and rotate");
-    case pattern::FitMode::Datum:
-        return tr("datum shift");
-    }
-    return tr("none");
-}
-
 // The sheet's columns in the report: what identifies a feature, its inputs, its results, and
 // with a fit the fitted position and the final result.
 struct SheetColumn
@@ -89,7 +74,13 @@ QList<SheetColumn> sheet_columns(const TPatternModel &model, bool patterns)
     columns.append({tr("Bonus"), 0.85, {}, ResultField::Bonus});
     columns.append({tr("Allowed"), 0.9, {}, ResultField::Allowed});
     columns.append({tr("Used %"), 0.8, {}, ResultField::Used});
-    columns.append({tr("Verdict"), 0.85, {}, ResultField::Verdict});
+    // With a fit the verdict where measured is named for what it is (the sheet's title: as
+    // measured, or a composite frame's upper segment); the Result decides.
+    columns.append(
+        {fitted ? model.columnTitle(model.columnOf(ResultField::Verdict)) : tr("Verdict"),
+         0.85,
+         {},
+         ResultField::Verdict});
     if (fitted) {
         columns.append({tr("True position after fit"), 0.95, {}, ResultField::FitPosition});
         columns.append({tr("Fit used %"), 0.9, {}, ResultField::FitUsed});
@@ -98,9 +89,13 @@ QList<SheetColumn> sheet_columns(const TPatternModel &model, bool patterns)
     return columns;
 }
 
-QColor verdict_cell_colour(pattern::Verdict verdict)
+// Red only for a failure that decides the row; one that does not (as measured, before the fit
+// that decides) is grey.
+QColor verdict_cell_colour(pattern::Verdict verdict, bool decides = true)
 {
-    return verdict == pattern::Verdict::Pass ? QColor(Qt::black) : out_of_tolerance_colour();
+    if (verdict == pattern::Verdict::Pass)
+        return QColor(Qt::black);
+    return decides ? out_of_tolerance_colour() : QColor(0x70, 0x70, 0x70);
 }
 
 // The feature's kind and its modifier as the row was read ("hole MMC", "pin RFS" where the
@@ -142,7 +137,10 @@ ReportRow sheet_row(const TPatternModel &model, int row, const QList<SheetColumn
                 model.data(model.index(row, model.columnOf(*column.result)), Qt::DisplayRole)
                     .toString();
             if (*column.result == ResultField::Verdict)
-                cells.append({text, verdict_cell_colour(model.result(row)->verdict), true});
+                cells.append({text,
+                              verdict_cell_colour(model.result(row)->verdict,
+                                                  model.verdictBasis(row).measured),
+                              true});
             else
                 cells.append({text, {}, false, column.alignment()});
         } else {
@@ -306,13 +304,17 @@ PatternReport pattern_report(const TPatternModel &model, const ReportFields &fie
         report.verdict = Verdict::InTolerance;
     else if (fail + size > 0)
         report.verdict = Verdict::OutOfTolerance;
-    report.verdictDetail = features == 0 ? tr("The sheet holds no features.")
-                                         : tr("%1 features: %2 pass, %3 fail, %4 size, %5 error")
-                                               .arg(features)
-                                               .arg(pass)
-                                               .arg(fail)
-                                               .arg(size)
-                                               .arg(error);
+    // The banner says what its words are based on: the final results, as measured or after
+    // the fit and as what the fit stands for.
+    report.verdictDetail =
+        features == 0 ? tr("The sheet holds no features.")
+                      : tr("%1 features: %2 pass, %3 fail, %4 size, %5 error; final results %6.")
+                            .arg(features)
+                            .arg(pass)
+                            .arg(fail)
+                            .arg(size)
+                            .arg(error)
+                            .arg(result_basis_text(model));
     if (error > 0)
         report.warning = tr("%1 of the features have no result: their rows are in error (see "
                             "the sheet).")

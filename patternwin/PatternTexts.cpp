@@ -38,7 +38,82 @@ QString patternName(const TPatternModel &model, int pattern)
     return key.isEmpty() ? tr("(no name)") : shown_text(key);
 }
 
+// Whether a row of the pattern has its own fit tolerance (a composite frame).
+bool compositePattern(const TPatternModel &model, const TPatternModel::Pattern &p)
+{
+    for (const int row : p.rows)
+        if (const pattern::RowResult *r = model.result(row); r && !r->error() && r->ownFitTolerance)
+            return true;
+    return false;
+}
+
+// "H3 (row 3), H7 (row 7)", the first ten and how many more.
+QString rowList(const TPatternModel &model, const QList<int> &rows)
+{
+    QStringList names;
+    for (qsizetype i = 0; i < rows.size() && i < 10; ++i)
+        names << tr("%1 (row %2)").arg(shown_text(model.rowId(rows[i]))).arg(rows[i] + 1);
+    if (rows.size() > 10)
+        names << tr("%1 more").arg(rows.size() - 10);
+    return names.join(QStringLiteral(", "));
+}
+
+// The fit as the result's words use it: "translate-and-rotate".
+QString fitAdjective(pattern::FitMode mode)
+{
+    switch (mode) {
+    case pattern::FitMode::Translate:
+        return tr("translate");
+    case pattern::FitMode::Rotate:
+        return tr("translate-and-rotate");
+    case pattern::FitMode::Datum:
+        return tr("datum-shift");
+    case pattern::FitMode::None:
+        break;
+    }
+    return {};
+}
+
 } // namespace
+
+QString fit_name(pattern::FitMode mode)
+{
+    switch (mode) {
+    case pattern::FitMode::None:
+        break;
+    case pattern::FitMode::Translate:
+        return tr("translate");
+    case pattern::FitMode::Rotate:
+        return tr("translate and rotate");
+    case pattern::FitMode::Datum:
+        return tr("datum shift");
+    }
+    return tr("none");
+}
+
+QString result_basis_text(const TPatternModel &model)
+{
+    QString text;
+    switch (model.fitMode()) {
+    case pattern::FitMode::None:
+        return tr("as measured, each feature in its own zone");
+    case pattern::FitMode::Translate:
+        text = tr("after a translate fit (the pattern shifted as one body), as a composite "
+                  "frame's lower segment or a datum feature at MMB allows");
+        break;
+    case pattern::FitMode::Rotate:
+        text = tr("after a translate-and-rotate fit (the pattern shifted and turned as one "
+                  "body), as a composite frame's lower segment allows");
+        break;
+    case pattern::FitMode::Datum:
+        text = tr("after a datum-shift fit, as the datum features of size let the part move");
+        break;
+    }
+    if (model.hasCompositeRows())
+        text += tr("; features with their own fit tolerance must also be within the upper "
+                   "segment as measured");
+    return text;
+}
 
 QString summary_text(const TPatternModel &model, int pattern)
 {
@@ -63,14 +138,19 @@ QString summary_text(const TPatternModel &model, int pattern)
     if (s.worstUsed)
         text += tr("; worst %1 at %2")
                     .arg(shown_text(QString::fromStdString(s.worstId)), percent(*s.worstUsed, dp));
-    text += QStringLiteral("; %1").arg(verdictWord(s.verdict));
-    if (s.fitted) {
-        text += tr("; after the fit: ");
-        if (s.fitWorstUsed)
-            text += tr("worst %1, ").arg(percent(*s.fitWorstUsed, dp));
-        text += verdictWord(s.fitVerdict);
+    if (!s.fitted) {
+        text += QStringLiteral("; %1").arg(verdictWord(s.verdict));
+        return text;
     }
-    return text;
+    // With a fit the counts are as measured and do not decide alone: the result does.
+    const bool composite = compositePattern(model, p);
+    text += composite ? tr(" (upper segment, as measured)") : tr(" (as measured)");
+    text += (composite ? tr("; lower segment after the %1 fit: ") : tr("; after the %1 fit: "))
+                .arg(fitAdjective(p.fit.mode));
+    if (s.fitWorstUsed)
+        text += tr("worst %1; ").arg(percent(*s.fitWorstUsed, dp));
+    text += composite ? tr("result %1 (both segments)") : tr("result %1");
+    return text.arg(verdictWord(s.fitVerdict));
 }
 
 QString moves_text(const TPatternModel &model, int pattern)
@@ -109,10 +189,35 @@ QString moves_text(const TPatternModel &model, int pattern)
         lines << tr("(X right, Y up, as the move is applied to the measured centres.)");
         if (p.fit.maxShift)
             lines << tr("The shift may be at most %1.").arg(strnum(*p.fit.maxShift, dp));
+        // The worst zone's verdict leaves out the rows in error and out of size, which the
+        // fit does not change: they are named apart.
+        QList<int> errors, sizes;
+        Verdict zones = Verdict::Pass;
+        for (const int row : p.rows) {
+            const Verdict final = model.finalVerdict(row);
+            if (final == Verdict::Error)
+                errors << row;
+            else if (final == Verdict::Size)
+                sizes << row;
+            else if (final != Verdict::Datum)
+                zones = pattern::worst(zones, final);
+        }
         const pattern::PatternSummary &s = p.summary;
         if (s.fitWorstUsed)
             lines << tr("Then the worst feature uses %1 of its zone: %2.")
-                         .arg(percent(*s.fitWorstUsed, dp), verdictWord(s.fitVerdict));
+                         .arg(percent(*s.fitWorstUsed, dp), verdictWord(zones));
+        if (errors.size() == 1)
+            lines << tr("1 row is in error and has no result: %1.").arg(rowList(model, errors));
+        else if (errors.size() > 1)
+            lines << tr("%1 rows are in error and have no result: %2.")
+                         .arg(errors.size())
+                         .arg(rowList(model, errors));
+        if (sizes.size() == 1)
+            lines << tr("1 feature is out of its size limits: %1.").arg(rowList(model, sizes));
+        else if (sizes.size() > 1)
+            lines << tr("%1 features are out of their size limits: %2.")
+                         .arg(sizes.size())
+                         .arg(rowList(model, sizes));
         return lines.join(u'\n');
     }
 

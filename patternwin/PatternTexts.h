@@ -11,12 +11,23 @@
 // them.
 namespace holvane {
 
-// "6 features: 5 pass, 1 fail, 0 size, 0 error; worst 3 at 142.0 %; FAIL; after the fit: worst
-// 81.2 %, PASS", with "Pattern A (1 of 2): " in front when the sheet holds several patterns.
+// "6 features: 5 pass, 1 fail, 0 size, 0 error; worst 3 at 142.0 %; FAIL", with "Pattern A
+// (1 of 2): " in front when the sheet holds several patterns. With a fit the counts are as
+// measured (a composite frame's upper segment), then the fit's worst and the result that
+// decides: "...; after the translate-and-rotate fit: worst 81.2 %; result PASS".
 QString summary_text(const TPatternModel &model, int pattern);
 
+// The fit's name in words: "none", "translate", "translate and rotate", "datum shift".
+QString fit_name(pattern::FitMode mode);
+
+// What the sheet's final results are based on, in words: "as measured, each feature in its own
+// zone", or "after a translate-and-rotate fit (...), as a composite frame's lower segment
+// allows", and what else a row must pass.
+QString result_basis_text(const TPatternModel &model);
+
 // The moves that centre the pattern: with a fit, "Turn the pattern by ...° counter-clockwise
-// about (..., ...), then move it by X ..., Y ..."; without one, for each feature the move that
+// about (..., ...), then move it by X ..., Y ...", the worst feature after it, and the rows in
+// error or out of size by name; without one, for each feature the move that
 // would centre it (-dX, -dY). X right, Y up.
 QString moves_text(const TPatternModel &model, int pattern);
 

@@ -137,6 +137,13 @@ void TPatternForm::applyFitSettings()
                                : tr("Not a number not below 0: the fit has no "
                                     "limit until it is one"));
     FitHint->setText(tr(fitHint(fitMode())));
+    // The max shift is the fit's: without one it is greyed out (and kept for the next fit).
+    const bool shifts = fitMode() != Fit::None;
+    MaxShift->setEnabled(shifts);
+    DatumShiftButton->setEnabled(shifts);
+    for (QLabel *label : findChildren<QLabel *>())
+        if (label->buddy() == MaxShift)
+            label->setEnabled(shifts);
     const bool hadFit = Model->fitMode() != Fit::None;
     Model->setFit(fitMode(), maxShift());
     if (hadFit != (fitMode() != Fit::None)) {
@@ -144,7 +151,7 @@ void TPatternForm::applyFitSettings()
         // The fitted results come in at the right end of a wide sheet: bring them into view.
         if (!hadFit)
             Sheet->scrollTo(Model->index(std::max(0, Sheet->currentIndex().row()),
-                                         Model->columnOf(holvane::ResultField::FitVerdict)));
+                                         Model->columnOf(holvane::ResultField::Final)));
     }
     updateTitle();
 }
@@ -154,7 +161,12 @@ void TPatternForm::applyFitSettings()
 void TPatternForm::updateTitle()
 {
     const QString name = m_doc.path.isEmpty() ? tr("Untitled") : QFileInfo(m_doc.path).fileName();
-    setWindowTitle(tr("%1[*] - Holvane Pattern").arg(name));
+    // The fit the results are made with is named, so that fitted verdicts never go unnoticed.
+    if (fitMode() == Fit::None)
+        setWindowTitle(tr("%1[*] - Holvane Pattern").arg(name));
+    else
+        setWindowTitle(
+            tr("%1[*] (%2 fit) - Holvane Pattern").arg(name, holvane::fit_name(fitMode())));
     setWindowModified(hasUnsavedChanges());
 }
 

@@ -44,6 +44,8 @@ public:
     // Unsaved changes: the sheet's history is not at its saved point, or the fit settings
     // differ from the saved ones.
     bool hasUnsavedChanges() const;
+    // What is not saved, in words: "rows", "fit settings", "report fields kept in the file".
+    QStringList unsavedChanges() const;
     // With unsaved changes, asks whether to save them (Save, Discard, Cancel). True when the
     // caller may go on: nothing to save, saved, or discarded.
     bool maySaveOrDiscard();
@@ -62,6 +64,9 @@ public:
     void copySelection();
     void paste();
     void pasteText(const QString &text);
+    // The last paste's block through the Import dialog, its columns as the paste placed them;
+    // the rows replace the paste's. True when they did.
+    bool importPasted();
     void clearSelection();
     void insertRows();
     void deleteRows();
@@ -101,6 +106,8 @@ public:
     QPushButton *DatumShiftButton = nullptr;
     QPushButton *BoltCircleButton = nullptr;
     QPushButton *FromMainButton = nullptr;
+    // In the status bar after a paste that left named columns: Import with its columns.
+    QPushButton *PasteImportButton = nullptr;
     TPatternPlot *Plot = nullptr;         // "PatternPlot"
     QPlainTextEdit *Moves = nullptr;      // "PatternMoves"
     QPlainTextEdit *RowWorking = nullptr; // "PatternRowWorking": the current row's working
@@ -152,6 +159,17 @@ private:
         QString savedMaxShift;
     };
     Document m_doc;
+    // The last paste with a line of names, while it is the last change.
+    struct Pasted
+    {
+        QString text;
+        int row = 0;
+        int undoIndex = -1; // the history's index after it; -1: nothing to offer
+        bool madeStep = false;
+        QList<int> columns; // per name: the input column, or -1
+    };
+    Pasted m_pasted;
+    void offerPastedImport(const QStringList &names, const QStringList &unplaced);
     QString m_fileNote; // what the window says of the file opened (a QIF file's rows)
     std::function<holvane::CalculateInputs()> m_mainInputs;
     int m_shownPattern = -1;

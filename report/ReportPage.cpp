@@ -282,7 +282,15 @@ qreal draw_verdict(QPainter &painter, const QRectF &area, Verdict verdict, const
     const QString words = verdict_text(verdict);
     const QFontMetricsF metrics(big, painter.device());
     const qreal wordsWidth = metrics.horizontalAdvance(words);
-    const qreal boxHeight = metrics.height() + 8;
+    // A detail too long for one line makes the box taller rather than running out of it.
+    const QFont body = report_font(bodyPoints);
+    const qreal detailLeftOffset = 8 + wordsWidth + 16;
+    const qreal detailWidth = std::max<qreal>(1, area.width() - detailLeftOffset - 8);
+    const qreal detailHeight =
+        QFontMetricsF(body, painter.device())
+            .boundingRect(QRectF(0, 0, detailWidth, 1e6), Qt::TextWordWrap, detail)
+            .height();
+    const qreal boxHeight = std::max(metrics.height(), detailHeight) + 8;
 
     painter.save();
     painter.setPen(QPen(colour, 1.5));
@@ -295,9 +303,9 @@ qreal draw_verdict(QPainter &painter, const QRectF &area, Verdict verdict, const
     painter.setPen(colour);
     painter.drawText(QRectF(box.left() + 8, box.top(), wordsWidth + 2, boxHeight),
                      Qt::AlignLeft | Qt::AlignVCenter, words);
-    painter.setFont(report_font(bodyPoints));
+    painter.setFont(body);
     painter.setPen(Qt::black);
-    const qreal detailLeft = box.left() + 8 + wordsWidth + 16;
+    const qreal detailLeft = box.left() + detailLeftOffset;
     painter.drawText(QRectF(detailLeft, box.top(), box.right() - 8 - detailLeft, boxHeight),
                      Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap, detail);
     painter.restore();

@@ -131,7 +131,16 @@ QString tab_separated_text(const QList<CellEdit> &cells)
     return text;
 }
 
-QList<CellEdit> paste_edits(const QString &text, const PasteTarget &target)
+QStringList PasteHeader::unplaced() const
+{
+    QStringList out;
+    for (qsizetype i = 0; i < names.size() && i < columns.size(); ++i)
+        if (columns[i] < 0 && !names[i].trimmed().isEmpty())
+            out << names[i].trimmed();
+    return out;
+}
+
+QList<CellEdit> paste_edits(const QString &text, const PasteTarget &target, PasteHeader *read)
 {
     const QList<QStringList> grid = split_tab_text(text);
     if (grid.isEmpty())
@@ -154,19 +163,26 @@ QList<CellEdit> paste_edits(const QString &text, const PasteTarget &target)
         if (plainNumber(cell))
             header = false;
     }
-    if (header && found == 0) {
-        // Names a CMM report would use: "Nominal X", "Meas X", "Tol".
+    if (header) {
+        // The names the target does not know, guessed as Import guesses them ("Nominal X",
+        // "Meas X", "Tol"), for the columns no name has taken.
         const auto guess = guess_import_columns(grid.first(), grid.mid(1));
-        named = QList<int>(grid.first().size(), -1);
+        int guessed = 0;
         for (int c = 0; c < ImportColumns; ++c) {
-            if (guess[std::size_t(c)] >= 0) {
-                named[guess[std::size_t(c)]] = c;
-                ++found;
-            }
+            const int cell = guess[std::size_t(c)];
+            if (cell < 0 || named[cell] >= 0 || named.contains(c))
+                continue;
+            named[cell] = c;
+            ++guessed;
         }
-        header = found >= 2;
+        // Without a name the target knows, one guess alone is no header.
+        header = found > 0 || guessed >= 2;
     }
-    header = header && found > 0;
+    if (read) {
+        read->used = header;
+        read->names = header ? grid.first() : QStringList();
+        read->columns = header ? named : QList<int>();
+    }
 
     if (header) {
         for (int r = 1; r < grid.size(); ++r)

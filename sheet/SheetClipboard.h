@@ -37,11 +37,26 @@ struct PasteTarget
     std::function<int(QStringView)> columnNamed;
 };
 
+// A pasted block's first line when it named the columns: its names and the input column each
+// went to (-1: none).
+struct PasteHeader
+{
+    bool used = false; // the first line was taken as names
+    QStringList names;
+    QList<int> columns;
+
+    // The names (not empty) that no column took.
+    QStringList unplaced() const;
+};
+
 // The cells a paste sets. A first line that names columns (and holds no number) places the
-// block's columns by name from the current row on; names a CMM report would use ("Nominal X",
-// "Meas X") are guessed as an import guesses them. One value into a selection of several cells
+// block's columns by name from the current row on: a name the target knows goes to its column,
+// and every other name is guessed as Import guesses it (sheet/ImportGuess.h: "Nominal X",
+// "Meas X", "Diameter") for the columns still free. One value into a selection of several cells
 // goes into every selected input cell; otherwise the block lands at the current cell. Rows
 // beyond the sheet's last are the caller's to add; cells outside the input columns are left.
-QList<CellEdit> paste_edits(const QString &text, const PasteTarget &target);
+// header (when given) says how a first line of names was read.
+QList<CellEdit> paste_edits(const QString &text, const PasteTarget &target,
+                            PasteHeader *header = nullptr);
 
 } // namespace holvane

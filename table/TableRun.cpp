@@ -33,6 +33,67 @@ using namespace holvane::pattern;
 
 namespace {
 
+// "a, b and c"
+std::string listed(const std::vector<std::string_view> &words)
+{
+    std::string text;
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        if (i > 0)
+            text += i + 1 == words.size() ? " and " : ", ";
+        text += words[i];
+    }
+    return text;
+}
+
+// Why a header will not do: the required columns it lacks, the names read, the columns it has,
+// and the delimiter to try when its cells hold another one.
+std::string missing_columns_text(const std::vector<std::string_view> &missing,
+                                 const std::vector<std::string> &names, char delimiter,
+                                 bool delimiterGiven)
+{
+    std::string text = "the header has no " + listed(missing) +
+                       (missing.size() == 1 ? " column" : " columns") + ". ";
+    std::vector<std::string_view> required, optional;
+    for (std::size_t c = 0; c < ColumnCount; ++c) {
+        const auto column = static_cast<Column>(c);
+        (column_required(column) ? required : optional).push_back(column_name(column));
+    }
+    optional.push_back(SerialColumnName);
+    text += "A table needs the columns " + listed(required) +
+            " (named so, in any letter case) and may have " + listed(optional) + ". ";
+    std::vector<std::string_view> found;
+    for (const std::string &name : names)
+        found.push_back(trimmed_word(name));
+    text += found.empty() || (found.size() == 1 && found.front().empty())
+                ? std::string("The header is empty.")
+                : "The header has " + std::to_string(found.size()) +
+                      (found.size() == 1 ? " column: " : " columns: ") + listed(found) + ".";
+    // Another delimiter inside the cells: the header was split at the wrong one.
+    for (const char other : {';', '\t', ','}) {
+        if (other == delimiter)
+            continue;
+        const bool inside = std::any_of(names.begin(), names.end(), [other](const std::string &n) {
+            return n.find(other) != std::string::npos;
+        });
+        if (!inside)
+            continue;
+        const std::string option = other == '\t'  ? "--delimiter tab"
+                                   : other == ';' ? "--delimiter ';'"
+                                                  : "--delimiter ,";
+        text += std::string(" Its cells hold ") +
+                (other == '\t'  ? "tabs"
+                 : other == ';' ? "semicolons"
+                                : "commas") +
+                ": " +
+                (delimiterGiven ? "the --delimiter given may be the wrong one; try "
+                                : "if they separate the columns, try ") +
+                option + ".";
+        break;
+    }
+    text += " (The Pattern window's Import reads columns named otherwise.)";
+    return text;
+}
+
 // Offsets of a text kept in a piece's string store.
 struct Stored
 {
@@ -92,6 +153,9 @@ struct Piece
     bool allPass = true;
     bool failed = false;
     std::string error;
+    // Rows in error only because their numbers have decimal commas, and the first one's line.
+    std::int64_t commaRows = 0;
+    long firstCommaLine = 0;
 };
 
 class Run
@@ -176,6 +240,8 @@ private:
         m_characteristicIndex;
     std::string m_characteristicKey; // the key being looked up
     std::atomic<bool> m_stop{false};
+    std::int64_t m_commaRows = 0;
+    long m_firstCommaLine = 0;
     BatchOutcome m_outcome;
 };
 
@@ -246,7 +312,12 @@ bool Run::preamble()
         if (!text.empty() && text.front() != '#')
             break;
         if (!text.empty()) {
-            head.append(text);
+            // The command line comment of a saved sheet names the options this output is made
+            // with, not those of the run before: an output without a fit never claims one.
+            if (text.starts_with(CommandPrefix))
+                head.append("# " + batch_command(m_options.fit, m_options.maxShift));
+            else
+                head.append(text);
             head.push_back('\n');
         }
         pos = next;
@@ -338,12 +409,16 @@ bool Run::readHeader(std::string_view header, long line, std::string &out)
             m_dropsColumns = true;
         }
     }
+    std::vector<std::string_view> missing;
     for (std::size_t c = 0; c < ColumnCount; ++c) {
         const auto column = static_cast<Column>(c);
         if (column_required(column) && m_index[c] < 0)
-            return fail("line " + std::to_string(line) + ": the header has no " +
-                        std::string(column_name(column)) + " column");
+            missing.push_back(column_name(column));
     }
+    if (!missing.empty())
+        return fail(
+            "line " + std::to_string(line) + ": " +
+            missing_columns_text(missing, names, m_delimiter, m_options.delimiter.has_value()));
     if (m_options.compareCmm && m_cmmPosition < 0 && m_cmmStatus < 0)
         return fail("line " + std::to_string(line) + ": the header has no " +
                     std::string(CmmPositionColumn) + " or " + std::string(CmmStatusColumn) +
@@ -490,6 +565,15 @@ bool Run::handle(const CsvRecord &record, Piece &piece) const
             cells.text[c] = record.fields[static_cast<std::size_t>(index)];
     }
     RowResult row = evaluate_row(cells, m_rowOptions);
+    // A row in error that reads with decimal commas: the file wants --decimal-comma.
+    if (row.error() && !m_rowOptions.decimalComma) {
+        RowOptions comma = m_rowOptions;
+        comma.decimalComma = true;
+        if (!evaluate_row(cells, comma).error()) {
+            if (piece.commaRows++ == 0)
+                piece.firstCommaLine = record.line;
+        }
+    }
     if (const std::string_view fileError = field(record, m_fileError); !fileError.empty()) {
         row.verdict = Verdict::Error;
         row.message = std::string(fileError);
@@ -846,6 +930,9 @@ BatchOutcome Run::execute()
         done.get();
         if (!ok)
             return;
+        if (piece->commaRows > 0 && m_commaRows == 0)
+            m_firstCommaLine = piece->firstCommaLine;
+        m_commaRows += piece->commaRows;
         if (fitting()) {
             if (piece->failed)
                 ok = fail(piece->error);
@@ -905,6 +992,13 @@ BatchOutcome Run::execute()
 
     m_outcome.status = m_allPass ? AllPassed : NotAllPassed;
     m_outcome.delimiter = m_delimiter;
+    if (m_commaRows > 0)
+        m_outcome.advice =
+            std::to_string(m_commaRows) + (m_commaRows == 1 ? " row is" : " rows are") +
+            " in error only because a number has a decimal comma (the first on line " +
+            std::to_string(m_firstCommaLine) + "): try --decimal-comma" +
+            (m_delimiter == ';' ? " --delimiter ';'" : "") +
+            ", which reads and writes numbers with a decimal comma";
     if (m_options.summary)
         m_outcome.summary = summaryText();
     if (m_options.capability)

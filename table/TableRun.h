@@ -64,6 +64,9 @@ struct BatchOutcome
     std::string summary;    // the summary's text, when asked for and status is not 2
     std::string capability; // the capability file's text, likewise
     char delimiter = ',';   // the delimiter the input was read with
+    // Not an error but advice on how to run (rows in error only because of decimal commas read
+    // without --decimal-comma); empty when there is none.
+    std::string advice;
 };
 
 // Where a run's work is done: tasks run in the order given, a loop is spread over threads.

@@ -29,6 +29,7 @@ struct Result
     QByteArray error;
     QByteArray summary;
     QByteArray capability;
+    QByteArray advice;
 };
 
 // Runs the batch on input with the given command-line options, handing the input over in
@@ -72,6 +73,7 @@ Result run(const QByteArray &input, const QStringList &arguments = {}, std::size
     result.error = QByteArray::fromStdString(outcome.error);
     result.summary = QByteArray::fromStdString(outcome.summary);
     result.capability = QByteArray::fromStdString(outcome.capability);
+    result.advice = QByteArray::fromStdString(outcome.advice);
     return result;
 }
 
@@ -138,6 +140,10 @@ private slots:
     void datumFit();
     void datumRowsInOtherFits();
     void decisionRule();
+    void messagesThatHelp_data();
+    void messagesThatHelp();
+    void commandLineCommentNamesThisRun_data();
+    void commandLineCommentNamesThisRun();
 };
 
 void TestBatch::reading_data()
@@ -245,7 +251,7 @@ void TestBatch::inputErrors_data()
     QTest::newRow("quote left open")     << header + row + "0,0,\"0\n0,0,0,0.1\n"
                                         << QByteArray("line 3: malformed CSV: a quoted field is not closed before the end of the input") << 1;
     QTest::newRow("missing column")      << QByteArray("# c\nx,y,mx,tolerance\n") + row
-                                        << QByteArray("line 2: the header has no my column") << 0;
+                                        << QByteArray("line 2: the header has no my column. A table needs the columns tolerance, x, y, mx and my (named so, in any letter case) and may have pattern, id, feature, modifier, size_max, size_min, size, fit_tolerance, max_shift, datum, boundary, direction, uncertainty and serial. The header has 4 columns: x, y, mx and tolerance. (The Pattern window's Import reads columns named otherwise.)") << 0;
     QTest::newRow("column named twice")  << QByteArray("x,y,mx,my,tolerance, X\n") + row
                                         << QByteArray("line 1: the column x is named twice") << 0;
     QTest::newRow("nothing but comments") << QByteArray("# only\n\n")
@@ -990,6 +996,84 @@ void TestBatch::datumRowsInOtherFits()
                         "fit_y,fit_rotation,fit_worst_used,fit_verdict,datums,mobility_used\n"
                         "bonus,1,0,1,0,0,1,166.7,FAIL,-0.5000,0.0000,0.0000,0.0,PASS,1,\n"
                         "fit,1,1,0,0,0,1,33.3,SIZE,-0.1000,0.0000,0.0000,0.0,SIZE,1,\n"));
+}
+
+// A header that will not do lists what is missing, the names read and the columns found, and
+// the delimiter to try; rows in error only for their decimal commas advise --decimal-comma.
+void TestBatch::messagesThatHelp_data()
+{
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArrayList>("error"); // pieces the error holds
+    QTest::addColumn<QByteArray>("advice");
+
+    const QByteArray semicolons = "tolerance;x;y;mx;my\n0,1;0;0;0,03;0,04\n0.1;0;0;0.03;0.04\n"
+                                  "0,1;0;0;0;0\n";
+    // clang-format off
+    QTest::newRow("a CMM report's names")
+        << QByteArray("Name,Nominal X,Nominal Y,Meas X,Meas Y,Tolerance\nH1,0,0,0,0,0.1\n") << QStringList{} << int(CannotProcess)
+        << QByteArrayList{"line 1: the header has no x, y, mx and my columns. ",
+                          "A table needs the columns tolerance, x, y, mx and my (named so",
+                          "The header has 6 columns: Name, Nominal X, Nominal Y, Meas X, Meas Y and Tolerance.",
+                          "Import reads columns named otherwise"}
+        << QByteArray();
+    QTest::newRow("semicolons read with --delimiter ,")
+        << semicolons << QStringList{u"--delimiter=,"_qs} << int(CannotProcess)
+        << QByteArrayList{"The header has 1 column: tolerance;x;y;mx;my.",
+                          "Its cells hold semicolons: the --delimiter given may be the wrong one; try --delimiter ';'."}
+        << QByteArray();
+    QTest::newRow("decimal commas without --decimal-comma")
+        << semicolons << QStringList{} << int(NotAllPassed) << QByteArrayList{}
+        << QByteArray("2 rows are in error only because a number has a decimal comma (the first on line 2): try --decimal-comma --delimiter ';', which reads and writes numbers with a decimal comma");
+    QTest::newRow("the same with a fit")
+        << semicolons << QStringList{u"--fit=rotate"_qs} << int(NotAllPassed) << QByteArrayList{}
+        << QByteArray("2 rows are in error only because a number has a decimal comma (the first on line 2): try --decimal-comma --delimiter ';', which reads and writes numbers with a decimal comma");
+    QTest::newRow("with --decimal-comma: no advice")
+        << semicolons << QStringList{u"--decimal-comma"_qs} << int(AllPassed) << QByteArrayList{} << QByteArray();
+    QTest::newRow("a row in error for another reason: no advice")
+        << QByteArray("x,y,mx,my,tolerance\n0,0,0.03,,0.1\n") << QStringList{} << int(NotAllPassed) << QByteArrayList{} << QByteArray();
+    // clang-format on
+}
+
+void TestBatch::messagesThatHelp()
+{
+    QFETCH(QByteArray, input);
+    QFETCH(QStringList, options);
+    const Result result = run(input, options);
+    QTEST(result.status, "status");
+    QFETCH(QByteArrayList, error);
+    QCOMPARE(result.error.isEmpty(), error.isEmpty());
+    for (const QByteArray &piece : error)
+        QVERIFY2(result.error.contains(piece), result.error.constData());
+    QTEST(result.advice, "advice");
+}
+
+// A saved sheet's "# holvane-batch ..." line comes out naming the options of this run: an output
+// without a fit never claims the fit of the run that made its input.
+void TestBatch::commandLineCommentNamesThisRun_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QByteArray>("command");
+
+    QTest::newRow("no fit") << QStringList{} << QByteArray("# holvane-batch\n");
+    QTest::newRow("translate") << QStringList{u"--fit=translate"_qs}
+                               << QByteArray("# holvane-batch --fit translate\n");
+    QTest::newRow("rotate with a max shift")
+        << QStringList{u"--fit=rotate"_qs, u"--max-shift=0.05"_qs}
+        << QByteArray("# holvane-batch --fit rotate --max-shift 0.05\n");
+}
+
+void TestBatch::commandLineCommentNamesThisRun()
+{
+    QFETCH(QStringList, options);
+    QFETCH(QByteArray, command);
+    const QByteArray input = "# part 7\n# holvane-batch --fit rotate --max-shift 0.02\n"
+                             "x,y,mx,my,tolerance\n0,0,0.03,0.04,0.1\n";
+    const Result result = run(input, options);
+    QCOMPARE(result.status, AllPassed);
+    QVERIFY2(result.out.startsWith("# part 7\n" + command + "x,y,mx,my,tolerance,dx,"),
+             result.out.constData());
 }
 
 QTEST_GUILESS_MAIN(TestBatch)

@@ -44,6 +44,7 @@ private slots:
     void copiedTextReadsBack();
     void pastePlacement_data();
     void pastePlacement();
+    void pasteSaysWhatItLeft();
 };
 
 void tst_SheetClipboard::splitsTabText_data()
@@ -110,6 +111,12 @@ void tst_SheetClipboard::pastePlacement_data()
         << u"Point\tNominal X\tNominal Y\tMeas X\tMeas Y\tTol\nP1\t5\t6\t5.1\t6\t0.3\n"_s << 0 << 7
         << QList<QPoint>{} << QStringList{u"0,1=P1"_s,   u"0,8=5"_s,  u"0,9=6"_s,
                                           u"0,10=5.1"_s, u"0,11=6"_s, u"0,4=0.3"_s};
+    QTest::newRow("a CMM report's names beside one of ours: every column placed")
+        << u"Name\tNominal X\tNominal Y\tMeas X\tMeas Y\tTolerance\tDiameter\n"
+           "H1\t10\t20\t10.01\t20.02\t0.1\t5.01\n"_s
+        << 0 << 0 << QList<QPoint>{}
+        << QStringList{u"0,1=H1"_s,     u"0,8=10"_s,  u"0,9=20"_s,  u"0,10=10.01"_s,
+                       u"0,11=20.02"_s, u"0,4=0.1"_s, u"0,7=5.01"_s};
     QTest::newRow("one name alone is no header")
         << u"Remark\tNominal X\n"_s << 0 << 0 << QList<QPoint>{}
         << QStringList{u"0,0=Remark"_s, u"0,1=Nominal X"_s};
@@ -135,6 +142,28 @@ void tst_SheetClipboard::pastePlacement()
         target.selection.append({p.y(), p.x()});
     target.columnNamed = columnNamed;
     QTEST(described(holvane::paste_edits(text, target)), "edits");
+}
+
+// A name neither ours nor guessed is left, and the paste says which; a block without names
+// says nothing.
+void tst_SheetClipboard::pasteSaysWhatItLeft()
+{
+    holvane::PasteTarget target;
+    target.inputColumns = 13;
+    target.columnNamed = columnNamed;
+    holvane::PasteHeader header;
+    const QList<CellEdit> edits = holvane::paste_edits(
+        u"Point\tRemark\tX\tY\tMeas X\tMeas Y\tTol\t\nP1\tok\t1\t2\t1\t2\t0.1\t\n"_s, target,
+        &header);
+    QVERIFY(header.used);
+    QCOMPARE(header.unplaced(), QStringList{u"Remark"_s});
+    QCOMPARE(header.columns, (QList<int>{1, -1, 8, 9, 10, 11, 4, -1}));
+    QCOMPARE(edits.size(), 6);
+
+    holvane::PasteHeader none;
+    holvane::paste_edits(u"1\t2\n"_s, target, &none);
+    QVERIFY(!none.used);
+    QCOMPARE(none.unplaced(), QStringList());
 }
 
 QTEST_APPLESS_MAIN(tst_SheetClipboard)

@@ -561,8 +561,8 @@ void tst_PatternForm::coloursTooltipsAndSummary()
              num(u"6 features: 5 pass, 1 fail, 0 size, 0 error; worst H4 at 104.1 %; FAIL"_s));
     m_form->FitMode->setCurrentIndex(m_form->FitMode->findText(u"Translate and rotate"_s));
     QCOMPARE(m_form->Summary->text(),
-             num(u"6 features: 5 pass, 1 fail, 0 size, 0 error; worst H4 at 104.1 %; FAIL; "
-                 "after the fit: worst 47.3 %, PASS"_s));
+             num(u"6 features: 5 pass, 1 fail, 0 size, 0 error; worst H4 at 104.1 % (as "
+                 "measured); after the translate-and-rotate fit: worst 47.3 %; result PASS"_s));
     QCOMPARE(result(3, ResultField::FitVerdict), u"PASS"_s);
     QCOMPARE(result(3, ResultField::FitUsed), num(u"47.3"_s));
 
