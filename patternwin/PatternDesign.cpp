@@ -52,6 +52,7 @@ void TPatternForm::buildControls()
     FitMode->addItem(tr("None"), int(Fit::None));
     FitMode->addItem(tr("Translate"), int(Fit::Translate));
     FitMode->addItem(tr("Translate and rotate"), int(Fit::Rotate));
+    FitMode->addItem(tr("Datum shift"), int(Fit::Datum));
     MaxShift = new QLineEdit(central);
     MaxShift->setObjectName(QStringLiteral("MaxShift"));
     MaxShift->setPlaceholderText(tr("no limit"));
@@ -61,6 +62,20 @@ void TPatternForm::buildControls()
     DatumShiftButton->setObjectName(QStringLiteral("DatumShiftButton"));
     DatumShiftButton->setToolTip(
         tr("Works the maximum shift out from a datum feature referenced at MMB"));
+    DecisionRule = new QComboBox(central);
+    DecisionRule->setObjectName(QStringLiteral("DecisionRule"));
+    DecisionRule->addItem(tr("Simple"), int(holvane::pattern::DecisionRule::Simple));
+    DecisionRule->addItem(tr("Guarded"), int(holvane::pattern::DecisionRule::Guarded));
+    DecisionRule->setToolTip(
+        tr("Simple: the measured position decides. Guarded (ISO 14253-1): PASS only when "
+           "position + U is within the zone, FAIL only when position - U is beyond it, "
+           "otherwise UNDECIDED"));
+    Uncertainty = new QLineEdit(central);
+    Uncertainty->setObjectName(QStringLiteral("Uncertainty"));
+    Uncertainty->setPlaceholderText(tr("0"));
+    Uncertainty->setMaximumWidth(80);
+    Uncertainty->setToolTip(tr("The expanded uncertainty U (k = 2) of a position, where a row's "
+                               "Uncertainty cell is empty"));
     FitHint = new QLabel(central);
     FitHint->setObjectName(QStringLiteral("FitHint"));
     FitHint->setWordWrap(true);
@@ -81,15 +96,29 @@ void TPatternForm::buildControls()
     bar->addWidget(shiftLabel);
     bar->addWidget(MaxShift);
     bar->addWidget(DatumShiftButton);
+    bar->addSpacing(12);
+    auto *ruleLabel = new QLabel(tr("D&ecision rule:"), central);
+    ruleLabel->setBuddy(DecisionRule);
+    bar->addWidget(ruleLabel);
+    bar->addWidget(DecisionRule);
+    auto *uLabel = new QLabel(tr("&U:"), central);
+    uLabel->setBuddy(Uncertainty);
+    bar->addWidget(uLabel);
+    bar->addWidget(Uncertainty);
     bar->addWidget(FitHint, 1);
 
     // The sheet and its summary.
     Sheet = new TPatternSheetView(central);
     Sheet->setObjectName(QStringLiteral("PatternSheet"));
     Sheet->setModel(Model);
-    auto *features = new TChoiceDelegate({QStringLiteral("hole"), QStringLiteral("pin")}, Sheet);
+    // Features and datum features (slot, tab), modifiers and datum modifiers (MMB, LMB, RMB).
+    auto *features = new TChoiceDelegate({QStringLiteral("hole"), QStringLiteral("pin"),
+                                          QStringLiteral("slot"), QStringLiteral("tab")},
+                                         Sheet);
     auto *modifiers = new TChoiceDelegate(
-        {QStringLiteral("RFS"), QStringLiteral("MMC"), QStringLiteral("LMC")}, Sheet);
+        {QStringLiteral("RFS"), QStringLiteral("MMC"), QStringLiteral("LMC"),
+         QStringLiteral("MMB"), QStringLiteral("LMB"), QStringLiteral("RMB")},
+        Sheet);
     Sheet->setItemDelegateForColumn(int(Column::Feature), features);
     Sheet->setItemDelegateForColumn(int(Column::Modifier), modifiers);
     Summary = new QLabel(central);
@@ -142,7 +171,12 @@ void TPatternForm::buildControls()
     layout->addLayout(bar);
     layout->addWidget(split, 1);
 
+    Sheet->horizontalHeader()->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(Sheet->horizontalHeader(), &QHeaderView::customContextMenuRequested, this,
+            &TPatternForm::headerMenu);
+
     connect(Model, &TPatternModel::recomputed, this, &TPatternForm::updateViews);
+    connect(Model, &TPatternModel::recomputed, this, &TPatternForm::applyHiddenColumns);
     connect(Model->undoStack(), &QUndoStack::cleanChanged, this, &TPatternForm::updateTitle);
     connect(Sheet->selectionModel(), &QItemSelectionModel::currentChanged, this,
             &TPatternForm::currentRowChanged);
@@ -160,6 +194,8 @@ void TPatternForm::buildControls()
     });
     connect(FitMode, &QComboBox::currentIndexChanged, this, &TPatternForm::applyFitSettings);
     connect(MaxShift, &QLineEdit::textChanged, this, &TPatternForm::applyFitSettings);
+    connect(DecisionRule, &QComboBox::currentIndexChanged, this, &TPatternForm::applyFitSettings);
+    connect(Uncertainty, &QLineEdit::textChanged, this, &TPatternForm::applyFitSettings);
     connect(DatumShiftButton, &QPushButton::clicked, this, [this] {
         TDatumShiftDialog dialog(this);
         // Rounded to 1e-10, so that 12.01 - 11.99 reads 0.01.
@@ -200,6 +236,74 @@ void TPatternForm::sizeColumns()
                                           titles.horizontalAdvance(Model->columnTitle(c))) +
                                      padding);
     }
+}
+
+void TPatternForm::headerMenu(const QPoint &at)
+{
+    const int column = Sheet->horizontalHeader()->logicalIndexAt(at);
+    QMenu menu(this);
+    menu.setObjectName(QStringLiteral("PatternHeaderMenu"));
+    if (Model->isInputColumn(column)) {
+        QAction *hide = menu.addAction(tr("Hide Column %1").arg(Model->columnTitle(column)));
+        hide->setObjectName(QStringLiteral("ActionHideColumn"));
+        hide->setEnabled(Model->columnEmpty(column));
+        if (!hide->isEnabled())
+            hide->setText(tr("Hide Column %1 (only an empty column)").arg(Model->columnTitle(column)));
+        connect(hide, &QAction::triggered, this, [this, column] { hideColumn(column); });
+    }
+    QAction *empty = menu.addAction(tr("Hide Empty Columns"));
+    empty->setObjectName(QStringLiteral("ActionHideEmptyColumns"));
+    connect(empty, &QAction::triggered, this, &TPatternForm::hideEmptyColumns);
+    QAction *all = menu.addAction(tr("Show All Columns"));
+    all->setObjectName(QStringLiteral("ActionShowAllColumns"));
+    all->setEnabled(!m_hidden.isEmpty());
+    connect(all, &QAction::triggered, this, &TPatternForm::showAllColumns);
+    menu.exec(Sheet->horizontalHeader()->mapToGlobal(at));
+}
+
+bool TPatternForm::hideColumn(int column)
+{
+    if (!Model->isInputColumn(column) || !Model->columnEmpty(column))
+        return false;
+    const QString name = Model->fileName(column);
+    if (!m_hidden.contains(name, Qt::CaseInsensitive))
+        m_hidden << name;
+    applyHiddenColumns();
+    return true;
+}
+
+void TPatternForm::hideEmptyColumns()
+{
+    for (int c = TPatternModel::FixedInputColumns; c < Model->inputColumnCount(); ++c)
+        if (Model->columnEmpty(c) && !m_hidden.contains(Model->fileName(c), Qt::CaseInsensitive))
+            m_hidden << Model->fileName(c);
+    applyHiddenColumns();
+}
+
+void TPatternForm::showAllColumns()
+{
+    m_hidden.clear();
+    applyHiddenColumns();
+}
+
+void TPatternForm::applyHiddenColumns()
+{
+    QStringList kept;
+    for (int c = 0; c < Model->inputColumnCount(); ++c) {
+        const bool named = m_hidden.contains(Model->fileName(c), Qt::CaseInsensitive);
+        const bool hidden = named && Model->columnEmpty(c);
+        if (hidden)
+            kept << Model->fileName(c);
+        if (Sheet->isColumnHidden(c) != hidden)
+            Sheet->setColumnHidden(c, hidden);
+    }
+    for (int c = Model->inputColumnCount(); c < Model->columnCount(); ++c)
+        if (Sheet->isColumnHidden(c))
+            Sheet->setColumnHidden(c, false);
+    if (kept != m_hidden) {
+        m_hidden = kept;
+    }
+    updateTitle();
 }
 
 void TPatternForm::buildMenus()

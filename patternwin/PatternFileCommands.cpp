@@ -27,8 +27,7 @@ using Fit = holvane::pattern::FitMode;
 
 bool TPatternForm::hasUnsavedChanges() const
 {
-    return !Model->undoStack()->isClean() || fitMode() != m_doc.savedFit ||
-           MaxShift->text() != m_doc.savedMaxShift || m_doc.comments != m_doc.savedComments;
+    return !unsavedChanges().isEmpty();
 }
 
 QStringList TPatternForm::unsavedChanges() const
@@ -36,8 +35,12 @@ QStringList TPatternForm::unsavedChanges() const
     QStringList changes;
     if (!Model->undoStack()->isClean())
         changes << tr("rows");
-    if (fitMode() != m_doc.savedFit || MaxShift->text() != m_doc.savedMaxShift)
+    if (fitMode() != m_doc.savedFit || MaxShift->text() != m_doc.savedMaxShift ||
+        DecisionRule->currentIndex() != m_doc.savedRule ||
+        Uncertainty->text() != m_doc.savedUncertainty)
         changes << tr("fit settings");
+    if (m_hidden != m_doc.savedHidden)
+        changes << tr("hidden columns");
     if (m_doc.comments != m_doc.savedComments)
         changes << tr("report fields kept in the file");
     return changes;
@@ -107,23 +110,25 @@ bool TPatternForm::openFile(const QString &path)
         // that names no fit has none and no max shift, whatever the sheet before it had.
         const QSignalBlocker quietFit(FitMode);
         const QSignalBlocker quietShift(MaxShift);
-        // The datum-shift fit is holvane-batch's only for now: the window says so rather than
-        // showing the file's rows with a fit nobody chose.
-        setFitMode(content.fit && *content.fit != Fit::Datum ? *content.fit : Fit::None);
+        const QSignalBlocker quietRule(DecisionRule);
+        const QSignalBlocker quietU(Uncertainty);
+        setFitMode(content.fit.value_or(Fit::None));
         MaxShift->setText(content.maxShift ? numberText(*content.maxShift) : QString());
+        // The command line holds the rule where one was chosen; none is the simple rule.
+        setDecisionRule(content.decisionRule.value_or(holvane::pattern::DecisionRule::Simple));
+        Uncertainty->setText(content.uncertainty ? numberText(*content.uncertainty) : QString());
     }
+    m_hidden = content.hiddenColumns;
     m_doc.savedFit = fitMode();
     m_doc.savedMaxShift = MaxShift->text();
+    m_doc.savedRule = DecisionRule->currentIndex();
+    m_doc.savedUncertainty = Uncertainty->text();
     applyFitSettings();
+    applyHiddenColumns();
+    m_doc.savedHidden = m_hidden;
     sizeColumns();
     Sheet->setCurrentIndex(Model->index(0, 0));
     updateViews();
-    if (content.fit == Fit::Datum)
-        holvane::reportError(tr("File %1 was made with the datum-shift fit (holvane-batch "
-                                "--fit datum), which the Pattern window does not make yet: it "
-                                "shows the rows without a fit, and a save writes them so. "
-                                "Run holvane-batch --fit datum for the fitted results.")
-                                 .arg(QDir::toNativeSeparators(path)));
     if (content.cellsCleaned > 0)
         holvane::reportError(tr("File %1 held control characters in %2 cells. A cell keeps what "
                                 "an input box keeps: the text before a line break or tab, "
@@ -141,6 +146,10 @@ bool TPatternForm::saveTo(const QString &path)
     settings.delimiter = m_doc.delimiter;
     settings.fit = fitMode();
     settings.maxShift = maxShift();
+    if (decisionRule() != holvane::pattern::DecisionRule::Simple || uncertainty())
+        settings.decisionRule = decisionRule();
+    settings.uncertainty = uncertainty();
+    settings.hiddenColumns = m_hidden;
     const QString error = holvane::write_sheet_file(path, *Model, settings);
     if (!error.isEmpty()) {
         holvane::reportError(error);
@@ -149,6 +158,9 @@ bool TPatternForm::saveTo(const QString &path)
     m_doc.path = path;
     m_doc.savedFit = fitMode();
     m_doc.savedMaxShift = MaxShift->text();
+    m_doc.savedRule = DecisionRule->currentIndex();
+    m_doc.savedUncertainty = Uncertainty->text();
+    m_doc.savedHidden = m_hidden;
     m_doc.savedComments = m_doc.comments;
     Model->undoStack()->setClean();
     updateTitle();

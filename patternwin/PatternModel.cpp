@@ -115,6 +115,43 @@ constexpr std::array<const char *, 14> ResultHints = {
                       "segments; SIZE and ERROR as measured"),
 };
 
+// The optional columns every sheet shows: a datum feature's and a row's uncertainty.
+constexpr std::array<Column, 4> OptionalColumns = {Column::Datum, Column::Boundary,
+                                                   Column::Direction, Column::Uncertainty};
+
+constexpr std::array<const char *, 4> OptionalTitles = {
+    QT_TRANSLATE_NOOP("holvane::TPatternModel", "Datum"),
+    QT_TRANSLATE_NOOP("holvane::TPatternModel", "Boundary"),
+    QT_TRANSLATE_NOOP("holvane::TPatternModel", "Direction"),
+    QT_TRANSLATE_NOOP("holvane::TPatternModel", "Uncertainty"),
+};
+
+constexpr std::array<const char *, 4> OptionalHints = {
+    QT_TRANSLATE_NOOP("holvane::TPatternModel",
+                      "A datum feature's letter (B, C): the row is a datum feature of its "
+                      "pattern, whose mobility lets the pattern move in the datum-shift fit; "
+                      "Feature is then hole, pin, slot or tab and Modifier MMB, LMB or RMB"),
+    QT_TRANSLATE_NOOP("holvane::TPatternModel",
+                      "A datum feature's simulator size where it is not its MMC (MMB) or LMC "
+                      "(LMB) size, such as its virtual condition (empty: from the limits)"),
+    QT_TRANSLATE_NOOP("holvane::TPatternModel",
+                      "A datum slot's or tab's length direction, in degrees counter-clockwise "
+                      "from +X"),
+    QT_TRANSLATE_NOOP("holvane::TPatternModel",
+                      "The expanded uncertainty U of the row's position (empty: the window's U)"),
+};
+
+int optionalIndex(Column column)
+{
+    for (std::size_t i = 0; i < OptionalColumns.size(); ++i)
+        if (OptionalColumns[i] == column)
+            return int(i);
+    return -1;
+}
+
+// A datum row's cells are tinted, so that the datum features stand apart from the features.
+const QColor DatumRowBackground(0xe4, 0xee, 0xfb);
+
 const QColor FailColour = QColor::fromRgb(FailColourRgb);
 const QColor ResultBackground(0xf2, 0xf2, 0xf2);
 const QColor ErrorCellBackground(0xfb, 0xdf, 0xdf);
@@ -135,7 +172,8 @@ QString squeezed(QStringView name)
 
 bool numericColumn(Column column)
 {
-    return column >= Column::Tolerance; // Tolerance to FitTolerance, and MaxShift
+    // Tolerance to FitTolerance, MaxShift, Boundary, Direction and Uncertainty.
+    return column >= Column::Tolerance && column != Column::Datum;
 }
 
 // "12", "-1.5", "1,5", ".5": a cell whose text is a plain number, which needs no tooltip.
@@ -153,9 +191,7 @@ TPatternModel::TPatternModel(QObject *parent)
     , m_decimalPoint(decimal_point())
     , m_undo(new QUndoStack(this))
 {
-    m_rows.push_back(blankRow(FixedInputColumns));
-    m_states.emplace_back();
-    recompute();
+    setSheet({}, {});
 }
 
 TPatternModel::~TPatternModel() = default;
@@ -164,16 +200,32 @@ std::optional<Column> TPatternModel::libraryColumn(int column) const
 {
     if (column >= 0 && column < FixedInputColumns)
         return static_cast<Column>(column);
-    if (column >= 0 && column == m_maxShiftColumn)
-        return Column::MaxShift;
+    const int extra = column - FixedInputColumns;
+    if (extra >= 0 && extra < int(m_extraLibrary.size()))
+        return m_extraLibrary[std::size_t(extra)];
     return std::nullopt;
 }
 
 int TPatternModel::columnOf(Column column) const
 {
-    if (column == Column::MaxShift)
-        return m_maxShiftColumn;
-    return static_cast<int>(column);
+    if (int(column) < FixedInputColumns)
+        return static_cast<int>(column);
+    for (std::size_t i = 0; i < m_extraLibrary.size(); ++i)
+        if (m_extraLibrary[i] == column)
+            return FixedInputColumns + int(i);
+    return -1;
+}
+
+bool TPatternModel::columnEmpty(int column) const
+{
+    return std::all_of(m_rows.begin(), m_rows.end(), [column](const SheetRow &row) {
+        return column >= row.cells.size() || row.cells[column].trimmed().isEmpty();
+    });
+}
+
+bool TPatternModel::savedColumn(int column) const
+{
+    return column < m_firstAddedColumn || !columnEmpty(column);
 }
 
 int TPatternModel::columnOf(ResultField field) const
@@ -198,8 +250,11 @@ QString TPatternModel::columnTitle(int column) const
         return tr(InputTitles[std::size_t(column)]);
     if (column == m_maxShiftColumn)
         return tr("Max shift");
-    if (isInputColumn(column))
+    if (isInputColumn(column)) {
+        if (const auto library = libraryColumn(column); library && optionalIndex(*library) >= 0)
+            return tr(OptionalTitles[std::size_t(optionalIndex(*library))]);
         return m_extraNames[column - FixedInputColumns];
+    }
     if (const auto field = resultField(column)) {
         // With a fit, the two verdicts are named for what they are: where measured and after
         // the fit, a composite frame's upper and lower segment.
@@ -314,13 +369,29 @@ void TPatternModel::setSheet(const QStringList &extraNames, QList<SheetRow> rows
     beginResetModel();
     m_extraNames = extraNames;
     m_maxShiftColumn = -1;
+    m_extraLibrary.clear();
     for (int i = 0; i < m_extraNames.size(); ++i) {
         const QByteArray name = m_extraNames[i].toUtf8();
-        if (pattern::column_from_header(std::string_view(name.data(), std::size_t(name.size()))) ==
-            Column::MaxShift) {
+        std::optional<Column> column =
+            pattern::column_from_header(std::string_view(name.data(), std::size_t(name.size())));
+        // The first column of a name is read; a later one of the same name is kept as it is.
+        if (column && (int(*column) < FixedInputColumns ||
+                       std::find(m_extraLibrary.begin(), m_extraLibrary.end(), column) !=
+                           m_extraLibrary.end()))
+            column.reset();
+        if (column == Column::MaxShift)
             m_maxShiftColumn = FixedInputColumns + i;
-            break;
-        }
+        m_extraLibrary.push_back(column);
+    }
+    // The optional columns the file did not have, after its own.
+    m_firstAddedColumn = FixedInputColumns + int(m_extraNames.size());
+    for (const Column column : OptionalColumns) {
+        if (std::find(m_extraLibrary.begin(), m_extraLibrary.end(), column) !=
+            m_extraLibrary.end())
+            continue;
+        const std::string_view name = pattern::column_name(column);
+        m_extraNames.append(QString::fromLatin1(name.data(), qsizetype(name.size())));
+        m_extraLibrary.push_back(column);
     }
     const auto named = [this](std::string_view name) {
         return inputColumnNamed(QString::fromLatin1(name.data(), qsizetype(name.size())));
@@ -365,6 +436,19 @@ void TPatternModel::setFit(pattern::FitMode mode, std::optional<double> maxShift
     m_fitMode = mode;
     m_maxShift = maxShift;
     m_fitChanged = true;
+    recompute();
+}
+
+void TPatternModel::setDecisionRule(pattern::DecisionRule rule, std::optional<double> uncertainty)
+{
+    if (rule == m_rule && uncertainty == m_uncertainty)
+        return;
+    m_rule = rule;
+    m_uncertainty = uncertainty;
+    // Every row is judged again by the rule; the fits do not change, but are made again with
+    // their rows.
+    for (RowState &state : m_states)
+        state.dirty = true;
     recompute();
 }
 
@@ -492,7 +576,8 @@ void TPatternModel::applyRemove(int position, int count)
 // or settings changed, and rebuilds every summary (a pass over the rows, cheap beside a fit).
 void TPatternModel::recompute()
 {
-    const pattern::RowOptions options{.decimalComma = true};
+    const pattern::RowOptions options{
+        .decimalComma = true, .rule = m_rule, .uncertainty = m_uncertainty.value_or(0)};
     std::vector<char> changed(m_rows.size(), 0);
     std::array<std::string, pattern::ColumnCount> texts;
     int number = 0;
@@ -575,7 +660,7 @@ void TPatternModel::recompute()
                 state.final = outcome.final;
             }
             sheet.add_row(index, state.result, rowId(row).toStdString());
-            sheet.add_finished(index, {state.fitted, state.final});
+            sheet.add_finished(index, {state.fitted, state.final, state.result.is_datum()});
         }
         p.summary = sheet.summary(index);
     }
@@ -646,7 +731,95 @@ QStringList TPatternModel::workingLines(int row) const
         return {tr("ERROR: ") + messageText(r->message)};
     const int p = patternOf(row);
     const pattern::PatternFit *fit = p >= 0 ? &m_patterns[std::size_t(p)].fit : nullptr;
-    return pattern::row_working_lines(pattern::row_working(*r, fit, fitted(row)), m_decimalPoint);
+    if (r->is_datum())
+        return datumWorkingLines(row);
+    QStringList lines =
+        pattern::row_working_lines(pattern::row_working(*r, fit, fitted(row)), m_decimalPoint);
+    if (fit && fit->mode == pattern::FitMode::Datum && fit->result.ok)
+        lines << bindingText(p);
+    return lines;
+}
+
+// Which datum stops the datum shift: those that use all of their mobility.
+QString TPatternModel::bindingText(int pattern) const
+{
+    QStringList binding;
+    for (const int row : m_patterns[std::size_t(pattern)].rows) {
+        const RowState &state = m_states[std::size_t(row)];
+        if (!state.result.is_datum() || !state.fitted.valid)
+            continue;
+        const QString name = shown_text(QString::fromStdString(state.result.datum->datum));
+        // All of its mobility, to the fit's rounding; a datum without mobility always binds.
+        if (!state.fitted.used || *state.fitted.used >= 100 - 1e-4)
+            binding << name;
+    }
+    if (binding.isEmpty())
+        return tr("The constraint that binds: none of the datum features; the features' own "
+                  "zones stop the shift.");
+    return tr("The constraint that binds: datum %1 at the limit of its mobility (the shift "
+              "can go no further that way).")
+        .arg(binding.join(tr(" and datum ")));
+}
+
+// A datum row's working: its mobility, its offset as measured and after the datum shift.
+QStringList TPatternModel::datumWorkingLines(int row) const
+{
+    const RowState &state = m_states[std::size_t(row)];
+    const pattern::RowResult &r = state.result;
+    const pattern::DatumRow &d = *r.datum;
+    const auto n = [this](double value) {
+        return fixed_text(value, 4, m_decimalPoint);
+    };
+    static const char *const Kinds[] = {"hole", "pin", "slot", "tab"};
+    static const char *const Modifiers[] = {"RMB", "MMB", "LMB"};
+    QStringList lines;
+    lines << tr("Datum feature %1: %2 at %3")
+                 .arg(shown_text(QString::fromStdString(d.datum)),
+                      QString::fromLatin1(Kinds[int(d.feature)]),
+                      QString::fromLatin1(Modifiers[int(d.modifier)]));
+    if (d.modifier == pattern::DatumModifier::Rmb) {
+        lines << tr("Mobility r = 0 (RMB: the simulator closes on the feature)");
+    } else {
+        const bool sizeFirst = (d.modifier == pattern::DatumModifier::Mmb) == pattern::is_internal(d.feature);
+        const double size = d.size.value_or(0);
+        lines << tr("Boundary = %1%2")
+                     .arg(n(d.boundary), d.boundaryCell ? tr(" (the Boundary cell)")
+                                                        : tr(" (from the limits)"));
+        lines << (sizeFirst ? tr("Mobility r = (size - boundary) / 2 = (%1 - %2) / 2 = %3")
+                                  .arg(n(size), n(d.boundary), n(d.r))
+                            : tr("Mobility r = (boundary - size) / 2 = (%1 - %2) / 2 = %3")
+                                  .arg(n(d.boundary), n(size), n(d.r)));
+    }
+    lines << (pattern::is_width(d.feature)
+                  ? tr("Offset = 2 x |n . (dX, dY)| = 2 x |(%1, %2) . (%3, %4)| = %5")
+                        .arg(n(d.nx), n(d.ny), n(d.dx), n(d.dy), n(d.position))
+                  : tr("Offset = 2 x sqrt(%1² + %2²) = %3").arg(n(d.dx), n(d.dy), n(d.position)));
+    if (r.verdict == Verdict::Datum)
+        lines << tr("DATUM: its mobility (%1 across) lets the pattern move in the datum-shift "
+                    "fit; it is no bonus to any feature")
+                     .arg(n(d.allowed));
+    else
+        lines << QStringLiteral("%1: %2").arg(QString::fromLatin1(pattern::verdict_text(r.verdict)),
+                                              QString::fromStdString(d.message.empty() ? std::string("size outside its limits") : d.message));
+    const pattern::FittedRow &f = state.fitted;
+    if (m_fitMode == pattern::FitMode::Datum) {
+        if (!f.valid) {
+            lines << tr("The datum fit was not made: %1")
+                         .arg(QString::fromUtf8(f.message.data(), qsizetype(f.message.size())));
+        } else {
+            lines << tr("After the datum shift: dX %1, dY %2, offset %3 of %4")
+                         .arg(n(f.dx), n(f.dy), n(f.position), n(f.allowed));
+            if (f.used)
+                lines << (*f.used >= 100 - 1e-4
+                              ? tr("%1 of its mobility used: this datum binds, the shift can go "
+                                   "no further that way")
+                              : tr("%1 of its mobility used"))
+                             .arg(fixed_text(*f.used, 1, m_decimalPoint) + QStringLiteral(" %"));
+            else
+                lines << tr("No mobility: it holds the pattern where it is");
+        }
+    }
+    return lines;
 }
 
 QVariant TPatternModel::data(const QModelIndex &index, int role) const
@@ -696,6 +869,8 @@ QVariant TPatternModel::inputData(int row, int column, int role) const
         if (!state.blank && (column == m_cmmPositionColumn || column == m_cmmStatusColumn) &&
             !cmmToolTip(row, column).isEmpty())
             return QBrush(CmmDisagreementBackground);
+        if (!state.blank && state.result.is_datum())
+            return QBrush(DatumRowBackground);
         return {};
     case Qt::ToolTipRole:
         if (errorCell)
@@ -733,7 +908,7 @@ QVariant TPatternModel::resultData(int row, ResultField field, int role) const
     const bool decides = finalField || (fittedField ? basis.fitted : basis.measured);
     switch (role) {
     case Qt::ForegroundRole:
-        if (verdict == Verdict::Pass)
+        if (pattern::passes(verdict))
             return {};
         if (decides)
             return QBrush(FailColour);
@@ -863,8 +1038,22 @@ QVariant TPatternModel::headerData(int section, Qt::Orientation orientation, int
 {
     if (orientation == Qt::Vertical) {
         // The row's number and its ID, so that a row is known when the sheet is scrolled right.
-        if (role != Qt::DisplayRole || section < 0 || section >= sheetRowCount())
+        if (section < 0 || section >= sheetRowCount())
             return {};
+        const RowState &state = m_states[std::size_t(section)];
+        const bool datum = !state.blank && state.result.is_datum();
+        if (datum && role == Qt::BackgroundRole)
+            return QBrush(DatumRowBackground);
+        if (datum && role == Qt::ToolTipRole)
+            return tr("Datum feature %1: it is no feature of the pattern; its mobility lets the "
+                      "pattern move in the datum-shift fit")
+                .arg(shown_text(QString::fromStdString(state.result.datum->datum)));
+        if (role != Qt::DisplayRole)
+            return {};
+        if (datum) // the datum's letter, as the frame names it
+            return QStringLiteral("%1  \u25c6 %2")
+                .arg(section + 1)
+                .arg(shown_text(QString::fromStdString(state.result.datum->datum)).left(8));
         QString id =
             cellText(section, int(Column::Id)).left(64).simplified(); // a long ID: its start
         if (id.isEmpty())
@@ -882,6 +1071,9 @@ QVariant TPatternModel::headerData(int section, Qt::Orientation orientation, int
                 .arg(tr(InputHints[std::size_t(section)]), fileName(section));
         if (section == m_maxShiftColumn)
             return tr("The most the pattern may move in a fit (max_shift in a file)");
+        if (const auto library = libraryColumn(section); library && optionalIndex(*library) >= 0)
+            return tr("%1 (%2 in a file)")
+                .arg(tr(OptionalHints[std::size_t(optionalIndex(*library))]), fileName(section));
         if (isInputColumn(section))
             return tr("A column of the file, kept as it is");
         if (const auto field = resultField(section))

@@ -24,9 +24,11 @@ class QUndoStack;
 // evaluation, and shows them.
 //
 // Columns, left to right: the thirteen input columns of the batch tool (Pattern ... Fit
-// tolerance), then the other columns of an opened file (its max_shift, and columns the sheet
-// does not know, kept so that a save loses nothing), then the results (dX ... Verdict), and
-// with a fit the fitted results (Fit dX ... the verdict after the fit) and the final result.
+// tolerance), then the other columns of an opened file (its max_shift, its datum, boundary,
+// direction and uncertainty, and columns the sheet does not know, kept so that a save loses
+// nothing), then the optional columns Datum, Boundary, Direction and Uncertainty where the file
+// had none (every sheet shows them; a save writes them only where a row uses them), then the
+// results (dX ... Verdict), and with a fit the fitted results (Fit dX ... the verdict after the fit) and the final result.
 //
 // A row whose cells are all empty is blank: it has no results, belongs to no pattern and is not
 // saved, as the batch tool skips blank lines. A row's default ID is its number among the rows
@@ -81,8 +83,14 @@ public:
     int columnOf(pattern::Column column) const;
     int columnOf(ResultField field) const; // -1 for a fitted field without a fit
     std::optional<ResultField> resultField(int column) const;
-    // The header names of the extra columns, as the file had them.
+    // The header names of the extra columns, as the file had them (and the optional columns the
+    // sheet added after them).
     const QStringList &extraNames() const { return m_extraNames; }
+    // Whether a save writes the column: every column but an optional one the sheet added (the
+    // file had no such column) while it is empty in every row, so that a file saves as it was.
+    bool savedColumn(int column) const;
+    // Whether every row's cell of the column is empty.
+    bool columnEmpty(int column) const;
     // The name a column is shown under ("Measured X"), and the name of an input column in a
     // file ("mx"; an extra column's own name).
     QString columnTitle(int column) const;
@@ -114,6 +122,16 @@ public:
     void setFit(pattern::FitMode mode, std::optional<double> maxShift);
     pattern::FitMode fitMode() const { return m_fitMode; }
     std::optional<double> maxShift() const { return m_maxShift; }
+    // The decision rule the rows are judged by, and the expanded uncertainty U of the rows whose
+    // Uncertainty cell is empty (none: 0, as holvane-batch without --uncertainty).
+    void setDecisionRule(pattern::DecisionRule rule, std::optional<double> uncertainty);
+    pattern::DecisionRule decisionRule() const { return m_rule; }
+    std::optional<double> uncertainty() const { return m_uncertainty; }
+    // Whether the rule or a U was chosen: results and reports then state them.
+    bool decisionRuleSet() const
+    {
+        return m_rule != pattern::DecisionRule::Simple || m_uncertainty.has_value();
+    }
 
     // ---- Results of the last evaluation ----
     // nullptr for a blank row.
@@ -195,17 +213,26 @@ private:
     QString displayName(std::string_view libraryName) const;
     QString messageText(std::string_view message) const;
     QString cmmToolTip(int row, int column) const;
+    QStringList datumWorkingLines(int row) const;
+    QString bindingText(int pattern) const;
 
     std::vector<SheetRow> m_rows;
     std::vector<RowState> m_states;
     QStringList m_extraNames;
     int m_maxShiftColumn = -1;
+    // The library's column of each extra column, where it names one (max_shift, datum, ...).
+    std::vector<std::optional<pattern::Column>> m_extraLibrary;
+    // The first optional column the sheet added after the file's columns (inputColumnCount()
+    // when it added none).
+    int m_firstAddedColumn = FixedInputColumns;
     // Columns of a QIF file: why a row cannot be evaluated, the CMM's position and status.
     int m_fileErrorColumn = -1;
     int m_cmmPositionColumn = -1;
     int m_cmmStatusColumn = -1;
     pattern::FitMode m_fitMode = pattern::FitMode::None;
     std::optional<double> m_maxShift;
+    pattern::DecisionRule m_rule = pattern::DecisionRule::Simple;
+    std::optional<double> m_uncertainty;
     bool m_fitChanged = true;
     bool m_composite = false;
     std::vector<Pattern> m_patterns;

@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QPaintDevice>
 #include <QPainter>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <cmath>
@@ -93,9 +94,58 @@ QList<SheetColumn> sheet_columns(const TPatternModel &model, bool patterns)
 // that decides) is grey.
 QColor verdict_cell_colour(pattern::Verdict verdict, bool decides = true)
 {
-    if (verdict == pattern::Verdict::Pass)
+    if (pattern::passes(verdict))
         return QColor(Qt::black);
     return decides ? out_of_tolerance_colour() : QColor(0x70, 0x70, 0x70);
+}
+
+// The coverage factor the report fields give ("k = 3" in the notes), else 2.
+QString coverage_factor(const ReportFields &fields)
+{
+    static const QRegularExpression k(u"\\bk\\s*=\\s*([0-9]+(?:[.,][0-9]+)?)"_s);
+    const QRegularExpressionMatch match = k.match(fields.notes);
+    return match.hasMatch() ? match.captured(1) : u"2"_s;
+}
+
+// One line per datum feature of the pattern: "Datum B: hole MMB, size 10.16, boundary 10,
+// mobility 0.16 (Ø), 100.0 % used".
+QStringList datum_lines(const TPatternModel &model, int pattern)
+{
+    QStringList lines;
+    const TPatternModel::Pattern &p = model.patterns()[std::size_t(pattern)];
+    const QString dp = model.decimalPoint();
+    static const char *const Kinds[] = {"hole", "pin", "slot", "tab"};
+    static const char *const Modifiers[] = {"RMB", "MMB", "LMB"};
+    for (const int row : p.rows) {
+        const pattern::RowResult &r = *model.result(row);
+        if (!r.is_datum())
+            continue;
+        const pattern::DatumRow &d = *r.datum;
+        const QString name = shown_text(QString::fromStdString(d.datum));
+        if (r.error()) {
+            lines << tr("Datum %1: ERROR, %2").arg(name, QString::fromStdString(r.message));
+            continue;
+        }
+        QString line = tr("Datum %1: %2 %3")
+                           .arg(name, QString::fromLatin1(Kinds[int(d.feature)]),
+                                QString::fromLatin1(Modifiers[int(d.modifier)]));
+        if (d.size)
+            line += tr(", size %1").arg(strnum(*d.size, dp));
+        if (d.modifier != pattern::DatumModifier::Rmb)
+            line += tr(", boundary %1").arg(strnum(d.boundary, dp));
+        line += pattern::is_width(d.feature) ? tr(", mobility %1 across").arg(strnum(d.allowed, dp))
+                                             : tr(", mobility \u00d8%1").arg(strnum(d.allowed, dp));
+        const pattern::FittedRow *f = model.fitted(row);
+        if (f && f->valid && f->used)
+            line += tr(", %1 % of it used by the shift").arg(fixed_text(*f->used, 1, dp));
+        else if (f && f->valid)
+            line += tr(", no mobility to use");
+        if (r.verdict != pattern::Verdict::Datum)
+            line += u": "_s + QString::fromLatin1(pattern::verdict_text(r.verdict)) +
+                    (d.message.empty() ? QString() : u", "_s + QString::fromStdString(d.message));
+        lines << line;
+    }
+    return lines;
 }
 
 // The feature's kind and its modifier as the row was read ("hole MMC", "pin RFS" where the
@@ -192,6 +242,11 @@ int paint_pages(ReportCanvas &canvas, const PatternReport &report, int pages)
             return page;
         y += draw_heading(p, below(), section.heading);
         y += draw_paragraphs(p, below(), summary, 9) + 3;
+        if (!section.datums.isEmpty()) {
+            if (!room(paragraphs_height(p, area.width(), section.datums, movesPoints)))
+                return page;
+            y += draw_paragraphs(p, below(), section.datums, movesPoints) + 3;
+        }
 
         // The moves: one paragraph each; the lines of a long list (a move for every feature)
         // flow into three columns.
@@ -289,32 +344,45 @@ PatternReport pattern_report(const TPatternModel &model, const ReportFields &fie
     }
 
     int counts[6] = {0, 0, 0, 0, 0, 0}; // by Verdict
+    int datums = 0;
     for (int row = 0; row < model.sheetRowCount(); ++row) {
         if (!model.result(row))
             continue;
-        ++counts[int(model.finalVerdict(row))];
+        // A datum row's DATUM is no feature's result; its FAIL, SIZE or ERROR fails the part.
+        if (model.result(row)->is_datum()) {
+            ++datums;
+            if (model.finalVerdict(row) != pattern::Verdict::Datum)
+                ++counts[int(model.finalVerdict(row))];
+        } else {
+            ++counts[int(model.finalVerdict(row))];
+        }
         report.rows.append(sheet_row(model, row, columns));
     }
-    const int features = int(report.rows.size());
     const int pass = counts[int(pattern::Verdict::Pass)];
     const int fail = counts[int(pattern::Verdict::Fail)];
     const int size = counts[int(pattern::Verdict::Size)];
     const int error = counts[int(pattern::Verdict::Error)];
+    const int undecided = counts[int(pattern::Verdict::Undecided)];
+    const int features = pass + fail + size + error + undecided;
     if (features > 0 && pass == features)
         report.verdict = Verdict::InTolerance;
     else if (fail + size > 0)
         report.verdict = Verdict::OutOfTolerance;
+    report.verdictDetail = features == 0 ? tr("The sheet holds no features.")
+                                         : tr("%1 features: %2 pass, %3 fail, %4 size, %5 error")
+                                               .arg(features)
+                                               .arg(pass)
+                                               .arg(fail)
+                                               .arg(size)
+                                               .arg(error);
+    if (model.decisionRule() == pattern::DecisionRule::Guarded || undecided > 0)
+        report.verdictDetail += tr(", %1 undecided").arg(undecided);
+    if (datums > 0)
+        report.verdictDetail += tr("; %1 datum features").arg(datums);
     // The banner says what its words are based on: the final results, as measured or after
     // the fit and as what the fit stands for.
-    report.verdictDetail =
-        features == 0 ? tr("The sheet holds no features.")
-                      : tr("%1 features: %2 pass, %3 fail, %4 size, %5 error; final results %6.")
-                            .arg(features)
-                            .arg(pass)
-                            .arg(fail)
-                            .arg(size)
-                            .arg(error)
-                            .arg(result_basis_text(model));
+    if (features > 0)
+        report.verdictDetail += tr("; final results %1.").arg(result_basis_text(model));
     if (error > 0)
         report.warning = tr("%1 of the features have no result: their rows are in error (see "
                             "the sheet).")
@@ -327,6 +395,16 @@ PatternReport pattern_report(const TPatternModel &model, const ReportFields &fie
         fit += tr("; the shift may be at most %1 where a pattern gives no max shift")
                    .arg(strnum(*model.maxShift(), model.decimalPoint()));
     report.about << fit;
+    if (model.decisionRuleSet()) {
+        QString rule = decision_rule_text(model);
+        const QString k = coverage_factor(fields);
+        if (k != u"2"_s)
+            rule.replace(u"(k = 2)"_s, u"(k = %1)"_s.arg(k));
+        report.about << rule +
+                            tr("; %1 features UNDECIDED (neither proven in nor out of "
+                               "tolerance: no pass)")
+                                .arg(undecided);
+    }
 
     for (int i = 0; i < int(model.patterns().size()); ++i) {
         PatternReport::Section section;
@@ -336,6 +414,8 @@ PatternReport pattern_report(const TPatternModel &model, const ReportFields &fie
                           : several      ? tr("Pattern %1").arg(tr("(no name)"))
                                          : tr("Pattern");
         section.summary = summary_text(model, i);
+        if (model.fitMode() == pattern::FitMode::Datum)
+            section.datums = datum_lines(model, i);
         section.moves = moves_text(model, i).split(u'\n');
         if (several && !section.moves.isEmpty())
             section.moves.removeFirst(); // the pattern's name, which the heading gives

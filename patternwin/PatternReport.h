@@ -16,6 +16,8 @@
 
 // The Pattern window's report: the traceability fields, the verdict of the whole sheet, then
 // for each pattern its summary, its moves and its plot (drawn by the window's own plot painter),
+// a datum fit's datum features with their mobility, the sentence that the datum shift is no
+// bonus, the decision rule with U and the count of UNDECIDED where one is set,
 // and the sheet with every feature's verdict (PASS black, FAIL, SIZE and ERROR red), over as
 // many pages as it needs, each with "page n of m" and the part and serial at its foot.
 namespace holvane {
@@ -32,6 +34,9 @@ struct PatternReport
     {
         QString heading{};
         QString summary{};
+        // With the datum fit, one line per datum feature: its size, boundary, mobility and the
+        // part of it the shift used.
+        QStringList datums{};
         QStringList moves{};
         PlotContent plot{};
     };

@@ -135,6 +135,11 @@ QString summary_text(const TPatternModel &model, int pattern)
                 .arg(s.fail)
                 .arg(s.size)
                 .arg(s.error);
+    if (model.decisionRule() == pattern::DecisionRule::Guarded)
+        text += tr(", %1 undecided").arg(s.undecided);
+    if (s.datums > 0)
+        text += tr(" (and %1 %2)").arg(s.datums).arg(s.datums == 1 ? tr("datum feature")
+                                                                    : tr("datum features"));
     if (s.worstUsed)
         text += tr("; worst %1 at %2")
                     .arg(shown_text(QString::fromStdString(s.worstId)), percent(*s.worstUsed, dp));
@@ -149,8 +154,65 @@ QString summary_text(const TPatternModel &model, int pattern)
                 .arg(fitAdjective(p.fit.mode));
     if (s.fitWorstUsed)
         text += tr("worst %1; ").arg(percent(*s.fitWorstUsed, dp));
+    if (model.decisionRule() == pattern::DecisionRule::Guarded && s.fitUndecided > 0)
+        text += tr("%1 undecided; ").arg(s.fitUndecided);
     text += composite ? tr("result %1 (both segments)") : tr("result %1");
     return text.arg(verdictWord(s.fitVerdict));
+}
+
+QString decision_rule_text(const TPatternModel &model)
+{
+    return QString::fromStdString(
+        pattern::decision_rule_statement(model.decisionRule(), model.uncertainty()));
+}
+
+QString not_bonus_text()
+{
+    return tr("The datum shift is not bonus: the datum features' mobility only lets the whole "
+              "pattern move as one body, as the part may move on its gauge; no feature's "
+              "tolerance grows by it.");
+}
+
+QString datum_shift_text(const TPatternModel &model, int pattern)
+{
+    if (pattern < 0 || pattern >= int(model.patterns().size()))
+        return {};
+    const TPatternModel::Pattern &p = model.patterns()[std::size_t(pattern)];
+    if (p.fit.mode != pattern::FitMode::Datum)
+        return {};
+    const QString dp = model.decimalPoint();
+    if (!p.fit.result.ok) {
+        const std::string_view why = pattern::datum_fit_status_text(p.fit.datumStatus);
+        return tr("The datum fit cannot be made: %1.")
+            .arg(QString::fromUtf8(why.data(), qsizetype(why.size())));
+    }
+    const pattern::FitTransform &t = p.fit.result.transform;
+    const double degrees = t.rotation * 180 / std::numbers::pi;
+    QString text =
+        tr("The datum features let the pattern move by X %1, Y %2 and turn by %3° %4 about "
+           "(%5, %6)")
+            .arg(strnum(t.tx, dp), strnum(t.ty, dp), strnum(std::abs(degrees), dp),
+                 degrees < 0 ? tr("clockwise") : tr("counter-clockwise"), strnum(t.cx, dp),
+                 strnum(t.cy, dp));
+    QStringList datums;
+    for (const int row : p.rows) {
+        const pattern::RowResult *r = model.result(row);
+        if (!r->is_datum())
+            continue;
+        const QString name = tr("datum %1").arg(shown_text(QString::fromStdString(r->datum->datum)));
+        const pattern::FittedRow *f = model.fitted(row);
+        if (r->error() || !f || !f->valid)
+            datums << tr("%1 takes no part (ERROR)").arg(name);
+        else if (!f->used)
+            datums << tr("%1 has no mobility").arg(name);
+        else if (datums.isEmpty())
+            datums << tr("%1 uses %2 of its mobility").arg(name, percent(*f->used, dp));
+        else
+            datums << QStringLiteral("%1 %2").arg(name, percent(*f->used, dp));
+    }
+    if (!datums.isEmpty())
+        text += QStringLiteral("; ") + datums.join(QStringLiteral(", "));
+    return text + u'.';
 }
 
 QString moves_text(const TPatternModel &model, int pattern)
@@ -163,6 +225,18 @@ QString moves_text(const TPatternModel &model, int pattern)
     if (model.patterns().size() > 1)
         lines << tr("Pattern %1").arg(patternName(model, pattern));
 
+    if (p.fit.mode == pattern::FitMode::Datum) {
+        lines << datum_shift_text(model, pattern);
+        if (p.fit.result.ok) {
+            lines << tr("(X right, Y up, as the move is applied to the measured centres.)");
+            const pattern::PatternSummary &s = p.summary;
+            if (s.fitWorstUsed)
+                lines << tr("Then the worst feature uses %1 of its zone: %2.")
+                             .arg(percent(*s.fitWorstUsed, dp), verdictWord(s.fitVerdict));
+        }
+        lines << not_bonus_text();
+        return lines.join(u'\n');
+    }
     if (p.fit.fitted()) {
         const pattern::FitResult &fit = p.fit.result;
         if (!fit.ok) {
@@ -250,6 +324,10 @@ QString row_details(const TPatternModel &model, int row)
                               .toString());
         return lines.join(u'\n');
     }
+    if (r->is_datum()) {
+        lines << model.workingLines(row);
+        return lines.join(u'\n');
+    }
     lines << tr("dX %1, dY %2").arg(strnum(r->dx, dp), strnum(r->dy, dp));
     lines << tr("Position %1 of %2 allowed%3: %4")
                  .arg(strnum(r->position, dp), strnum(r->allowed, dp),
@@ -277,6 +355,31 @@ PlotContent plot_content(const TPatternModel &model, int pattern)
     content.features.reserve(p.rows.size());
     for (const int row : p.rows) {
         const pattern::RowResult &r = *model.result(row);
+        if (r.is_datum()) {
+            const pattern::DatumRow &d = *r.datum;
+            if (r.error() && r.errorColumn <= Column::Y)
+                continue; // not located
+            PlotDatum datum;
+            datum.row = row;
+            datum.name = shown_text(QString::fromStdString(d.datum));
+            datum.width = pattern::is_width(d.feature);
+            datum.nx = d.nx;
+            datum.ny = d.ny;
+            datum.x = d.x;
+            datum.y = d.y;
+            datum.ok = !r.error() && r.verdict == Verdict::Datum;
+            datum.r = datum.ok ? d.fit_mobility() : 0;
+            datum.dx = r.error() ? 0 : d.dx;
+            datum.dy = r.error() ? 0 : d.dy;
+            if (const pattern::FittedRow *fitted = model.fitted(row); fitted && fitted->valid) {
+                datum.fitted = true;
+                datum.fitDx = fitted->dx;
+                datum.fitDy = fitted->dy;
+                datum.used = fitted->used;
+            }
+            content.datums.push_back(std::move(datum));
+            continue;
+        }
         PlotFeature f;
         f.row = row;
         f.id = shown_text(model.rowId(row));

@@ -31,6 +31,18 @@ QString result_basis_text(const TPatternModel &model);
 // would centre it (-dX, -dY). X right, Y up.
 QString moves_text(const TPatternModel &model, int pattern);
 
+// The decision rule the sheet is judged by: "Decision rule: guarded acceptance (ISO 14253-1),
+// U = 0.02, expanded uncertainty (k = 2)".
+QString decision_rule_text(const TPatternModel &model);
+
+// What a datum fit made of a pattern: "The datum features let the pattern move by X ..., Y ...
+// and turn by ...°; datum B uses 100.0 % of its mobility, datum C 70.9 %.", or why it could not
+// be made; empty for a pattern without the datum fit.
+QString datum_shift_text(const TPatternModel &model, int pattern);
+
+// The sentence that the datum shift is no bonus.
+QString not_bonus_text();
+
 // A row's values on a few lines (the plot's hover text).
 QString row_details(const TPatternModel &model, int row);
 

@@ -125,6 +125,30 @@ bool TPatternForm::maxShiftValid() const
     return MaxShift->text().trimmed().isEmpty() || maxShift().has_value();
 }
 
+holvane::pattern::DecisionRule TPatternForm::decisionRule() const
+{
+    return static_cast<holvane::pattern::DecisionRule>(DecisionRule->currentData().toInt());
+}
+
+void TPatternForm::setDecisionRule(holvane::pattern::DecisionRule rule)
+{
+    DecisionRule->setCurrentIndex(DecisionRule->findData(int(rule)));
+}
+
+std::optional<double> TPatternForm::uncertainty() const
+{
+    const holvane::pattern::UncertaintyCell u =
+        holvane::pattern::read_uncertainty(Uncertainty->text().toStdString(), true, 0);
+    if (!u.ok || Uncertainty->text().trimmed().isEmpty())
+        return std::nullopt;
+    return u.value;
+}
+
+bool TPatternForm::uncertaintyValid() const
+{
+    return Uncertainty->text().trimmed().isEmpty() || uncertainty().has_value();
+}
+
 void TPatternForm::applyFitSettings()
 {
     const bool valid = maxShiftValid();
@@ -137,14 +161,24 @@ void TPatternForm::applyFitSettings()
                                : tr("Not a number not below 0: the fit has no "
                                     "limit until it is one"));
     FitHint->setText(tr(fitHint(fitMode())));
-    // The max shift is the fit's: without one it is greyed out (and kept for the next fit).
-    const bool shifts = fitMode() != Fit::None;
+    // The max shift bounds the translate and rotate fits: without one of them it is greyed out
+    // (and kept for the next fit); the datum shift is bounded by the datum features alone.
+    const bool shifts = fitMode() == Fit::Translate || fitMode() == Fit::Rotate;
     MaxShift->setEnabled(shifts);
     DatumShiftButton->setEnabled(shifts);
     for (QLabel *label : findChildren<QLabel *>())
         if (label->buddy() == MaxShift)
             label->setEnabled(shifts);
+    const bool uValid = uncertaintyValid();
+    palette = Uncertainty->palette();
+    palette.setColor(QPalette::Text, uValid ? QApplication::palette().color(QPalette::Text)
+                                            : QColor::fromRgb(holvane::FailColourRgb));
+    Uncertainty->setPalette(palette);
+    Uncertainty->setToolTip(uValid ? tr("The expanded uncertainty U (k = 2) of a position, "
+                                        "where a row's Uncertainty cell is empty")
+                                   : tr("Not a number not below 0: U is 0 until it is one"));
     const bool hadFit = Model->fitMode() != Fit::None;
+    Model->setDecisionRule(decisionRule(), uncertainty());
     Model->setFit(fitMode(), maxShift());
     if (hadFit != (fitMode() != Fit::None)) {
         sizeColumns();
@@ -207,9 +241,12 @@ void TPatternForm::updateViews()
                                                                 : -1;
     m_shownPattern = pattern;
 
-    Summary->setText(m_fileNote.isEmpty()
-                         ? holvane::summary_text(*Model, pattern)
-                         : holvane::summary_text(*Model, pattern) + u'\n' + m_fileNote);
+    QString summary = holvane::summary_text(*Model, pattern);
+    if (Model->decisionRuleSet())
+        summary += u'\n' + holvane::decision_rule_text(*Model);
+    if (!m_fileNote.isEmpty())
+        summary += u'\n' + m_fileNote;
+    Summary->setText(summary);
     const bool pass =
         pattern >= 0 && (Model->patterns()[std::size_t(pattern)].summary.fitted
                              ? Model->patterns()[std::size_t(pattern)].summary.fitVerdict ==

@@ -92,6 +92,21 @@ public:
     // is false).
     std::optional<double> maxShift() const;
     bool maxShiftValid() const;
+    // The decision rule and the expanded uncertainty U (none when empty or not a number not
+    // below 0; then uncertaintyValid() is false for a text that is not empty).
+    holvane::pattern::DecisionRule decisionRule() const;
+    void setDecisionRule(holvane::pattern::DecisionRule rule);
+    std::optional<double> uncertainty() const;
+    bool uncertaintyValid() const;
+    // ---- Columns shown ----
+    // Hides an input column that is empty in every row (false, and nothing hidden, otherwise);
+    // the hidden columns are kept with the file.
+    bool hideColumn(int column);
+    // Hides every optional or extra input column that is empty in every row.
+    void hideEmptyColumns();
+    void showAllColumns();
+    // The hidden columns' file names.
+    QStringList hiddenColumns() const { return m_hidden; }
 
     // The pattern the summary, the plot and the moves show (that of the current row), or -1.
     int shownPattern() const { return m_shownPattern; }
@@ -104,6 +119,8 @@ public:
     QLabel *FitHint = nullptr;
     QLineEdit *MaxShift = nullptr;
     QPushButton *DatumShiftButton = nullptr;
+    QComboBox *DecisionRule = nullptr; // "DecisionRule": simple or guarded
+    QLineEdit *Uncertainty = nullptr;  // "Uncertainty": U where a row gives none
     QPushButton *BoltCircleButton = nullptr;
     QPushButton *FromMainButton = nullptr;
     // In the status bar after a paste that left named columns: Import with its columns.
@@ -143,6 +160,10 @@ private:
     QList<int> selectedRows() const;
     QString dialogFolder() const;
     void sizeColumns();
+    // Hides the columns named in m_hidden that are empty, shows the others; a column that a
+    // paste or an undo fills is shown again and no longer kept hidden.
+    void applyHiddenColumns();
+    void headerMenu(const QPoint &at);
 
     // The shortest text that reads back as the value.
     static QString numberText(double value);
@@ -157,6 +178,9 @@ private:
         QStringList savedComments;
         holvane::pattern::FitMode savedFit = holvane::pattern::FitMode::None;
         QString savedMaxShift;
+        int savedRule = 0;
+        QString savedUncertainty;
+        QStringList savedHidden;
     };
     Document m_doc;
     // The last paste with a line of names, while it is the last change.
@@ -173,4 +197,5 @@ private:
     QString m_fileNote; // what the window says of the file opened (a QIF file's rows)
     std::function<holvane::CalculateInputs()> m_mainInputs;
     int m_shownPattern = -1;
+    QStringList m_hidden; // the hidden columns' file names
 };

@@ -61,6 +61,23 @@ void readCommand(std::string_view line, SheetFileContent &content)
     content.fit = command.fit ? command.fit : content.fit.value_or(pattern::FitMode::None);
     if (command.maxShift)
         content.maxShift = command.maxShift;
+    if (command.decisionRule)
+        content.decisionRule = command.decisionRule;
+    if (command.uncertainty)
+        content.uncertainty = command.uncertainty;
+}
+
+// The hidden columns' comment: the names after the prefix, separated by commas.
+QStringList hiddenColumns(std::string_view line)
+{
+    line.remove_prefix(HiddenColumnsPrefix.size());
+    QStringList names;
+    for (const QString &name : fromUtf8(line).split(u',')) {
+        const QString trimmed = name.trimmed();
+        if (!trimmed.isEmpty())
+            names << trimmed;
+    }
+    return names;
 }
 
 } // namespace
@@ -80,6 +97,10 @@ SheetReadResult parse_sheet_csv(QByteArrayView bytes)
             break;
         if (current.starts_with(table::CommandPrefix))
             readCommand(current, result.content);
+        else if (current.starts_with(HiddenColumnsPrefix))
+            result.content.hiddenColumns = hiddenColumns(current);
+        else if (current.starts_with(table::DecisionRulePrefix))
+            ; // holvane-batch's statement of the rule, written again from the command line
         else if (!current.empty())
             result.content.comments.append(fromUtf8(current));
         if (!end.found()) {
@@ -212,9 +233,10 @@ SheetReadResult read_sheet_file(const QString &path)
     return result;
 }
 
-QString batch_command(pattern::FitMode fit, std::optional<double> maxShift)
+QString batch_command(pattern::FitMode fit, std::optional<double> maxShift,
+                      std::optional<pattern::DecisionRule> rule, std::optional<double> uncertainty)
 {
-    return QString::fromStdString(table::batch_command(fit, maxShift));
+    return QString::fromStdString(table::batch_command(fit, maxShift, rule, uncertainty));
 }
 
 QByteArray sheet_csv_bytes(const TPatternModel &model, const SheetSaveSettings &settings,
@@ -226,13 +248,25 @@ QByteArray sheet_csv_bytes(const TPatternModel &model, const SheetSaveSettings &
         input.append(comment.toStdString());
         input.push_back('\n');
     }
+    if (!settings.hiddenColumns.isEmpty()) {
+        input.append(HiddenColumnsPrefix);
+        input.push_back(' ');
+        input.append(settings.hiddenColumns.join(QStringLiteral(", ")).toStdString());
+        input.push_back('\n');
+    }
     input.append("# ");
-    input.append(batch_command(settings.fit, settings.maxShift).toStdString());
+    input.append(batch_command(settings.fit, settings.maxShift, settings.decisionRule,
+                               settings.uncertainty)
+                     .toStdString());
     input.push_back('\n');
 
-    const int columns = model.inputColumnCount();
-    for (int c = 0; c < columns; ++c) {
-        if (c > 0)
+    // The optional columns a row uses, and every column of the file.
+    std::vector<int> columns;
+    for (int c = 0; c < model.inputColumnCount(); ++c)
+        if (model.savedColumn(c))
+            columns.push_back(c);
+    for (const int c : columns) {
+        if (c != columns.front())
             input.push_back(delimiter);
         table::append_field(input, model.fileName(c).toStdString(), delimiter);
     }
@@ -240,14 +274,14 @@ QByteArray sheet_csv_bytes(const TPatternModel &model, const SheetSaveSettings &
     for (int row = 0; row < model.sheetRowCount(); ++row) {
         if (model.isBlank(row))
             continue;
-        for (int c = 0; c < columns; ++c) {
-            if (c > 0)
+        for (const int c : columns) {
+            if (c != columns.front())
                 input.push_back(delimiter);
             std::string cell = model.cellText(row, c).toStdString();
             // The sheet reads a comma in a number as a decimal point; the batch tool reads it
             // so only with --decimal-comma, so the file has the point.
             const auto library = model.libraryColumn(c);
-            if (library && *library >= Column::Tolerance)
+            if (library && *library >= Column::Tolerance && *library != Column::Datum)
                 for (char &ch : cell)
                     if (ch == ',')
                         ch = '.';
@@ -259,6 +293,8 @@ QByteArray sheet_csv_bytes(const TPatternModel &model, const SheetSaveSettings &
     table::BatchOptions options;
     options.fit = settings.fit;
     options.maxShift = settings.maxShift;
+    options.decisionRule = settings.decisionRule;
+    options.uncertainty = settings.uncertainty;
     options.jobs = 1;
     options.delimiter = delimiter;
     std::size_t offset = 0;

@@ -30,6 +30,10 @@ struct SheetFileContent
     // From the command line comment.
     std::optional<pattern::FitMode> fit;
     std::optional<double> maxShift;
+    std::optional<pattern::DecisionRule> decisionRule;
+    std::optional<double> uncertainty;
+    // The columns the sheet hides (their file names), from the hidden-columns comment.
+    QStringList hiddenColumns;
     // Cells that held control characters, which a cell never keeps (compute/BoxText.h).
     int cellsCleaned = 0;
     // Read from a QIF file: a save must not go back over it.
@@ -60,10 +64,21 @@ struct SheetSaveSettings
     char delimiter = ',';
     pattern::FitMode fit = pattern::FitMode::None;
     std::optional<double> maxShift;
+    // The decision rule and U, written when chosen (the guarded rule, or a U).
+    std::optional<pattern::DecisionRule> decisionRule;
+    std::optional<double> uncertainty;
+    // Hidden columns (file names), kept in a comment line holvane-batch passes over.
+    QStringList hiddenColumns;
 };
 
+// The comment line that keeps the sheet's hidden columns, as it begins:
+//     # holvane-sheet hidden columns: datum, boundary
+inline constexpr std::string_view HiddenColumnsPrefix = "# holvane-sheet hidden columns:";
+
 // The command line comment for the settings, without "# ": "holvane-batch --fit rotate".
-QString batch_command(pattern::FitMode fit, std::optional<double> maxShift);
+QString batch_command(pattern::FitMode fit, std::optional<double> maxShift,
+                      std::optional<pattern::DecisionRule> rule = std::nullopt,
+                      std::optional<double> uncertainty = std::nullopt);
 
 // The bytes of the file for the sheet's rows that are not blank. Empty with error set when the
 // batch library refuses the input (it cannot, for rows the sheet made, but it is checked).

@@ -35,6 +35,7 @@ const QColor Grid(0xdd, 0xdd, 0xdd);
 const QColor PassColour(0x1b, 0x8a, 0x3a);
 const QColor FailColour(0xd0, 0x1c, 0x1c);
 const QColor HighlightColour(0x1f, 0x5f, 0xc8);
+const QColor DatumColour(0x6a, 0x3d, 0x9a);
 
 QColor withAlpha(QColor colour, int alpha)
 {
@@ -268,6 +269,79 @@ void drawAxesKey(QPainter &painter, QPointF corner, const Metrics &m)
         Qt::AlignHCenter | Qt::AlignBottom, QStringLiteral("Y"));
 }
 
+// A diamond of half-diagonal r at centre, filled or not.
+void diamond(QPainter &painter, QPointF centre, double r, bool filled, const QColor &colour)
+{
+    const QPointF points[4] = {centre + QPointF(0, -r), centre + QPointF(r, 0),
+                               centre + QPointF(0, r), centre + QPointF(-r, 0)};
+    painter.setPen(QPen(colour, 1.4));
+    painter.setBrush(filled ? QBrush(colour) : QBrush(Qt::NoBrush));
+    painter.drawPolygon(points, 4);
+    painter.setBrush(Qt::NoBrush);
+}
+
+// The datum features: each one's mobility zone about its simulator's basic location (a circle,
+// or a band across a slot or tab), its measured centre (an open diamond) and its centre after
+// the datum shift (a filled one), joined by a line, and its letter with the part of its mobility
+// used.
+void drawDatums(QPainter &painter, const PlotContent &content, const PlotLayout &layout,
+                const Metrics &m)
+{
+    const double k = layout.magnification;
+    for (const PlotDatum &d : content.datums) {
+        const QColor colour = d.ok ? DatumColour : FailColour;
+        const QPointF centre = layout.patternPoint(d.x, d.y);
+        const double r = std::max(0.0, d.r) * k * layout.scale;
+        painter.setBrush(withAlpha(colour, 28));
+        painter.setPen(QPen(colour, 1.2, Qt::DashLine));
+        if (d.width) {
+            // The band: its two edges along the length (y flips on the device).
+            const QPointF across(d.nx, -d.ny);
+            const QPointF along(-across.y(), across.x());
+            const double half = std::max(r * 2.5, m.line * 1.6);
+            QPolygonF band;
+            band << centre + across * r + along * half << centre + across * r - along * half
+                 << centre - across * r - along * half << centre - across * r + along * half;
+            painter.setPen(Qt::NoPen);
+            painter.drawPolygon(band);
+            painter.setPen(QPen(colour, 1.2, Qt::DashLine));
+            painter.drawLine(band[0], band[1]);
+            painter.drawLine(band[2], band[3]);
+            painter.setPen(QPen(colour, 1));
+            painter.drawLine(centre + along * half, centre - along * half); // the centre plane
+        } else {
+            painter.drawEllipse(centre, r, r);
+        }
+        painter.setBrush(Qt::NoBrush);
+        // The simulator's centre.
+        const double c = m.dotRadius * 1.1;
+        painter.setPen(QPen(colour, 1));
+        painter.drawLine(centre - QPointF(c, c), centre + QPointF(c, c));
+        painter.drawLine(centre - QPointF(c, -c), centre + QPointF(c, -c));
+
+        const QPointF measured =
+            layout.patternPoint(d.x + d.dx * k, d.y + d.dy * k);
+        diamond(painter, measured, m.dotRadius * 1.3, !d.fitted, colour);
+        if (d.fitted) {
+            const QPointF after = layout.patternPoint(d.x + d.fitDx * k, d.y + d.fitDy * k);
+            painter.setPen(QPen(colour, 1, Qt::DotLine));
+            painter.drawLine(measured, after);
+            diamond(painter, after, m.dotRadius * 1.3, true, colour);
+        }
+
+        QString label = tr("datum %1").arg(d.name);
+        if (d.fitted && d.used)
+            label += tr(": %1 % of its mobility used")
+                         .arg(QString::number(*d.used, 'f', 0));
+        else if (d.fitted && d.r <= 0)
+            label += tr(": no mobility");
+        painter.setPen(colour);
+        const double offset = std::max(r, m.ringRadius) * 0.72 + 3;
+        painter.drawText(QRectF(centre.x() + offset, centre.y() + offset, m.line * 20, m.line),
+                         Qt::AlignLeft | Qt::AlignTop, label);
+    }
+}
+
 void drawPatternView(QPainter &painter, const PlotContent &content, const PlotLayout &layout,
                      const PlotMarks &marks, const Metrics &m)
 {
@@ -345,6 +419,8 @@ void drawPatternView(QPainter &painter, const PlotContent &content, const PlotLa
             painter.drawText(box, Qt::AlignLeft | Qt::AlignBottom, f.id);
         }
     }
+
+    drawDatums(painter, content, layout, m);
 
     // Axes' directions at the lower left, the scale bar at the lower right.
     drawAxesKey(painter, QPointF(view.left() + m.line * 0.6, view.bottom() - m.line * 0.9), m);
@@ -506,6 +582,15 @@ PlotLayout layout_pattern_plot(const PlotContent &content, const QRectF &rect, d
             worstRatio = std::max(worstRatio, zoneRatio(f.fitDx, f.fitDy, f.fitAllowed));
         }
     }
+    for (const PlotDatum &d : content.datums) {
+        minX = std::min(minX, d.x);
+        maxX = std::max(maxX, d.x);
+        minY = std::min(minY, d.y);
+        maxY = std::max(maxY, d.y);
+        reach = std::max({reach, d.r, std::hypot(d.dx, d.dy)});
+        if (d.fitted)
+            reach = std::max(reach, std::hypot(d.fitDx, d.fitDy));
+    }
     if (!std::isfinite(minX)) {
         minX = maxX = minY = maxY = 0;
     }
@@ -564,7 +649,7 @@ void paint_pattern_plot(QPainter &painter, const QRectF &rect, const PlotContent
     const Metrics m = metricsFor(metrics.height());
     const PlotLayout layout = layout_pattern_plot(content, rect, m.line);
 
-    if (content.features.empty()) {
+    if (content.features.empty() && content.datums.empty()) {
         painter.setPen(Faint);
         painter.drawText(rect, Qt::AlignCenter,
                          tr("Type or paste features into the sheet to see them here."));

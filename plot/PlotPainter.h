@@ -9,6 +9,7 @@
 #include <QRectF>
 #include <QString>
 
+#include <optional>
 #include <vector>
 
 class QFontMetricsF;
@@ -22,6 +23,8 @@ class QPainter;
 //     Allowed around its basic point) and its measured centre, zones and deviations magnified
 //     by one common factor that is printed ("deviations x500"); with a fit, the fitted centre
 //     as a ring joined to the measured dot;
+//   - the datum features of size, if any: each one's simulator, its mobility zone and its
+//     measured centre before and after the datum shift, with the part of its mobility used;
 //   - the zone overlay: every zone scaled to one unit circle and every measured centre plotted
 //     in it as on paper gauging, so the worst feature is the one farthest out, and a fit pulls
 //     the cloud inside.
@@ -49,9 +52,29 @@ struct PlotFeature
     pattern::Verdict final = pattern::Verdict::Error; // the zone's colour
 };
 
+// A datum feature of size of the pattern (a datum row): its simulator at its basic location and
+// its mobility zone (a circle of radius r for a hole or pin, a band of half-width r across a slot
+// or tab), magnified as the zones are, its measured centre and, with the datum fit, that centre
+// after the shift, with the part of its mobility the fit used.
+struct PlotDatum
+{
+    int row = -1;
+    QString name;         // the datum's letter
+    bool width = false;   // a slot or tab: a band across its normal (nx, ny)
+    double nx = 0, ny = 1;
+    double x = 0, y = 0;  // basic location of its simulator
+    double r = 0;         // mobility radius (0 at RMB, or when it does not fit its simulator)
+    double dx = 0, dy = 0; // measured - basic
+    bool fitted = false;  // the datum fit moved it
+    double fitDx = 0, fitDy = 0;
+    std::optional<double> used; // the part of its mobility used after the shift, in per cent
+    bool ok = true;             // not FAIL, SIZE or ERROR
+};
+
 struct PlotContent
 {
     std::vector<PlotFeature> features;
+    std::vector<PlotDatum> datums; // the pattern's datum features (not among features)
     bool fitted = false; // a fit applies: fitted rings are drawn, the overlay uses them
     QString title;       // the pattern's name, if it has one
     QString decimalPoint = QStringLiteral("."); // for the printed numbers

@@ -23,16 +23,23 @@ std::optional<LineEnd> find_line_end(std::string_view text, std::size_t from, bo
     return LineEnd{end, next};
 }
 
-std::string batch_command(pattern::FitMode fit, std::optional<double> maxShift)
+std::string batch_command(pattern::FitMode fit, std::optional<double> maxShift,
+                          std::optional<pattern::DecisionRule> rule,
+                          std::optional<double> uncertainty)
 {
     std::string command = "holvane-batch";
-    if (fit == pattern::FitMode::None)
-        return command;
-    command += fit == pattern::FitMode::Rotate  ? " --fit rotate"
-               : fit == pattern::FitMode::Datum ? " --fit datum"
-                                                : " --fit translate";
-    if (maxShift)
-        command += " --max-shift " + shortest_text(*maxShift);
+    if (fit != pattern::FitMode::None) {
+        command += fit == pattern::FitMode::Rotate  ? " --fit rotate"
+                   : fit == pattern::FitMode::Datum ? " --fit datum"
+                                                    : " --fit translate";
+        if (maxShift)
+            command += " --max-shift " + shortest_text(*maxShift);
+    }
+    if (rule)
+        command +=
+            rule == pattern::DecisionRule::Guarded ? " --decision-rule guarded" : " --decision-rule simple";
+    if (uncertainty)
+        command += " --uncertainty " + shortest_text(*uncertainty);
     return command;
 }
 
@@ -64,6 +71,13 @@ BatchCommand read_batch_command(std::string_view line)
             const pattern::CellNumber shift = pattern::read_number(words[i + 1], false);
             if (shift.ok() && shift.value >= 0)
                 command.maxShift = shift.value;
+        } else if (words[i] == "--decision-rule") {
+            if (const auto rule = pattern::decision_rule_from_text(words[i + 1]))
+                command.decisionRule = rule;
+        } else if (words[i] == "--uncertainty") {
+            const pattern::CellNumber u = pattern::read_number(words[i + 1], false);
+            if (u.ok() && u.value >= 0)
+                command.uncertainty = u.value;
         }
     }
     return command;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "pattern/BestFit.h"
+#include "pattern/DecisionRule.h"
 
 #include <cstddef>
 #include <optional>
@@ -32,15 +33,25 @@ std::optional<LineEnd> find_line_end(std::string_view text, std::size_t from, bo
 inline constexpr std::string_view CommandPrefix = "# holvane-batch";
 
 // The command for a fit, without "# ": "holvane-batch", "holvane-batch --fit translate",
-// "holvane-batch --fit rotate --max-shift 0.05" (the shortest text that reads back).
-std::string batch_command(pattern::FitMode fit, std::optional<double> maxShift);
+// "holvane-batch --fit rotate --max-shift 0.05" (the shortest text that reads back); with a
+// decision rule or a U, "--decision-rule guarded --uncertainty 0.02" after them.
+std::string batch_command(pattern::FitMode fit, std::optional<double> maxShift,
+                          std::optional<pattern::DecisionRule> rule = std::nullopt,
+                          std::optional<double> uncertainty = std::nullopt);
 
-// The options of a command line comment (which begins with CommandPrefix): --fit and
-// --max-shift, each when it is there and valid.
+// The comment line holvane-batch writes before the header when a decision rule or a U is given
+// (pattern::decision_rule_statement), as it begins: a sheet reads it as its results, not keeping
+// it.
+inline constexpr std::string_view DecisionRulePrefix = "# Decision rule:";
+
+// The options of a command line comment (which begins with CommandPrefix): --fit,
+// --max-shift, --decision-rule and --uncertainty, each when it is there and valid.
 struct BatchCommand
 {
     std::optional<pattern::FitMode> fit;
     std::optional<double> maxShift;
+    std::optional<pattern::DecisionRule> decisionRule;
+    std::optional<double> uncertainty;
 };
 BatchCommand read_batch_command(std::string_view line);
 
