@@ -78,7 +78,7 @@ private:
     holvane::TPatternModel *model() const { return m_form->Model; }
     QString result(int row, ResultField field) const
     {
-        return model()->data(model()->index(row, model()->columnOf(field))).toString();
+        return model()->data(model()->index(row, model()->columnOf(field)), Qt::DisplayRole).toString();
     }
     QVariant resultRole(int row, ResultField field, int role) const
     {
