@@ -161,8 +161,10 @@ void tst_PatternDatumWindow::holeAndSlotWithTheDatumShift()
     QVERIFY2(moves.contains(u"datum B uses 100"_s), qPrintable(moves));
     QVERIFY2(moves.contains(QRegularExpression(u"datum C 7[01].[0-9] %"_s)), qPrintable(moves));
     QVERIFY2(moves.contains(u"not bonus"_s), qPrintable(moves));
-    QVERIFY2(!m_form->Summary->palette().color(QPalette::WindowText).operator==(
-                 QColor::fromRgb(holvane::FailColourRgb)),
+    QVERIFY2(!m_form->Summary->palette()
+                  .color(QPalette::WindowText)
+                  .
+                  operator==(QColor::fromRgb(holvane::FailColourRgb)),
              qPrintable(m_form->Summary->text()));
 
     // A hole's working names the constraint that binds: datum B.
@@ -192,13 +194,14 @@ void tst_PatternDatumWindow::datumRowsStandApart()
 {
     enterHoleAndSlot();
     const int b = rowOf(u"DB"_s), h = rowOf(u"H1"_s);
-    QCOMPARE(model()->data(model()->index(b, model()->columnOf(ResultField::Verdict)),
-                           Qt::DisplayRole)
+    QCOMPARE(model()
+                 ->data(model()->index(b, model()->columnOf(ResultField::Verdict)), Qt::DisplayRole)
                  .toString(),
              u"DATUM"_s);
-    QVERIFY(!model()->data(model()->index(b, model()->columnOf(ResultField::Verdict)),
-                           Qt::ForegroundRole)
-                 .isValid());
+    QVERIFY(
+        !model()
+             ->data(model()->index(b, model()->columnOf(ResultField::Verdict)), Qt::ForegroundRole)
+             .isValid());
     QVERIFY(model()->data(model()->index(b, int(Column::X)), Qt::BackgroundRole).isValid());
     QVERIFY(!model()->data(model()->index(h, int(Column::X)), Qt::BackgroundRole).isValid());
     QVERIFY(model()->headerData(b, Qt::Vertical, Qt::DisplayRole).toString().endsWith(u"B"_s));
