@@ -28,8 +28,7 @@ std::string rows(int patterns)
     char line[256];
     const double pi = 3.14159265358979323846;
     for (int p = 0; p < patterns; ++p) {
-        const double turn = unit(random) * 0.002, tx = unit(random) * 0.1,
-                     ty = unit(random) * 0.1;
+        const double turn = unit(random) * 0.002, tx = unit(random) * 0.1, ty = unit(random) * 0.1;
         const auto measured = [&](double x, double y, double noise, double &mx, double &my) {
             mx = std::cos(turn) * x - std::sin(turn) * y + tx + unit(random) * noise;
             my = std::sin(turn) * x + std::cos(turn) * y + ty + unit(random) * noise;
@@ -44,13 +43,11 @@ std::string rows(int patterns)
             csv += line;
         }
         measured(0, 0, 0.01, mx, my);
-        std::snprintf(line, sizeof line,
-                      "P%d,B,hole,MMB,,20.1,20.0,%.3f,0,0,%.4f,%.4f,B,\n", p,
+        std::snprintf(line, sizeof line, "P%d,B,hole,MMB,,20.1,20.0,%.3f,0,0,%.4f,%.4f,B,\n", p,
                       20.02 + (unit(random) + 0.5) * 0.08, mx, my);
         csv += line;
         measured(80, 0, 0.01, mx, my);
-        std::snprintf(line, sizeof line,
-                      "P%d,C,slot,MMB,,8.1,8.0,%.3f,80,0,%.4f,%.4f,C,0\n", p,
+        std::snprintf(line, sizeof line, "P%d,C,slot,MMB,,8.1,8.0,%.3f,80,0,%.4f,%.4f,C,0\n", p,
                       8.02 + (unit(random) + 0.5) * 0.06, mx, my);
         csv += line;
     }
@@ -88,8 +85,8 @@ void runFit(benchmark::State &state, pattern::FitMode fit)
         if (outcome.status == table::CannotProcess)
             state.SkipWithError("the batch library refused the rows");
     }
-    state.counters["rows/s"] = benchmark::Counter(double(patterns) * 10 * state.iterations(),
-                                                  benchmark::Counter::kIsRate);
+    state.counters["rows/s"] =
+        benchmark::Counter(double(patterns) * 10 * state.iterations(), benchmark::Counter::kIsRate);
     state.counters["bytes out"] = double(written);
 }
 

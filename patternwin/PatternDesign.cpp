@@ -115,10 +115,10 @@ void TPatternForm::buildControls()
     auto *features = new TChoiceDelegate({QStringLiteral("hole"), QStringLiteral("pin"),
                                           QStringLiteral("slot"), QStringLiteral("tab")},
                                          Sheet);
-    auto *modifiers = new TChoiceDelegate(
-        {QStringLiteral("RFS"), QStringLiteral("MMC"), QStringLiteral("LMC"),
-         QStringLiteral("MMB"), QStringLiteral("LMB"), QStringLiteral("RMB")},
-        Sheet);
+    auto *modifiers =
+        new TChoiceDelegate({QStringLiteral("RFS"), QStringLiteral("MMC"), QStringLiteral("LMC"),
+                             QStringLiteral("MMB"), QStringLiteral("LMB"), QStringLiteral("RMB")},
+                            Sheet);
     Sheet->setItemDelegateForColumn(int(Column::Feature), features);
     Sheet->setItemDelegateForColumn(int(Column::Modifier), modifiers);
     Summary = new QLabel(central);
@@ -248,7 +248,8 @@ void TPatternForm::headerMenu(const QPoint &at)
         hide->setObjectName(QStringLiteral("ActionHideColumn"));
         hide->setEnabled(Model->columnEmpty(column));
         if (!hide->isEnabled())
-            hide->setText(tr("Hide Column %1 (only an empty column)").arg(Model->columnTitle(column)));
+            hide->setText(
+                tr("Hide Column %1 (only an empty column)").arg(Model->columnTitle(column)));
         connect(hide, &QAction::triggered, this, [this, column] { hideColumn(column); });
     }
     QAction *empty = menu.addAction(tr("Hide Empty Columns"));

@@ -386,8 +386,7 @@ void TPatternModel::setSheet(const QStringList &extraNames, QList<SheetRow> rows
     // The optional columns the file did not have, after its own.
     m_firstAddedColumn = FixedInputColumns + int(m_extraNames.size());
     for (const Column column : OptionalColumns) {
-        if (std::find(m_extraLibrary.begin(), m_extraLibrary.end(), column) !=
-            m_extraLibrary.end())
+        if (std::find(m_extraLibrary.begin(), m_extraLibrary.end(), column) != m_extraLibrary.end())
             continue;
         const std::string_view name = pattern::column_name(column);
         m_extraNames.append(QString::fromLatin1(name.data(), qsizetype(name.size())));
@@ -780,11 +779,12 @@ QStringList TPatternModel::datumWorkingLines(int row) const
     if (d.modifier == pattern::DatumModifier::Rmb) {
         lines << tr("Mobility r = 0 (RMB: the simulator closes on the feature)");
     } else {
-        const bool sizeFirst = (d.modifier == pattern::DatumModifier::Mmb) == pattern::is_internal(d.feature);
+        const bool sizeFirst =
+            (d.modifier == pattern::DatumModifier::Mmb) == pattern::is_internal(d.feature);
         const double size = d.size.value_or(0);
         lines << tr("Boundary = %1%2")
-                     .arg(n(d.boundary), d.boundaryCell ? tr(" (the Boundary cell)")
-                                                        : tr(" (from the limits)"));
+                     .arg(n(d.boundary),
+                          d.boundaryCell ? tr(" (the Boundary cell)") : tr(" (from the limits)"));
         lines << (sizeFirst ? tr("Mobility r = (size - boundary) / 2 = (%1 - %2) / 2 = %3")
                                   .arg(n(size), n(d.boundary), n(d.r))
                             : tr("Mobility r = (boundary - size) / 2 = (%1 - %2) / 2 = %3")
@@ -799,8 +799,10 @@ QStringList TPatternModel::datumWorkingLines(int row) const
                     "fit; it is no bonus to any feature")
                      .arg(n(d.allowed));
     else
-        lines << QStringLiteral("%1: %2").arg(QString::fromLatin1(pattern::verdict_text(r.verdict)),
-                                              QString::fromStdString(d.message.empty() ? std::string("size outside its limits") : d.message));
+        lines << QStringLiteral("%1: %2").arg(
+            QString::fromLatin1(pattern::verdict_text(r.verdict)),
+            QString::fromStdString(d.message.empty() ? std::string("size outside its limits")
+                                                     : d.message));
     const pattern::FittedRow &f = state.fitted;
     if (m_fitMode == pattern::FitMode::Datum) {
         if (!f.valid) {
@@ -975,8 +977,8 @@ QVariant TPatternModel::resultData(int row, ResultField field, int role) const
         return strnum(r.dy, m_decimalPoint);
     case ResultField::Position:
         return strnum(r.position, m_decimalPoint);
-    case ResultField::Bonus:
-        return strnum(r.bonus, m_decimalPoint);
+    case ResultField::Bonus: // a datum feature has none
+        return r.is_datum() ? QString() : strnum(r.bonus, m_decimalPoint);
     case ResultField::Allowed:
         return strnum(r.allowed, m_decimalPoint);
     case ResultField::Used:

@@ -156,6 +156,14 @@ QString feature_text(const TPatternModel &model, int row)
     if (r.error() && r.errorColumn <= Column::Modifier)
         return model.cellText(row, model.columnOf(Column::Feature)) + u' ' +
                model.cellText(row, model.columnOf(Column::Modifier));
+    if (r.is_datum()) { // "datum B slot MMB"
+        static const char *const Kinds[] = {"hole", "pin", "slot", "tab"};
+        static const char *const Modifiers[] = {"RMB", "MMB", "LMB"};
+        return tr("datum %1 %2\u00a0%3")
+            .arg(shown_text(QString::fromStdString(r.datum->datum)),
+                 QString::fromLatin1(Kinds[int(r.datum->feature)]),
+                 QString::fromLatin1(Modifiers[int(r.datum->modifier)]));
+    }
     const QString kind = r.feature == pattern::Feature::Pin ? tr("pin") : tr("hole");
     switch (r.modifier) {
     case pattern::Modifier::Mmc:
@@ -400,10 +408,9 @@ PatternReport pattern_report(const TPatternModel &model, const ReportFields &fie
         const QString k = coverage_factor(fields);
         if (k != u"2"_s)
             rule.replace(u"(k = 2)"_s, u"(k = %1)"_s.arg(k));
-        report.about << rule +
-                            tr("; %1 features UNDECIDED (neither proven in nor out of "
-                               "tolerance: no pass)")
-                                .arg(undecided);
+        report.about << rule + tr("; %1 features UNDECIDED (neither proven in nor out of "
+                                  "tolerance: no pass)")
+                                   .arg(undecided);
     }
 
     for (int i = 0; i < int(model.patterns().size()); ++i) {

@@ -138,8 +138,9 @@ QString summary_text(const TPatternModel &model, int pattern)
     if (model.decisionRule() == pattern::DecisionRule::Guarded)
         text += tr(", %1 undecided").arg(s.undecided);
     if (s.datums > 0)
-        text += tr(" (and %1 %2)").arg(s.datums).arg(s.datums == 1 ? tr("datum feature")
-                                                                    : tr("datum features"));
+        text += tr(" (and %1 %2)")
+                    .arg(s.datums)
+                    .arg(s.datums == 1 ? tr("datum feature") : tr("datum features"));
     if (s.worstUsed)
         text += tr("; worst %1 at %2")
                     .arg(shown_text(QString::fromStdString(s.worstId)), percent(*s.worstUsed, dp));
@@ -199,7 +200,8 @@ QString datum_shift_text(const TPatternModel &model, int pattern)
         const pattern::RowResult *r = model.result(row);
         if (!r->is_datum())
             continue;
-        const QString name = tr("datum %1").arg(shown_text(QString::fromStdString(r->datum->datum)));
+        const QString name =
+            tr("datum %1").arg(shown_text(QString::fromStdString(r->datum->datum)));
         const pattern::FittedRow *f = model.fitted(row);
         if (r->error() || !f || !f->valid)
             datums << tr("%1 takes no part (ERROR)").arg(name);

@@ -255,9 +255,9 @@ QByteArray sheet_csv_bytes(const TPatternModel &model, const SheetSaveSettings &
         input.push_back('\n');
     }
     input.append("# ");
-    input.append(batch_command(settings.fit, settings.maxShift, settings.decisionRule,
-                               settings.uncertainty)
-                     .toStdString());
+    input.append(
+        batch_command(settings.fit, settings.maxShift, settings.decisionRule, settings.uncertainty)
+            .toStdString());
     input.push_back('\n');
 
     // The optional columns a row uses, and every column of the file.

@@ -319,8 +319,7 @@ void drawDatums(QPainter &painter, const PlotContent &content, const PlotLayout 
         painter.drawLine(centre - QPointF(c, c), centre + QPointF(c, c));
         painter.drawLine(centre - QPointF(c, -c), centre + QPointF(c, -c));
 
-        const QPointF measured =
-            layout.patternPoint(d.x + d.dx * k, d.y + d.dy * k);
+        const QPointF measured = layout.patternPoint(d.x + d.dx * k, d.y + d.dy * k);
         diamond(painter, measured, m.dotRadius * 1.3, !d.fitted, colour);
         if (d.fitted) {
             const QPointF after = layout.patternPoint(d.x + d.fitDx * k, d.y + d.fitDy * k);
@@ -331,13 +330,18 @@ void drawDatums(QPainter &painter, const PlotContent &content, const PlotLayout 
 
         QString label = tr("datum %1").arg(d.name);
         if (d.fitted && d.used)
-            label += tr(": %1 % of its mobility used")
-                         .arg(QString::number(*d.used, 'f', 0));
+            label += tr(": %1 % of its mobility used").arg(QString::number(*d.used, 'f', 0));
         else if (d.fitted && d.r <= 0)
             label += tr(": no mobility");
+        // Below the datum, kept inside the pattern view.
         painter.setPen(colour);
-        const double offset = std::max(r, m.ringRadius) * 0.72 + 3;
-        painter.drawText(QRectF(centre.x() + offset, centre.y() + offset, m.line * 20, m.line),
+        const double offset = std::max(r, m.ringRadius) + 3;
+        const double width =
+            QFontMetricsF(painter.font(), painter.device()).horizontalAdvance(label) + 2;
+        const QRectF view = layout.patternView;
+        const double left = std::clamp(centre.x() - width / 2, view.left(),
+                                       std::max(view.left(), view.right() - width));
+        painter.drawText(QRectF(left, centre.y() + offset, width, m.line),
                          Qt::AlignLeft | Qt::AlignTop, label);
     }
 }

@@ -59,13 +59,13 @@ struct PlotFeature
 struct PlotDatum
 {
     int row = -1;
-    QString name;         // the datum's letter
-    bool width = false;   // a slot or tab: a band across its normal (nx, ny)
+    QString name;       // the datum's letter
+    bool width = false; // a slot or tab: a band across its normal (nx, ny)
     double nx = 0, ny = 1;
-    double x = 0, y = 0;  // basic location of its simulator
-    double r = 0;         // mobility radius (0 at RMB, or when it does not fit its simulator)
+    double x = 0, y = 0;   // basic location of its simulator
+    double r = 0;          // mobility radius (0 at RMB, or when it does not fit its simulator)
     double dx = 0, dy = 0; // measured - basic
-    bool fitted = false;  // the datum fit moved it
+    bool fitted = false;   // the datum fit moved it
     double fitDx = 0, fitDy = 0;
     std::optional<double> used; // the part of its mobility used after the shift, in per cent
     bool ok = true;             // not FAIL, SIZE or ERROR
@@ -75,8 +75,8 @@ struct PlotContent
 {
     std::vector<PlotFeature> features;
     std::vector<PlotDatum> datums; // the pattern's datum features (not among features)
-    bool fitted = false; // a fit applies: fitted rings are drawn, the overlay uses them
-    QString title;       // the pattern's name, if it has one
+    bool fitted = false;           // a fit applies: fitted rings are drawn, the overlay uses them
+    QString title;                 // the pattern's name, if it has one
     QString decimalPoint = QStringLiteral("."); // for the printed numbers
 };
 

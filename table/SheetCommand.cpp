@@ -36,8 +36,8 @@ std::string batch_command(pattern::FitMode fit, std::optional<double> maxShift,
             command += " --max-shift " + shortest_text(*maxShift);
     }
     if (rule)
-        command +=
-            rule == pattern::DecisionRule::Guarded ? " --decision-rule guarded" : " --decision-rule simple";
+        command += rule == pattern::DecisionRule::Guarded ? " --decision-rule guarded"
+                                                          : " --decision-rule simple";
     if (uncertainty)
         command += " --uncertainty " + shortest_text(*uncertainty);
     return command;

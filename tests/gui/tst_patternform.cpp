@@ -113,7 +113,7 @@ private slots:
     void savedFileGivesTheSameVerdictsInHolvaneBatch();
     void openingKeepsRowsSafe();
     void fileTextAndControlCharacters();
-    void datumFitFileOpensWithoutAFit();
+    void datumFitFileOpensWithTheDatumFit();
     void longCellsAreShownShort_data();
     void longCellsAreShownShort();
     void openQifFile();
@@ -1316,8 +1316,9 @@ void tst_PatternForm::openQifFile()
     QCOMPARE(m_reports.size(), 1);
 }
 
-// A file made with holvane-batch --fit datum opens without a fit, and the window says so.
-void tst_PatternForm::datumFitFileOpensWithoutAFit()
+// A file made with holvane-batch --fit datum opens with the datum fit; without a datum row the
+// fit cannot be made, which the moves say.
+void tst_PatternForm::datumFitFileOpensWithTheDatumFit()
 {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
@@ -1327,9 +1328,12 @@ void tst_PatternForm::datumFitFileOpensWithoutAFit()
     m_form->setFitMode(FitMode::Rotate);
     QVERIFY(m_form->openFile(path));
     QCOMPARE(model()->rowCount(), 1);
-    QCOMPARE(m_form->fitMode(), FitMode::None);
-    QCOMPARE(m_reports.size(), 1);
-    QVERIFY2(m_reports[0].contains(u"--fit datum"_s), qPrintable(m_reports[0]));
+    QCOMPARE(m_form->fitMode(), FitMode::Datum);
+    QCOMPARE(model()->fitMode(), FitMode::Datum);
+    QCOMPARE(m_reports, QStringList());
+    QCOMPARE(model()->finalVerdict(0), holvane::pattern::Verdict::Error);
+    QVERIFY2(m_form->Moves->toPlainText().startsWith(u"The datum fit cannot be made: "_s),
+             qPrintable(m_form->Moves->toPlainText()));
 }
 
 // A file's bytes that are not UTF-8 are read as their Latin-1 characters, as a data file's
