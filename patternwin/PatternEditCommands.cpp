@@ -68,6 +68,7 @@ void TPatternForm::pasteText(const QString &text)
         return Model->inputColumnNamed(name);
     };
     Model->editCells(holvane::paste_edits(text, target), tr("Paste"));
+    sizeColumns(); // the pasted cells may be wider than the ones before
 }
 
 void TPatternForm::clearSelection()

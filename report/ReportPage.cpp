@@ -13,6 +13,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -411,6 +412,25 @@ QList<qreal> fit_table_columns(QPainter &painter, qreal width, const QList<qreal
                         std::max(longest, longestWord(row[i].bold ? bold : plain, row[i].text));
             needed[i] = longest + 2 * cellPadding + 1;
             sum += needed[i];
+        }
+        if (sum <= width) {
+            // Headers on one line where the width allows: the columns whose whole header is
+            // wider than their longest word grow to it, the cheapest first, while the slack
+            // lasts.
+            std::vector<std::pair<qreal, qsizetype>> grow;
+            for (qsizetype i = 0; i < count && i < header.size(); ++i) {
+                const qreal line =
+                    headerMetrics.horizontalAdvance(header[i].text) + 2 * cellPadding + 1;
+                if (line > needed[i])
+                    grow.push_back({line - needed[i], i});
+            }
+            std::sort(grow.begin(), grow.end());
+            for (const auto &[extra, i] : grow) {
+                if (sum + extra > width)
+                    break;
+                needed[i] += extra;
+                sum += extra;
+            }
         }
         if (sum <= width || points - 0.5 < minPoints) {
             QList<qreal> fractions;
