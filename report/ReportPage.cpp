@@ -391,21 +391,26 @@ QList<qreal> fit_table_columns(QPainter &painter, qreal width, const QList<qreal
     qreal totalWeight = 0;
     for (const qreal w : weights)
         totalWeight += w;
-    QList<qreal> needed(count, 0);
-    for (;;) {
-        const QFontMetricsF headerMetrics(report_font(points - (bodyPoints - labelPoints), true),
+    // What each column needs at a size: its longest word, or with whole headers its header on
+    // one line too. Answers the sum.
+    const auto measure = [&](qreal size, bool wholeHeaders, QList<qreal> &needed) {
+        const QFontMetricsF headerMetrics(report_font(size - (bodyPoints - labelPoints), true),
                                           painter.device());
-        const QFontMetricsF plain(report_font(points), painter.device());
-        const QFontMetricsF bold(report_font(points, true), painter.device());
+        const QFontMetricsF plain(report_font(size), painter.device());
+        const QFontMetricsF bold(report_font(size, true), painter.device());
         const auto longestWord = [](const QFontMetricsF &metrics, const QString &text) {
             qreal longest = 0;
             for (const QString &word : text.split(u' ', Qt::SkipEmptyParts))
                 longest = std::max(longest, metrics.horizontalAdvance(word));
             return longest;
         };
+        needed.fill(0, count);
         qreal sum = 0;
         for (qsizetype i = 0; i < count; ++i) {
-            qreal longest = i < header.size() ? longestWord(headerMetrics, header[i].text) : 0;
+            qreal longest = 0;
+            if (i < header.size())
+                longest = wholeHeaders ? headerMetrics.horizontalAdvance(header[i].text)
+                                       : longestWord(headerMetrics, header[i].text);
             for (const ReportRow &row : rows)
                 if (i < row.size())
                     longest =
@@ -413,17 +418,37 @@ QList<qreal> fit_table_columns(QPainter &painter, qreal width, const QList<qreal
             needed[i] = longest + 2 * cellPadding + 1;
             sum += needed[i];
         }
+        return sum;
+    };
+    const auto fractions = [&](const QList<qreal> &needed, qreal sum) {
+        QList<qreal> out;
+        const qreal slack = std::max<qreal>(0, width - sum);
+        for (qsizetype i = 0; i < count; ++i) {
+            const qreal share = totalWeight > 0 ? weights[i] / totalWeight : 1.0 / count;
+            out.append(sum <= width ? (needed[i] + slack * share) / width : needed[i] / sum);
+        }
+        return out;
+    };
+
+    // Headers on one line, at the size asked for or at most one point smaller.
+    QList<qreal> needed;
+    for (qreal size = points; size >= std::max(minPoints, points - 1); size -= 0.5) {
+        if (const qreal sum = measure(size, true, needed); sum <= width) {
+            points = size;
+            return fractions(needed, sum);
+        }
+    }
+    // Else headers broken between words, the words whole, as large as they fit; then as many
+    // headers as the room left allows on one line, the cheapest first.
+    for (;;) {
+        qreal sum = measure(points, false, needed);
         if (sum <= width) {
-            // Headers on one line where the width allows: the columns whose whole header is
-            // wider than their longest word grow to it, the cheapest first, while the slack
-            // lasts.
+            QList<qreal> whole;
+            measure(points, true, whole);
             std::vector<std::pair<qreal, qsizetype>> grow;
-            for (qsizetype i = 0; i < count && i < header.size(); ++i) {
-                const qreal line =
-                    headerMetrics.horizontalAdvance(header[i].text) + 2 * cellPadding + 1;
-                if (line > needed[i])
-                    grow.push_back({line - needed[i], i});
-            }
+            for (qsizetype i = 0; i < count; ++i)
+                if (whole[i] > needed[i])
+                    grow.push_back({whole[i] - needed[i], i});
             std::sort(grow.begin(), grow.end());
             for (const auto &[extra, i] : grow) {
                 if (sum + extra > width)
@@ -432,16 +457,8 @@ QList<qreal> fit_table_columns(QPainter &painter, qreal width, const QList<qreal
                 sum += extra;
             }
         }
-        if (sum <= width || points - 0.5 < minPoints) {
-            QList<qreal> fractions;
-            const qreal slack = std::max<qreal>(0, width - sum);
-            for (qsizetype i = 0; i < count; ++i) {
-                const qreal share = totalWeight > 0 ? weights[i] / totalWeight : 1.0 / count;
-                fractions.append(sum <= width ? (needed[i] + slack * share) / width
-                                              : needed[i] / sum);
-            }
-            return fractions;
-        }
+        if (sum <= width || points - 0.5 < minPoints)
+            return fractions(needed, sum);
         points -= 0.5;
     }
 }

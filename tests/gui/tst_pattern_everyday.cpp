@@ -547,7 +547,7 @@ void tst_PatternEveryday::columnsFitTheirCells()
                  qPrintable(model()->columnTitle(c)));
     // The row header is wide enough for its number and ID.
     const QString rowHeader = model()->headerData(0, Qt::Vertical, Qt::DisplayRole).toString();
-    QVERIFY(rowHeader.contains(u"FLANGE"_s));
+    QCOMPARE(rowHeader, u"1  "_s + longId);
     QTRY_VERIFY2(m_form->Sheet->verticalHeader()->width() >=
                      m_form->Sheet->verticalHeader()->fontMetrics().horizontalAdvance(rowHeader),
                  qPrintable(rowHeader));
