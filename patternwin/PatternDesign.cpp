@@ -176,6 +176,8 @@ void TPatternForm::buildControls()
 
     sizeColumns();
     Sheet->setCurrentIndex(Model->index(0, 0));
+    // The window opens ready for typing into the sheet.
+    Sheet->setFocus();
 }
 
 void TPatternForm::sizeColumns()
