@@ -196,6 +196,17 @@ void tst_PatternReport::fortyFeaturesOverPages()
     // The sheet's header names the size limits.
     for (const QString &title : {u"Size.max"_s, u"Size.min"_s})
         QVERIFY2(text.contains(QRegularExpression(title)), qPrintable(title));
+    // Without a fit the page has room for every header on one line.
+    if (fit == FitMode::None) {
+        for (const auto &cell : report.header) {
+            QStringList words;
+            for (const QString &word :
+                 cell.text.split(QRegularExpression(u"[ \\x{00a0}]"_s), Qt::SkipEmptyParts))
+                words << QRegularExpression::escape(word);
+            const QRegularExpression oneLine(words.join(u"[ \\x{00a0}]"_s));
+            QVERIFY2(text.contains(oneLine), qPrintable(cell.text + u" is not on one line"_s));
+        }
+    }
     QVERIFY(text.contains(u"A. Inspector"_s));
     // Every page's foot: its number of the whole, and the part and serial.
     const QStringList pageTexts = text.split(u'\f', Qt::SkipEmptyParts);
