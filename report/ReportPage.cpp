@@ -439,27 +439,50 @@ QList<qreal> fit_table_columns(QPainter &painter, qreal width, const QList<qreal
         }
     }
     // Else headers broken between words, the words whole, as large as they fit; then as many
-    // headers as the room left allows on one line, the cheapest first.
+    // headers as the room left allows on one line, the cheapest first. Where half a point or a
+    // point less puts more headers on one line, that size is taken.
+    const auto wrapping = [&](qreal size, QList<qreal> &out, qreal &sum) {
+        sum = measure(size, false, out);
+        if (sum > width)
+            return qsizetype(-1);
+        QList<qreal> whole;
+        measure(size, true, whole);
+        std::vector<std::pair<qreal, qsizetype>> grow;
+        for (qsizetype i = 0; i < count; ++i)
+            if (whole[i] > out[i])
+                grow.push_back({whole[i] - out[i], i});
+        std::sort(grow.begin(), grow.end());
+        qsizetype wrapped = qsizetype(grow.size());
+        for (const auto &[extra, i] : grow) {
+            if (sum + extra > width)
+                break;
+            out[i] += extra;
+            sum += extra;
+            --wrapped;
+        }
+        return wrapped;
+    };
     for (;;) {
-        qreal sum = measure(points, false, needed);
-        if (sum <= width) {
-            QList<qreal> whole;
-            measure(points, true, whole);
-            std::vector<std::pair<qreal, qsizetype>> grow;
-            for (qsizetype i = 0; i < count; ++i)
-                if (whole[i] > needed[i])
-                    grow.push_back({whole[i] - needed[i], i});
-            std::sort(grow.begin(), grow.end());
-            for (const auto &[extra, i] : grow) {
-                if (sum + extra > width)
-                    break;
-                needed[i] += extra;
-                sum += extra;
+        qreal sum = 0;
+        const qsizetype wrapped = wrapping(points, needed, sum);
+        if (wrapped < 0 && points - 0.5 >= minPoints) {
+            points -= 0.5;
+            continue;
+        }
+        if (wrapped > 0) {
+            qsizetype fewest = wrapped;
+            for (qreal size = points - 0.5; size >= std::max(minPoints, points - 1); size -= 0.5) {
+                QList<qreal> smaller;
+                qreal smallerSum = 0;
+                if (const qsizetype w = wrapping(size, smaller, smallerSum); w >= 0 && w < fewest) {
+                    fewest = w;
+                    needed = smaller;
+                    sum = smallerSum;
+                    points = size;
+                }
             }
         }
-        if (sum <= width || points - 0.5 < minPoints)
-            return fractions(needed, sum);
-        points -= 0.5;
+        return fractions(needed, sum);
     }
 }
 
