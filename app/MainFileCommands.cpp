@@ -6,6 +6,7 @@
 #include "app/MainUnit.h"
 #include "datafile/DataFile.h"
 #include "widgets/ErrorReport.h"
+#include "widgets/RecentFiles.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -117,6 +118,8 @@ bool TMainForm::save_to(const QString &path)
     const holvane::DataFileResult saved = holvane::saveDataFile(path, values);
     if (!saved.ok())
         holvane::reportError(saved.error);
+    else
+        RecentFiles->add(path);
     return saved.ok();
 }
 
@@ -148,6 +151,7 @@ bool TMainForm::load_from(const QString &path)
                 box->setChecked(checked);
         }
     }
+    RecentFiles->add(path);
     return true;
 }
 

@@ -27,12 +27,13 @@ MainReport main_report(TMainForm &form, const ReportFields &fields)
 
 void TMainForm::MenuReportClick()
 {
-    holvane::run_report_command(*this, MyAppData, [this](const holvane::ReportFields &fields) {
-        auto report =
-            std::make_shared<const holvane::MainReport>(holvane::main_report(*this, fields));
-        return holvane::ReportJob{holvane::main_report_document(*report),
-                                  [report](holvane::ReportCanvas &canvas) {
-                                      holvane::draw_main_report(canvas, *report);
-                                  }};
-    });
+    holvane::run_report_command(
+        *this, MyAppData, m_reportFields, [this](const holvane::ReportFields &fields) {
+            auto report =
+                std::make_shared<const holvane::MainReport>(holvane::main_report(*this, fields));
+            return holvane::ReportJob{holvane::main_report_document(*report),
+                                      [report](holvane::ReportCanvas &canvas) {
+                                          holvane::draw_main_report(canvas, *report);
+                                      }};
+        });
 }

@@ -8,6 +8,7 @@
 #include "text/NumberFormat.h"
 #include "widgets/BoxTextValidator.h"
 #include "widgets/ErrorReport.h"
+#include "widgets/RecentFiles.h"
 #include "widgets/ScaledLayout.h"
 #include "widgets/Shapes.h"
 #include "widgets/StyleNames.h"
@@ -166,6 +167,17 @@ void TMainForm::build_menu()
         action->setShortcut(shortcut);
     };
     item(MenuOpen, "MenuOpen", tr("Open"), QKeySequence(Qt::CTRL | Qt::Key_O));
+    MenuRecent = MenuItem1->addMenu(tr("Open Recent"));
+    MenuRecent->setObjectName(QStringLiteral("MenuRecent"));
+    RecentFiles = new TRecentFiles(
+        MenuRecent, QStringLiteral("main/recentFiles"),
+        [this](const QString &path) {
+            holvane::runReported([this, path] {
+                if (!load_from(path))
+                    RecentFiles->remove(path);
+            });
+        },
+        this);
     item(MenuSave, "MenuSave", tr("Save"), QKeySequence(Qt::CTRL | Qt::Key_S));
     item(MenuReport, "MenuReport", tr("Report..."), QKeySequence(Qt::CTRL | Qt::Key_R));
     item(MenuPattern, "MenuPattern", tr("Pattern..."), QKeySequence(Qt::CTRL | Qt::Key_T));

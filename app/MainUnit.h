@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "traceability/ReportFields.h"
+
 #include <QList>
 #include <QMainWindow>
 #include <QString>
@@ -19,6 +21,7 @@ class QPrinter;
 class QPushButton;
 class QShowEvent;
 class QWidget;
+class TRecentFiles;
 class TScaledLayout;
 class TShape;
 
@@ -69,6 +72,9 @@ public:
 
     // ---- Report (app/MainReport.cpp over report/) ----
     void MenuReportClick();
+    // The window's own report fields: the last report's, offered by the next one (no other
+    // window's report changes them).
+    holvane::ReportFields &reportFields() { return m_reportFields; }
 
     // ---- Event handlers of the window ----
     void FormCreate();
@@ -136,6 +142,8 @@ public:
 
     QMenu *MenuItem1 = nullptr;
     QAction *MenuOpen = nullptr;
+    QMenu *MenuRecent = nullptr; // "Open Recent": the data files last opened or saved
+    TRecentFiles *RecentFiles = nullptr;
     QAction *MenuSave = nullptr;
     QAction *MenuReport = nullptr;
     QAction *MenuPattern = nullptr;
@@ -182,6 +190,7 @@ private:
     bool m_stayOnTop = false;
     quint64 m_calculateRuns = 0;
     std::function<bool()> m_closeQuery;
+    holvane::ReportFields m_reportFields;
 };
 
 // The main window, built first by main().

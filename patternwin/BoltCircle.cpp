@@ -106,19 +106,20 @@ TBoltCircleDialog::TBoltCircleDialog(QWidget *parent)
     SizeMax->setPlaceholderText(tr("e.g. 10+.02-.01"));
     Pattern->setPlaceholderText(tr("optional"));
 
+    // Each box has its Alt key, and Tab goes down the form as it is laid out.
     auto *form = new QFormLayout;
-    form->addRow(tr("Number of features:"), Count);
-    form->addRow(tr("Circle diameter:"), Diameter);
-    form->addRow(tr("Start angle (°, from +X):"), StartAngle);
-    form->addRow(tr("Centre X:"), CentreX);
-    form->addRow(tr("Centre Y:"), CentreY);
-    form->addRow(tr("Pattern:"), Pattern);
-    form->addRow(tr("Feature:"), Feature);
-    form->addRow(tr("Modifier:"), Modifier);
-    form->addRow(tr("Tolerance (Ø):"), Tolerance);
-    form->addRow(tr("Size max:"), SizeMax);
-    form->addRow(tr("Size min:"), SizeMin);
-    form->addRow(tr("Size:"), Size);
+    form->addRow(tr("&Number of features:"), Count);
+    form->addRow(tr("Circle &diameter:"), Diameter);
+    form->addRow(tr("Start &angle (°, from +X):"), StartAngle);
+    form->addRow(tr("Centre &X:"), CentreX);
+    form->addRow(tr("Centre &Y:"), CentreY);
+    form->addRow(tr("&Pattern:"), Pattern);
+    form->addRow(tr("&Feature:"), Feature);
+    form->addRow(tr("&Modifier:"), Modifier);
+    form->addRow(tr("&Tolerance (Ø):"), Tolerance);
+    form->addRow(tr("Si&ze max:"), SizeMax);
+    form->addRow(tr("Size m&in:"), SizeMin);
+    form->addRow(tr("&Size:"), Size);
 
     m_problem = new QLabel(this);
     m_problem->setObjectName(QStringLiteral("BoltProblem"));
@@ -128,6 +129,11 @@ TBoltCircleDialog::TBoltCircleDialog(QWidget *parent)
     m_buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     connect(m_buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(m_buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    const QList<QWidget *> order{Count,   Diameter, StartAngle, CentreX,   CentreY,
+                                 Pattern, Feature,  Modifier,   Tolerance, SizeMax,
+                                 SizeMin, Size,     m_buttons};
+    for (qsizetype i = 1; i < order.size(); ++i)
+        setTabOrder(order[i - 1], order[i]);
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(new QLabel(tr("Adds one row per feature, its basic X and Y on "

@@ -9,7 +9,10 @@
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMap>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -60,6 +63,51 @@ TImportDialog::TImportDialog(const QString &fileName, holvane::ImportTable table
     grid->setColumnStretch(1, 1);
     grid->setColumnStretch(3, 1);
 
+    // Columns the file lacks: one value for every row.
+    DefaultFeature = new QComboBox(this);
+    DefaultFeature->setObjectName(QStringLiteral("ImportDefaultFeature"));
+    DefaultFeature->addItems({QStringLiteral("hole"), QStringLiteral("pin")});
+    DefaultModifier = new QComboBox(this);
+    DefaultModifier->setObjectName(QStringLiteral("ImportDefaultModifier"));
+    DefaultModifier->addItems(
+        {QStringLiteral("RFS"), QStringLiteral("MMC"), QStringLiteral("LMC")});
+    DefaultTolerance = new QLineEdit(this);
+    DefaultTolerance->setObjectName(QStringLiteral("ImportDefaultTolerance"));
+    DefaultTolerance->setPlaceholderText(tr("empty"));
+    DefaultTolerance->setMaximumWidth(110);
+    connect(DefaultTolerance, &QLineEdit::textChanged, this, &TImportDialog::check);
+    auto *defaults = new QHBoxLayout;
+    defaults->addWidget(new QLabel(tr("Where no column is chosen, every row takes:"), this));
+    const auto addDefault = [this, defaults](Column column, QWidget *box) {
+        auto *label = new QLabel(m_titles.value(int(column)) + u':', this);
+        label->setBuddy(box);
+        defaults->addSpacing(8);
+        defaults->addWidget(label);
+        defaults->addWidget(box);
+    };
+    addDefault(Column::Feature, DefaultFeature);
+    addDefault(Column::Modifier, DefaultModifier);
+    addDefault(Column::Tolerance, DefaultTolerance);
+    defaults->addStretch(1);
+
+    Append = new QRadioButton(tr("&Append to the sheet's rows"), this);
+    Append->setObjectName(QStringLiteral("ImportAppend"));
+    Append->setChecked(true);
+    Replace = new QRadioButton(tr("&Replace the sheet's rows"), this);
+    Replace->setObjectName(QStringLiteral("ImportReplace"));
+    connect(Replace, &QRadioButton::toggled, this, &TImportDialog::check);
+    auto *where = new QHBoxLayout;
+    where->addWidget(Append);
+    where->addWidget(Replace);
+    where->addStretch(1);
+
+    m_duplicates = new QLabel(this);
+    m_duplicates->setObjectName(QStringLiteral("ImportDuplicates"));
+    m_duplicates->setWordWrap(true);
+    QPalette red = m_duplicates->palette();
+    red.setColor(QPalette::WindowText, QColor(0xc6, 0x28, 0x28));
+    m_duplicates->setPalette(red);
+
     auto *top = new QHBoxLayout;
     top->addWidget(new QLabel(tr("The column names are in row"), this));
     top->addWidget(HeaderRow);
@@ -82,7 +130,10 @@ TImportDialog::TImportDialog(const QString &fileName, holvane::ImportTable table
         new QLabel(tr("Take each column of the sheet from this column of the file:"), this);
     layout->addWidget(mapTitle);
     layout->addLayout(grid);
+    layout->addLayout(defaults);
+    layout->addLayout(where);
     layout->addWidget(m_problem);
+    layout->addWidget(m_duplicates);
     layout->addWidget(buttons);
 
     HeaderRow->setValue(holvane::guess_header_record(m_table.records) + 1);
@@ -163,6 +214,70 @@ void TImportDialog::check()
                     .arg(missing.join(QStringLiteral(", ")));
     m_problem->setText(text);
     m_ok->setEnabled(std::any_of(m.begin(), m.end(), [](int v) { return v >= 0; }));
+    DefaultFeature->setEnabled(m[std::size_t(Column::Feature)] < 0);
+    DefaultModifier->setEnabled(m[std::size_t(Column::Modifier)] < 0);
+    DefaultTolerance->setEnabled(m[std::size_t(Column::Tolerance)] < 0);
+    const QString duplicates = duplicateWarning();
+    m_duplicates->setText(duplicates);
+    m_duplicates->setVisible(!duplicates.isEmpty());
+}
+
+bool TImportDialog::replaces() const
+{
+    return Replace->isChecked();
+}
+
+void TImportDialog::setSheetIds(QList<std::pair<QString, QString>> ids)
+{
+    m_sheetIds = std::move(ids);
+    check();
+}
+
+QString TImportDialog::duplicateWarning() const
+{
+    // Within each pattern, the IDs given to more than one row (letter case and blanks around
+    // them not counting, as a reader would take them for the same feature).
+    const QList<holvane::SheetRow> imported = rows(ImportColumns);
+    QMap<QString, QMap<QString, int>> uses; // pattern -> ID -> rows
+    QMap<QString, QString> shownPattern, shownId;
+    const auto count = [&](const QString &pattern, const QString &id) {
+        const QString p = pattern.trimmed().toCaseFolded(), i = id.trimmed().toCaseFolded();
+        if (i.isEmpty())
+            return;
+        ++uses[p][i];
+        // Shown as first written.
+        if (!shownPattern.contains(p))
+            shownPattern.insert(p, pattern.trimmed());
+        if (!shownId.contains(p + u'\n' + i))
+            shownId.insert(p + u'\n' + i, id.trimmed());
+    };
+    if (!replaces())
+        for (const auto &[pattern, id] : m_sheetIds)
+            count(pattern, id);
+    for (const holvane::SheetRow &row : imported)
+        count(row.cells.value(int(Column::Pattern)), row.cells.value(int(Column::Id)));
+    QStringList found;
+    int total = 0;
+    for (auto p = uses.cbegin(); p != uses.cend(); ++p)
+        for (auto i = p.value().cbegin(); i != p.value().cend(); ++i) {
+            if (i.value() < 2)
+                continue;
+            ++total;
+            if (found.size() < 6) {
+                const QString id = shownId.value(p.key() + u'\n' + i.key());
+                found << (p.key().isEmpty() ? tr("%1 (%2 rows)").arg(id).arg(i.value())
+                                            : tr("%1 in pattern %2 (%3 rows)")
+                                                  .arg(id, shownPattern.value(p.key()))
+                                                  .arg(i.value()));
+            }
+        }
+    if (total == 0)
+        return {};
+    if (total > found.size())
+        found << tr("and %1 more").arg(total - found.size());
+    return tr("Warning: IDs used more than once within a pattern: %1. The features are told "
+              "apart by their IDs in the moves, the plot and the report: give each its own.")
+        .arg(found.join(QStringLiteral(", ")));
 }
 
 QList<holvane::SheetRow> TImportDialog::rows(int columns) const
@@ -181,8 +296,16 @@ QList<holvane::SheetRow> TImportDialog::rows(int columns) const
                 any = any || !row.cells[c].isEmpty();
             }
         }
-        if (any)
-            out.append(std::move(row));
+        if (!any)
+            continue;
+        // The columns the file gives none for: the values chosen for every row.
+        if (m[std::size_t(Column::Feature)] < 0)
+            row.cells[int(Column::Feature)] = DefaultFeature->currentText();
+        if (m[std::size_t(Column::Modifier)] < 0)
+            row.cells[int(Column::Modifier)] = DefaultModifier->currentText();
+        if (m[std::size_t(Column::Tolerance)] < 0)
+            row.cells[int(Column::Tolerance)] = DefaultTolerance->text().trimmed();
+        out.append(std::move(row));
     }
     return out;
 }

@@ -10,11 +10,16 @@
 
 class QComboBox;
 class QLabel;
+class QLineEdit;
+class QRadioButton;
 class QSpinBox;
 class QTableWidget;
 
 // Import of a file whose columns are named otherwise: shows the first rows and lets the user
 // give each of the sheet's input columns one of the file's columns, guessed from the names.
+// Feature, modifier and tolerance the file has no column for take a value given here for every
+// row; the rows replace the sheet's or go after them; IDs that come twice within a pattern are
+// pointed out before the import.
 class TImportDialog : public QDialog
 {
     Q_OBJECT
@@ -30,12 +35,26 @@ public:
     // For each input column, the file's column it takes, or -1.
     std::array<int, holvane::ImportColumns> mapping() const;
     void setMapping(int inputColumn, int fileColumn);
-    // The data records as sheet rows (records with no mapped value skipped).
+    // The data records as sheet rows (records with no mapped value skipped), with the values
+    // for the columns left without a file column.
     QList<holvane::SheetRow> rows(int columns) const;
+    // The rows are to replace the sheet's (else they go after them).
+    bool replaces() const;
+    // The (pattern, ID) of the sheet's rows that the imported rows would join when appended,
+    // so that an ID used there too is pointed out.
+    void setSheetIds(QList<std::pair<QString, QString>> ids);
+    // The warning about IDs used more than once within a pattern, or empty.
+    QString duplicateWarning() const;
 
     QSpinBox *HeaderRow = nullptr;
     QTableWidget *Preview = nullptr;
     std::array<QComboBox *, holvane::ImportColumns> Map{};
+    QRadioButton *Append = nullptr;  // "ImportAppend"
+    QRadioButton *Replace = nullptr; // "ImportReplace"
+    // The values for every row when no file column is chosen.
+    QComboBox *DefaultFeature = nullptr;   // "ImportDefaultFeature": hole or pin
+    QComboBox *DefaultModifier = nullptr;  // "ImportDefaultModifier": RFS, MMC or LMC
+    QLineEdit *DefaultTolerance = nullptr; // "ImportDefaultTolerance"
 
 private:
     void rebuild();
@@ -44,5 +63,7 @@ private:
     holvane::ImportTable m_table;
     QStringList m_titles;
     QLabel *m_problem = nullptr;
+    QLabel *m_duplicates = nullptr;
+    QList<std::pair<QString, QString>> m_sheetIds;
     QPushButton *m_ok = nullptr;
 };

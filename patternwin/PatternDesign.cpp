@@ -7,6 +7,7 @@
 #include "patternwin/PatternTexts.h"
 #include "patternwin/SheetView.h"
 #include "widgets/ErrorReport.h"
+#include "widgets/RecentFiles.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -40,9 +41,9 @@ void TPatternForm::buildControls()
     setCentralWidget(central);
 
     // The helpers and the fit settings.
-    BoltCircleButton = new QPushButton(tr("Bolt Circle..."), central);
+    BoltCircleButton = new QPushButton(tr("&Bolt Circle..."), central);
     BoltCircleButton->setObjectName(QStringLiteral("BoltCircleButton"));
-    FromMainButton = new QPushButton(tr("From Main Window"), central);
+    FromMainButton = new QPushButton(tr("From &Main Window"), central);
     FromMainButton->setObjectName(QStringLiteral("FromMainButton"));
     FromMainButton->setEnabled(false);
     FromMainButton->setToolTip(tr("Adds a row with the main window's hole as it is typed there"));
@@ -58,7 +59,7 @@ void TPatternForm::buildControls()
     MaxShift->setPlaceholderText(tr("no limit"));
     MaxShift->setMaximumWidth(110);
     MaxShift->setToolTip(tr("The most the fit may move the pattern (empty: no limit)"));
-    DatumShiftButton = new QPushButton(tr("Datum at MMB..."), central);
+    DatumShiftButton = new QPushButton(tr("&Datum at MMB..."), central);
     DatumShiftButton->setObjectName(QStringLiteral("DatumShiftButton"));
     DatumShiftButton->setToolTip(
         tr("Works the maximum shift out from a datum feature referenced at MMB"));
@@ -87,7 +88,8 @@ void TPatternForm::buildControls()
     bar->addWidget(BoltCircleButton);
     bar->addWidget(FromMainButton);
     bar->addSpacing(16);
-    auto *fitLabel = new QLabel(tr("&Fit:"), central);
+    // Alt+F is the File menu's: the fit is Alt+I.
+    auto *fitLabel = new QLabel(tr("F&it:"), central);
     fitLabel->setBuddy(FitMode);
     bar->addWidget(fitLabel);
     bar->addWidget(FitMode);
@@ -143,6 +145,9 @@ void TPatternForm::buildControls()
     Moves->setReadOnly(true);
     Moves->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     Moves->setMinimumWidth(220);
+    // The panes are read by keyboard too: Tab reaches them and leaves them again.
+    Moves->setFocusPolicy(Qt::StrongFocus);
+    Moves->setTabChangesFocus(true);
     // The working of the current row, step by step.
     RowWorking = new QPlainTextEdit(central);
     RowWorking->setObjectName(QStringLiteral("PatternRowWorking"));
@@ -150,6 +155,8 @@ void TPatternForm::buildControls()
     RowWorking->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     RowWorking->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     RowWorking->setPlaceholderText(tr("The working of the current row"));
+    RowWorking->setFocusPolicy(Qt::StrongFocus);
+    RowWorking->setTabChangesFocus(true);
     auto *side = new QSplitter(Qt::Vertical, central);
     side->addWidget(Moves);
     side->addWidget(RowWorking);
@@ -196,12 +203,8 @@ void TPatternForm::buildControls()
     connect(MaxShift, &QLineEdit::textChanged, this, &TPatternForm::applyFitSettings);
     connect(DecisionRule, &QComboBox::currentIndexChanged, this, &TPatternForm::applyFitSettings);
     connect(Uncertainty, &QLineEdit::textChanged, this, &TPatternForm::applyFitSettings);
-    connect(DatumShiftButton, &QPushButton::clicked, this, [this] {
-        TDatumShiftDialog dialog(this);
-        // Rounded to 1e-10, so that 12.01 - 11.99 reads 0.01.
-        if (dialog.exec() == QDialog::Accepted && dialog.shift())
-            MaxShift->setText(numberText(std::round(*dialog.shift() * 1e10) / 1e10));
-    });
+    connect(DatumShiftButton, &QPushButton::clicked, this,
+            [this] { holvane::runReported([this] { datumShift(); }); });
     connect(BoltCircleButton, &QPushButton::clicked, this,
             [this] { holvane::runReported([this] { boltCircle(); }); });
     connect(FromMainButton, &QPushButton::clicked, this,
@@ -209,19 +212,27 @@ void TPatternForm::buildControls()
 
     sizeColumns();
     Sheet->setCurrentIndex(Model->index(0, 0));
+    // The window opens ready for typing into the sheet.
+    Sheet->setFocus();
 }
 
 void TPatternForm::sizeColumns()
 {
-    // As narrow as a title or a typical number allows, so that the verdicts fit beside the
-    // inputs on a common screen.
+    // Each column as wide as its title and its widest cell (IDs, a size in plus/minus notation,
+    // a long message), but no narrower than a typical value, so that a column does not jump as
+    // its first values are typed, and no wider than MaxCellChars characters: a longer cell shows
+    // its start. A long sheet is measured on its first and last rows.
+    constexpr int MaxCellChars = 28;
+    constexpr int HeadRows = 300, TailRows = 100;
     const QFontMetrics cells = Sheet->fontMetrics();
     const QFontMetrics titles = Sheet->horizontalHeader()->fontMetrics();
     const int padding = cells.averageCharWidth() * 2;
+    const int widest = cells.averageCharWidth() * MaxCellChars;
+    const int rows = Model->rowCount();
     for (int c = 0; c < Model->columnCount(); ++c) {
         QString sample = QStringLiteral("-000.0000");
         if (c == int(Column::Pattern) || c == int(Column::Id))
-            sample = QStringLiteral("W0000");
+            sample = QStringLiteral("W000");
         else if (c == int(Column::Feature) || c == int(Column::Modifier))
             sample = QStringLiteral("hole");
         else if (const auto field = Model->resultField(c))
@@ -232,9 +243,16 @@ void TPatternForm::sizeColumns()
                              *field == holvane::ResultField::Final
                          ? QStringLiteral("ERROR")
                          : QStringLiteral("-0.0000");
-        Sheet->setColumnWidth(c, std::max(cells.horizontalAdvance(sample),
-                                          titles.horizontalAdvance(Model->columnTitle(c))) +
-                                     padding);
+        int width = std::max(cells.horizontalAdvance(sample),
+                             titles.horizontalAdvance(Model->columnTitle(c)));
+        for (int r = 0; r < rows; ++r) {
+            if (r == HeadRows && rows - TailRows > r)
+                r = rows - TailRows;
+            const QString text = Model->data(Model->index(r, c), Qt::DisplayRole).toString();
+            if (!text.isEmpty())
+                width = std::max(width, std::min(widest, cells.horizontalAdvance(text)));
+        }
+        Sheet->setColumnWidth(c, width + padding);
     }
 }
 
@@ -307,6 +325,14 @@ void TPatternForm::applyHiddenColumns()
     updateTitle();
 }
 
+void TPatternForm::datumShift()
+{
+    TDatumShiftDialog dialog(this);
+    // Rounded to 1e-10, so that 12.01 - 11.99 reads 0.01.
+    if (dialog.exec() == QDialog::Accepted && dialog.shift())
+        MaxShift->setText(numberText(std::round(*dialog.shift() * 1e10) / 1e10));
+}
+
 void TPatternForm::buildMenus()
 {
     const auto action = [this](QAction *&out, const char *name, const QString &text,
@@ -317,6 +343,7 @@ void TPatternForm::buildMenus()
         connect(out, &QAction::triggered, this,
                 [this, slot] { holvane::runReported([this, slot] { (this->*slot)(); }); });
     };
+    action(ActionNew, "ActionNew", tr("&New"), {QKeySequence::New}, &TPatternForm::newFile);
     action(ActionOpen, "ActionOpen", tr("&Open..."), {QKeySequence::Open}, &TPatternForm::open);
     action(ActionSave, "ActionSave", tr("&Save"), {QKeySequence::Save}, &TPatternForm::save);
     action(ActionSaveAs, "ActionSaveAs", tr("Save &As..."),
@@ -347,7 +374,7 @@ void TPatternForm::buildMenus()
            &TPatternForm::insertRows);
     action(ActionDeleteRows, "ActionDeleteRows", tr("&Delete Rows"),
            {QKeySequence(Qt::CTRL | Qt::Key_Minus)}, &TPatternForm::deleteRows);
-    action(ActionDuplicateRows, "ActionDuplicateRows", tr("D&uplicate Rows"),
+    action(ActionDuplicateRows, "ActionDuplicateRows", tr("Duplica&te Rows"),
            {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_D)}, &TPatternForm::duplicateRows);
     action(ActionFillDown, "ActionFillDown", tr("&Fill Down"), {QKeySequence(Qt::CTRL | Qt::Key_D)},
            &TPatternForm::fillDown);
@@ -356,7 +383,10 @@ void TPatternForm::buildMenus()
     action(ActionFromMain, "ActionFromMain", tr("From &Main Window"), {},
            &TPatternForm::fromMainWindow);
     ActionFromMain->setEnabled(false);
-    ActionCopyMoves = new QAction(tr("Copy &Moves"), this);
+    action(ActionDatumShift, "ActionDatumShift", tr("&Datum at MMB..."), {},
+           &TPatternForm::datumShift);
+    ActionDatumShift->setToolTip(DatumShiftButton->toolTip());
+    ActionCopyMoves = new QAction(tr("&Copy Moves"), this);
     ActionCopyMoves->setObjectName(QStringLiteral("ActionCopyMoves"));
     connect(ActionCopyMoves, &QAction::triggered, this,
             [this] { QGuiApplication::clipboard()->setText(Moves->toPlainText()); });
@@ -371,7 +401,19 @@ void TPatternForm::buildMenus()
 
     QMenu *file = menuBar()->addMenu(tr("&File"));
     file->setObjectName(QStringLiteral("PatternFileMenu"));
-    file->addActions({ActionOpen, ActionSave, ActionSaveAs});
+    file->addActions({ActionNew, ActionOpen});
+    RecentMenu = file->addMenu(tr("Open R&ecent"));
+    RecentMenu->setObjectName(QStringLiteral("PatternRecentMenu"));
+    RecentFiles = new TRecentFiles(
+        RecentMenu, QStringLiteral("pattern/recentFiles"),
+        [this](const QString &path) {
+            holvane::runReported([this, path] {
+                if (maySaveOrDiscard() && !openFile(path))
+                    RecentFiles->remove(path);
+            });
+        },
+        this);
+    file->addActions({ActionSave, ActionSaveAs});
     file->addSeparator();
     file->addAction(ActionImport);
     file->addAction(ActionReport);
@@ -386,7 +428,7 @@ void TPatternForm::buildMenus()
     edit->addActions({ActionInsertRows, ActionDeleteRows, ActionDuplicateRows, ActionFillDown});
     QMenu *pattern = menuBar()->addMenu(tr("&Pattern"));
     pattern->setObjectName(QStringLiteral("PatternPatternMenu"));
-    pattern->addActions({ActionBoltCircle, ActionFromMain});
+    pattern->addActions({ActionBoltCircle, ActionFromMain, ActionDatumShift});
     pattern->addSeparator();
     pattern->addAction(ActionCopyMoves);
 }

@@ -76,6 +76,7 @@ void TPatternForm::pasteText(const QString &text)
     const QList<CellEdit> edits = holvane::paste_edits(text, target, &header);
     const int before = Model->undoStack()->index();
     Model->editCells(edits, tr("Paste"));
+    sizeColumns(); // the pasted cells may be wider than the ones before
     m_pasted = {};
     if (header.used) {
         m_pasted.text = text;

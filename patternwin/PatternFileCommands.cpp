@@ -4,11 +4,13 @@
 #include "patternwin/PatternUnit.h"
 
 #include "datafile/SafeFile.h"
+#include "pattern/Columns.h"
 #include "patternwin/ImportDialog.h"
 #include "patternwin/SheetFile.h"
 #include "patternwin/SheetView.h"
 #include "sheet/ImportGuess.h"
 #include "widgets/ErrorReport.h"
+#include "widgets/RecentFiles.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -79,12 +81,47 @@ bool TPatternForm::maySaveOrDiscard()
     }
 }
 
+namespace {
+
+const QString LastFolderKey = QStringLiteral("pattern/lastFolder");
+
+} // namespace
+
 QString TPatternForm::dialogFolder() const
 {
     if (!m_doc.path.isEmpty())
         return QFileInfo(m_doc.path).absolutePath();
+    if (const QString last = remembered_folder(LastFolderKey); !last.isEmpty())
+        return last;
     const QString home = QDir::homePath();
     return QFileInfo(home).isDir() ? home : QDir::currentPath();
+}
+
+void TPatternForm::rememberFolder(const QString &chosenFile)
+{
+    remember_folder(LastFolderKey, chosenFile);
+}
+
+void TPatternForm::newFile()
+{
+    if (!maySaveOrDiscard())
+        return;
+    m_doc = Document{};
+    m_fileNote.clear();
+    Model->setSheet({}, {});
+    {
+        const QSignalBlocker quietFit(FitMode);
+        const QSignalBlocker quietShift(MaxShift);
+        setFitMode(Fit::None);
+        MaxShift->clear();
+    }
+    m_doc.savedFit = fitMode();
+    m_doc.savedMaxShift = MaxShift->text();
+    applyFitSettings();
+    sizeColumns();
+    Sheet->setCurrentIndex(Model->index(0, 0));
+    updateViews();
+    Sheet->setFocus();
 }
 
 bool TPatternForm::openFile(const QString &path)
@@ -100,9 +137,10 @@ bool TPatternForm::openFile(const QString &path)
     m_fileNote = content.qifNote;
     m_doc.comments = content.comments;
     m_doc.savedComments = m_doc.comments;
-    // Report fields the file keeps are offered by the next report.
-    if (fileHasReportFields())
-        holvane::remembered_report_fields() = holvane::from_comment_lines(m_doc.comments);
+    // The report fields are the file's own: those its "#" lines keep (a QIF file's units among
+    // them), else none; never what another file or window had.
+    m_doc.reportFields = fileHasReportFields() ? holvane::from_comment_lines(m_doc.comments)
+                                               : holvane::ReportFields{};
     m_doc.delimiter = content.delimiter;
     Model->setSheet(content.extraNames, std::move(content.rows));
     {
@@ -129,6 +167,7 @@ bool TPatternForm::openFile(const QString &path)
     sizeColumns();
     Sheet->setCurrentIndex(Model->index(0, 0));
     updateViews();
+    RecentFiles->add(path);
     if (content.cellsCleaned > 0)
         holvane::reportError(tr("File %1 held control characters in %2 cells. A cell keeps what "
                                 "an input box keeps: the text before a line break or tab, "
@@ -164,6 +203,7 @@ bool TPatternForm::saveTo(const QString &path)
     m_doc.savedComments = m_doc.comments;
     Model->undoStack()->setClean();
     updateTitle();
+    RecentFiles->add(path);
     return true;
 }
 
@@ -179,6 +219,7 @@ void TPatternForm::open()
         {tr("CSV files (*.csv)"), tr("QIF results files (*.qif *.QIF)"), tr("All files (*)")});
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
+    rememberFolder(dialog.selectedFiles().constFirst());
     openFile(dialog.selectedFiles().constFirst());
 }
 
@@ -199,6 +240,7 @@ bool TPatternForm::saveAs()
         dialog.selectFile(QFileInfo(m_doc.path).fileName());
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return false;
+    rememberFolder(dialog.selectedFiles().constFirst());
     return saveTo(dialog.selectedFiles().constFirst());
 }
 
@@ -212,6 +254,7 @@ void TPatternForm::importRows()
                            tr("QIF results files (*.qif *.QIF)"), tr("All files (*)")});
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
+    rememberFolder(dialog.selectedFiles().constFirst());
     importFile(dialog.selectedFiles().constFirst());
 }
 
@@ -239,11 +282,37 @@ bool TPatternForm::importFile(const QString &path)
     for (int c = 0; c < TPatternModel::FixedInputColumns; ++c)
         titles << Model->columnTitle(c);
     TImportDialog dialog(path, std::move(table), titles, this);
+    // The IDs of the sheet's patterns the rows would join (those of parts without a serial:
+    // imported rows have none).
+    const int serialColumn = Model->inputColumnNamed(
+        QString::fromLatin1(holvane::pattern::SerialColumnName.data(),
+                            qsizetype(holvane::pattern::SerialColumnName.size())));
+    QList<std::pair<QString, QString>> ids;
+    for (int r = 0; r < Model->sheetRowCount(); ++r)
+        if (serialColumn < 0 || Model->cellText(r, serialColumn).trimmed().isEmpty())
+            ids.append(
+                {Model->cellText(r, int(Column::Pattern)), Model->cellText(r, int(Column::Id))});
+    dialog.setSheetIds(std::move(ids));
     if (dialog.exec() != QDialog::Accepted)
         return false;
     const QList<SheetRow> rows = dialog.rows(Model->inputColumnCount());
     if (rows.isEmpty())
         return false;
-    addRows(rows, tr("Import"));
+    if (dialog.replaces()) {
+        // One step of the history: the new rows in, the old ones out.
+        QList<int> old;
+        for (int r = 0; r < Model->sheetRowCount(); ++r)
+            old << r;
+        QUndoStack *undo = Model->undoStack();
+        undo->beginMacro(tr("Import"));
+        Model->insertSheetRows(Model->sheetRowCount(), rows, tr("Import"));
+        Model->removeSheetRows(old, tr("Import"));
+        undo->endMacro();
+        Sheet->setCurrentIndex(Model->index(0, 0));
+        Sheet->scrollTo(Model->index(0, 0));
+    } else {
+        addRows(rows, tr("Import"));
+    }
+    sizeColumns();
     return true;
 }

@@ -1060,8 +1060,8 @@ QVariant TPatternModel::headerData(int section, Qt::Orientation orientation, int
             cellText(section, int(Column::Id)).left(64).simplified(); // a long ID: its start
         if (id.isEmpty())
             return QString::number(section + 1);
-        if (id.size() > 10)
-            id = id.left(9) + u'\u2026';
+        if (id.size() > 16) // a CMM's feature names whole ("FLANGE-HOLE-01"), within reason
+            id = id.left(15) + u'\u2026';
         return QStringLiteral("%1  %2").arg(section + 1).arg(id);
     }
     switch (role) {

@@ -2,9 +2,13 @@
 #include "patternwin/PatternPlot.h"
 
 #include <QFontMetricsF>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStyleOptionFocusRect>
 #include <QToolTip>
+
+#include <algorithm>
 
 using holvane::PlotFeature;
 
@@ -12,6 +16,8 @@ TPatternPlot::TPatternPlot(QWidget *parent)
     : QWidget(parent)
 {
     setMouseTracking(true);
+    // Reached by Tab and by a click; the arrow keys then step from feature to feature.
+    setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_OpaquePaintEvent); // the routine paints every pixel
     setMinimumSize(minimumSizeHint());
 }
@@ -71,6 +77,41 @@ void TPatternPlot::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setFont(font());
     holvane::paint_pattern_plot(painter, QRectF(rect()), m_content, m_marks);
+    if (hasFocus()) {
+        QStyleOptionFocusRect option;
+        option.initFrom(this);
+        option.rect = rect().adjusted(1, 1, -1, -1);
+        style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, this);
+    }
+}
+
+void TPatternPlot::keyPressEvent(QKeyEvent *event)
+{
+    // Left/Up: the feature before the selected one, Right/Down: the one after (in sheet order);
+    // Home and End: the first and last.
+    std::vector<int> rows;
+    for (const PlotFeature &f : m_content.features)
+        rows.push_back(f.row);
+    std::sort(rows.begin(), rows.end());
+    const int key = event->key();
+    if (rows.empty() || (event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier ||
+        !(key == Qt::Key_Left || key == Qt::Key_Up || key == Qt::Key_Right || key == Qt::Key_Down ||
+          key == Qt::Key_Home || key == Qt::Key_End)) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    const auto at = std::find(rows.begin(), rows.end(), m_marks.selectedRow);
+    int row = rows.front();
+    if (key == Qt::Key_End)
+        row = rows.back();
+    else if (key == Qt::Key_Home || at == rows.end())
+        row = rows.front();
+    else if (key == Qt::Key_Left || key == Qt::Key_Up)
+        row = at == rows.begin() ? *at : *(at - 1);
+    else
+        row = at + 1 == rows.end() ? *at : *(at + 1);
+    emit rowClicked(row);
+    event->accept();
 }
 
 void TPatternPlot::setHovered(int row)

@@ -8,8 +8,9 @@
 #include <functional>
 
 // The Pattern window's plot: paint_pattern_plot() on a widget. The pointer resting on a
-// feature shows its row's values; a click selects its row (rowClicked); the selected row's
-// feature is highlighted.
+// feature shows its row's values; a click selects its row (rowClicked), and so do the arrow
+// keys while the plot has the focus (the previous or next feature); the selected row's feature
+// is highlighted.
 class TPatternPlot : public QWidget
 {
     Q_OBJECT
@@ -40,6 +41,7 @@ protected:
     void paintEvent(QPaintEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
     void leaveEvent(QEvent *event) override;
 
 private:

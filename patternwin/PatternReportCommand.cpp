@@ -12,7 +12,7 @@
 void TPatternForm::report()
 {
     holvane::run_report_command(
-        *this, dialogFolder(),
+        *this, dialogFolder(), m_doc.reportFields,
         [this](const holvane::ReportFields &fields) {
             auto report = std::make_shared<const holvane::PatternReport>(
                 holvane::pattern_report(*Model, fields, m_doc.path));
@@ -36,6 +36,8 @@ bool TPatternForm::fileHasReportFields() const
 
 void TPatternForm::setFileReportFields(const holvane::ReportFields *fields)
 {
+    if (fields)
+        m_doc.reportFields = *fields;
     QStringList comments = fields ? holvane::to_comment_lines(*fields) : QStringList();
     for (const QString &line : std::as_const(m_doc.comments))
         if (!holvane::is_field_comment_line(line))

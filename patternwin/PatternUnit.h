@@ -15,10 +15,12 @@ class QAction;
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QMenu;
 class QPlainTextEdit;
 class QPushButton;
 class TPatternPlot;
 class TPatternSheetView;
+class TRecentFiles;
 
 namespace holvane {
 struct BoltCircle;
@@ -52,7 +54,9 @@ public:
     // Without dialogs: report what fails through holvane::reportError, return success.
     bool openFile(const QString &path);
     bool saveTo(const QString &path);
-    // The commands of the menu, with their dialogs.
+    // The commands of the menu, with their dialogs. New asks about unsaved changes first, then
+    // leaves an empty sheet without a file, fit or report fields.
+    void newFile();
     void open();
     bool save();
     bool saveAs();
@@ -77,12 +81,18 @@ public:
     void fromMainWindow();
 
     // ---- The report ----
-    // The Report command (Ctrl+R): the report dialog with the program's remembered fields, then
-    // a PDF file or a printer.
+    // The Report command (Ctrl+R): the report dialog with the sheet's own fields, then a PDF
+    // file or a printer.
     void report();
+    // The report fields of the sheet's document: the ones its file's "#" lines hold when it was
+    // opened (else empty: units unstated), then what the last report was given. Another
+    // window's report never changes them.
+    const holvane::ReportFields &reportFields() const { return m_doc.reportFields; }
+    void setReportFields(const holvane::ReportFields &fields) { m_doc.reportFields = fields; }
     // Whether the file keeps report fields as comment lines before its header.
     bool fileHasReportFields() const;
-    // Keeps the fields as the file's comment lines, or none (nullptr), from the next save on.
+    // Keeps the fields as the file's comment lines, or none (nullptr), from the next save on;
+    // given fields become the sheet's report fields too.
     void setFileReportFields(const holvane::ReportFields *fields);
 
     // The fit settings (the controls' values).
@@ -129,7 +139,10 @@ public:
     QPlainTextEdit *Moves = nullptr;      // "PatternMoves"
     QPlainTextEdit *RowWorking = nullptr; // "PatternRowWorking": the current row's working
 
+    QAction *ActionNew = nullptr;
     QAction *ActionOpen = nullptr;
+    QMenu *RecentMenu = nullptr; // "PatternRecentMenu": File > Open Recent
+    TRecentFiles *RecentFiles = nullptr;
     QAction *ActionSave = nullptr;
     QAction *ActionSaveAs = nullptr;
     QAction *ActionImport = nullptr;
@@ -145,6 +158,7 @@ public:
     QAction *ActionDuplicateRows = nullptr;
     QAction *ActionFillDown = nullptr;
     QAction *ActionBoltCircle = nullptr;
+    QAction *ActionDatumShift = nullptr;
     QAction *ActionFromMain = nullptr;
     QAction *ActionCopyMoves = nullptr;
 
@@ -158,7 +172,12 @@ private:
     void updateRowWorking();
     void addRows(const QList<holvane::SheetRow> &rows, const QString &what);
     QList<int> selectedRows() const;
+    // Where the file dialogs start: the sheet's file's folder, else the folder the dialogs last
+    // used (in this run or an earlier one), else the home folder. A file chosen in one of them
+    // is remembered by rememberFolder.
     QString dialogFolder() const;
+    static void rememberFolder(const QString &chosenFile);
+    void datumShift();
     void sizeColumns();
     // Hides the columns named in m_hidden that are empty, shows the others; a column that a
     // paste or an undo fills is shown again and no longer kept hidden.
@@ -181,6 +200,7 @@ private:
         int savedRule = 0;
         QString savedUncertainty;
         QStringList savedHidden;
+        holvane::ReportFields reportFields; // the document's, for its next report
     };
     Document m_doc;
     // The last paste with a line of names, while it is the last change.

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "patternwin/SheetView.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -18,6 +19,36 @@ TPatternSheetView::TPatternSheetView(QWidget *parent)
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 8);
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     horizontalHeader()->setHighlightSections(true);
+
+    // Tab moves between cells, so Ctrl+Tab leaves the sheet. As shortcuts they come before the
+    // cell editor's own keys (the delegate would take Ctrl+Tab for "edit the next cell").
+    const auto leaving = [this](const char *name, bool forward, QList<QKeySequence> keys) {
+        auto *action = new QAction(this);
+        action->setObjectName(QLatin1StringView(name));
+        action->setShortcuts(keys);
+        action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        connect(action, &QAction::triggered, this, [this, forward] { leave(forward); });
+        addAction(action);
+    };
+    leaving("SheetLeaveForward", true, {QKeySequence(Qt::CTRL | Qt::Key_Tab)});
+    leaving("SheetLeaveBackward", false,
+            {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab),
+             QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab)});
+}
+
+void TPatternSheetView::leave(bool forward)
+{
+    QWidget *w = this;
+    for (;;) {
+        w = forward ? w->nextInFocusChain() : w->previousInFocusChain();
+        if (w == this)
+            return; // nothing else takes the focus
+        if (!isAncestorOf(w) && w->window() == window() && (w->focusPolicy() & Qt::TabFocus) &&
+            w->isVisible() && w->isEnabled() && !w->focusProxy())
+            break;
+    }
+    // An open editor commits its text as it loses the focus.
+    w->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
 }
 
 void TPatternSheetView::moveDown()

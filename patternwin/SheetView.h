@@ -6,7 +6,8 @@
 #include <QTableView>
 
 // The sheet's table view, edited as a spreadsheet: Enter moves down (committing an edit first),
-// Tab right, Delete clears the selected cells, typing starts an edit.
+// Tab right, Delete clears the selected cells, typing starts an edit. Ctrl+Tab and
+// Ctrl+Shift+Tab leave the sheet for the next or previous control (an edit is committed).
 class TPatternSheetView : public QTableView
 {
     Q_OBJECT
@@ -16,6 +17,9 @@ public:
 
     // The current cell moves one row down; below the last row a row is asked for first.
     void moveDown();
+    // The focus goes to the next (or previous) control of the window that takes Tab, outside
+    // the sheet.
+    void leave(bool forward);
 
 signals:
     // Delete was pressed outside an edit.

@@ -63,19 +63,19 @@ private:
     int m_pages = 0;
 };
 
-void run(QWidget &parent, const QString &folder, const ReportMaker &make,
+void run(QWidget &parent, const QString &folder, ReportFields &kept, const ReportMaker &make,
          const std::function<void(TReportDialog &)> &prepare,
          const std::function<void(const TReportDialog &)> &accepted)
 {
     TReportDialog dialog(&parent);
-    ReportFields fields = remembered_report_fields();
+    ReportFields fields = kept;
     fields.dateTime = current_date_time_text();
     dialog.setFields(fields);
     if (prepare)
         prepare(dialog);
     if (dialog.exec() != QDialog::Accepted)
         return;
-    remembered_report_fields() = dialog.fields();
+    kept = dialog.fields();
     if (accepted)
         accepted(dialog);
     ReportJob job = make(dialog.fields());
@@ -119,12 +119,13 @@ void set_report_progress_delay(int milliseconds)
     progressDelay = milliseconds;
 }
 
-void run_report_command(QWidget &parent, const QString &folder, const ReportMaker &make,
+void run_report_command(QWidget &parent, const QString &folder, ReportFields &fields,
+                        const ReportMaker &make,
                         const std::function<void(TReportDialog &)> &prepare,
                         const std::function<void(const TReportDialog &)> &accepted)
 {
     try {
-        run(parent, folder, make, prepare, accepted);
+        run(parent, folder, fields, make, prepare, accepted);
     } catch (const std::exception &e) {
         reportError(tr("The report failed: %1").arg(QString::fromLocal8Bit(e.what())));
     } catch (...) {

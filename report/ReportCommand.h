@@ -11,7 +11,7 @@
 class QWidget;
 class TReportDialog;
 
-// A window's Report command, the same in every window: the dialog with the remembered fields
+// A window's Report command, the same in every window: the dialog with the window's own fields
 // (and the date and time of now), then a PDF file through a save dialog or a printer through
 // the print dialog (the printer chosen stays selected for the window's next report). Whatever
 // fails is reported (holvane::reportError); nothing escapes.
@@ -25,12 +25,15 @@ struct ReportJob
 };
 using ReportMaker = std::function<ReportJob(const ReportFields &fields)>;
 
-// Runs the command from parent, with the save dialog in folder. prepare, when given, sets up
+// Runs the command from parent, with the save dialog in folder. fields are the report fields of
+// the window's document: the dialog offers them, and its answers are kept there for the next
+// report (a window never sees another's fields). prepare, when given, sets up
 // the dialog further before it is shown; accepted, when given, is told the dialog's answers
 // before the report is made.
 // A report that takes longer than a moment shows a progress dialog (objectName
 // "ReportProgress") whose Cancel stops it: nothing is written or printed, and no error is shown.
-void run_report_command(QWidget &parent, const QString &folder, const ReportMaker &make,
+void run_report_command(QWidget &parent, const QString &folder, ReportFields &fields,
+                        const ReportMaker &make,
                         const std::function<void(TReportDialog &)> &prepare = {},
                         const std::function<void(const TReportDialog &)> &accepted = {});
 

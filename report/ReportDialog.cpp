@@ -41,6 +41,7 @@ TReportDialog::TReportDialog(QWidget *parent)
                                                  "\u24c2 A B C"));
     m_units = new QComboBox(this);
     m_units->setObjectName(u"Units"_s);
+    m_units->addItem(QString(), static_cast<int>(Units::Unstated));
     m_units->addItem(tr("in"), static_cast<int>(Units::Inch));
     m_units->addItem(tr("mm"), static_cast<int>(Units::Millimetre));
     m_serial = line(this, u"Serial"_s);

@@ -13,6 +13,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -398,21 +399,26 @@ QList<qreal> fit_table_columns(QPainter &painter, qreal width, const QList<qreal
     qreal totalWeight = 0;
     for (const qreal w : weights)
         totalWeight += w;
-    QList<qreal> needed(count, 0);
-    for (;;) {
-        const QFontMetricsF headerMetrics(report_font(points - (bodyPoints - labelPoints), true),
+    // What each column needs at a size: its longest word, or with whole headers its header on
+    // one line too. Answers the sum.
+    const auto measure = [&](qreal size, bool wholeHeaders, QList<qreal> &needed) {
+        const QFontMetricsF headerMetrics(report_font(size - (bodyPoints - labelPoints), true),
                                           painter.device());
-        const QFontMetricsF plain(report_font(points), painter.device());
-        const QFontMetricsF bold(report_font(points, true), painter.device());
+        const QFontMetricsF plain(report_font(size), painter.device());
+        const QFontMetricsF bold(report_font(size, true), painter.device());
         const auto longestWord = [](const QFontMetricsF &metrics, const QString &text) {
             qreal longest = 0;
             for (const QString &word : text.split(u' ', Qt::SkipEmptyParts))
                 longest = std::max(longest, metrics.horizontalAdvance(word));
             return longest;
         };
+        needed.fill(0, count);
         qreal sum = 0;
         for (qsizetype i = 0; i < count; ++i) {
-            qreal longest = i < header.size() ? longestWord(headerMetrics, header[i].text) : 0;
+            qreal longest = 0;
+            if (i < header.size())
+                longest = wholeHeaders ? headerMetrics.horizontalAdvance(header[i].text)
+                                       : longestWord(headerMetrics, header[i].text);
             for (const ReportRow &row : rows)
                 if (i < row.size())
                     longest =
@@ -420,17 +426,71 @@ QList<qreal> fit_table_columns(QPainter &painter, qreal width, const QList<qreal
             needed[i] = longest + 2 * cellPadding + 1;
             sum += needed[i];
         }
-        if (sum <= width || points - 0.5 < minPoints) {
-            QList<qreal> fractions;
-            const qreal slack = std::max<qreal>(0, width - sum);
-            for (qsizetype i = 0; i < count; ++i) {
-                const qreal share = totalWeight > 0 ? weights[i] / totalWeight : 1.0 / count;
-                fractions.append(sum <= width ? (needed[i] + slack * share) / width
-                                              : needed[i] / sum);
-            }
-            return fractions;
+        return sum;
+    };
+    const auto fractions = [&](const QList<qreal> &needed, qreal sum) {
+        QList<qreal> out;
+        const qreal slack = std::max<qreal>(0, width - sum);
+        for (qsizetype i = 0; i < count; ++i) {
+            const qreal share = totalWeight > 0 ? weights[i] / totalWeight : 1.0 / count;
+            out.append(sum <= width ? (needed[i] + slack * share) / width : needed[i] / sum);
         }
-        points -= 0.5;
+        return out;
+    };
+
+    // Headers on one line, at the size asked for or at most one point smaller.
+    QList<qreal> needed;
+    for (qreal size = points; size >= std::max(minPoints, points - 1); size -= 0.5) {
+        if (const qreal sum = measure(size, true, needed); sum <= width) {
+            points = size;
+            return fractions(needed, sum);
+        }
+    }
+    // Else headers broken between words, the words whole, as large as they fit; then as many
+    // headers as the room left allows on one line, the cheapest first. Where half a point or a
+    // point less puts more headers on one line, that size is taken.
+    const auto wrapping = [&](qreal size, QList<qreal> &out, qreal &sum) {
+        sum = measure(size, false, out);
+        if (sum > width)
+            return qsizetype(-1);
+        QList<qreal> whole;
+        measure(size, true, whole);
+        std::vector<std::pair<qreal, qsizetype>> grow;
+        for (qsizetype i = 0; i < count; ++i)
+            if (whole[i] > out[i])
+                grow.push_back({whole[i] - out[i], i});
+        std::sort(grow.begin(), grow.end());
+        qsizetype wrapped = qsizetype(grow.size());
+        for (const auto &[extra, i] : grow) {
+            if (sum + extra > width)
+                break;
+            out[i] += extra;
+            sum += extra;
+            --wrapped;
+        }
+        return wrapped;
+    };
+    for (;;) {
+        qreal sum = 0;
+        const qsizetype wrapped = wrapping(points, needed, sum);
+        if (wrapped < 0 && points - 0.5 >= minPoints) {
+            points -= 0.5;
+            continue;
+        }
+        if (wrapped > 0) {
+            qsizetype fewest = wrapped;
+            for (qreal size = points - 0.5; size >= std::max(minPoints, points - 1); size -= 0.5) {
+                QList<qreal> smaller;
+                qreal smallerSum = 0;
+                if (const qsizetype w = wrapping(size, smaller, smallerSum); w >= 0 && w < fewest) {
+                    fewest = w;
+                    needed = smaller;
+                    sum = smallerSum;
+                    points = size;
+                }
+            }
+        }
+        return fractions(needed, sum);
     }
 }
 

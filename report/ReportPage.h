@@ -96,9 +96,10 @@ qreal table_row_height(QPainter &painter, const QRectF &area, const QList<qreal>
                        const ReportRow &row, bool header, qreal points = 8.5);
 
 // Column fractions for a table whose numbers and words are not to be broken: each column at
-// least as wide as its longest word (its header's words too), the rest of the width shared by
-// weights. Where the words do not fit at points, the font is made half a point smaller at a
-// time, down to minPoints; points is set to the size used.
+// least as wide as its longest word and its whole header (headers on one line), the rest of the
+// width shared by weights. Where that does not fit at points, up to one point smaller is tried;
+// then headers may break between words, and where the words do not fit either, the font is
+// made half a point smaller at a time, down to minPoints. points is set to the size used.
 QList<qreal> fit_table_columns(QPainter &painter, qreal width, const QList<qreal> &weights,
                                const ReportRow &header, const QList<ReportRow> &rows, qreal &points,
                                qreal minPoints);

@@ -89,7 +89,26 @@ QString unescaped(QStringView value)
 
 QString units_text(Units units)
 {
-    return units == Units::Millimetre ? u"mm"_s : u"in"_s;
+    switch (units) {
+    case Units::Inch:
+        return u"in"_s;
+    case Units::Millimetre:
+        return u"mm"_s;
+    case Units::Unstated:
+        break;
+    }
+    return {};
+}
+
+Units units_from_text(QStringView text)
+{
+    const QString name = text.trimmed().toString().toLower();
+    if (name == u"in"_s || name == u"inch"_s || name == u"inches"_s)
+        return Units::Inch;
+    if (name == u"mm"_s || name == u"millimetre"_s || name == u"millimetres"_s ||
+        name == u"millimeter"_s || name == u"millimeters"_s)
+        return Units::Millimetre;
+    return Units::Unstated;
 }
 
 QList<ReportFieldRow> report_field_rows(const ReportFields &f)
@@ -128,9 +147,7 @@ ReportFields from_comment_lines(const QStringList &lines)
             if (field.member)
                 f.*field.member = unescaped(value);
             else
-                f.units = value.trimmed().compare(u"mm", Qt::CaseInsensitive) == 0
-                              ? Units::Millimetre
-                              : Units::Inch;
+                f.units = units_from_text(value);
         }
     }
     return f;
@@ -178,12 +195,6 @@ QString suggested_report_file_name(const ReportFields &fields)
     name.replace(QRegularExpression(u"[^A-Za-z0-9._-]+"_s), u"-"_s);
     name.remove(QRegularExpression(u"^[-.]+|-+$"_s));
     return (name.isEmpty() ? u"holvane-report"_s : name) + u".pdf"_s;
-}
-
-ReportFields &remembered_report_fields()
-{
-    static ReportFields fields;
-    return fields;
 }
 
 } // namespace holvane

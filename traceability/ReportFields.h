@@ -11,7 +11,8 @@
 // may carry them as "#" comment lines before its header.
 namespace holvane {
 
-enum class Units { Inch, Millimetre };
+// Unstated: the document says nothing of its units (the report shows the field empty).
+enum class Units { Unstated, Inch, Millimetre };
 
 struct ReportFields
 {
@@ -20,7 +21,7 @@ struct ReportFields
     QString drawing{};
     QString balloon{};             // the characteristic's number on the drawing
     QString featureControlFrame{}; // as written on the drawing, e.g. "⌖ Ø0.014 Ⓜ A B C"
-    Units units = Units::Inch;
+    Units units = Units::Unstated;
     QString serial{}; // serial or lot number
     QString operation{};
     QString inspector{};
@@ -31,7 +32,7 @@ struct ReportFields
     bool operator==(const ReportFields &) const = default;
 };
 
-// "in" or "mm".
+// "in", "mm", or empty when unstated.
 QString units_text(Units units);
 
 // The fields in the order the report shows them, each as its label ("Part number") and its
@@ -52,8 +53,10 @@ QList<ReportFieldRow> report_field_rows(const ReportFields &fields);
 QStringList to_comment_lines(const ReportFields &fields);
 
 // The fields from comment lines as to_comment_lines writes them. Other lines (not starting with
-// "#", or naming no field) are skipped; a field without a line stays empty (units: inch). Names
-// are matched without regard to case or blanks around them.
+// "#", or naming no field) are skipped; a field without a line stays empty. The units read
+// "in"/"inch"/"inches" and "mm"/"millimetre(s)"/"millimeter(s)" in any case; anything else
+// ("not given in the file") leaves them unstated. Names are matched without regard to case or
+// blanks around them.
 ReportFields from_comment_lines(const QStringList &lines);
 
 // True when line is one of the comment lines to_comment_lines writes (it names a field).
@@ -75,9 +78,7 @@ QString report_title(const ReportFields &fields);
 // "holvane-report", with ".pdf".
 QString suggested_report_file_name(const ReportFields &fields);
 
-// The fields of the last report, one set for the whole program (every window's report), kept
-// while the program runs and offered again by the next report (with the date and time of that
-// one). A pattern file that carries fields as comment lines brings them in here when opened.
-ReportFields &remembered_report_fields();
+// The units a text names ("mm", "inch"...), unstated for any other.
+Units units_from_text(QStringView text);
 
 } // namespace holvane

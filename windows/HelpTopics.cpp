@@ -71,8 +71,10 @@ constexpr const char *report = QT_TRANSLATE_NOOP("THelpForm", R"(
 <h2>The report</h2>
 <p><b>Report...</b> (Ctrl+R) in either window asks for the part number, revision, drawing,
 balloon, the feature control frame as written, units, serial or lot, operation, inspector,
-instrument and notes (one set for the whole program, remembered until it ends), with the date and
-time filled in, and makes a PDF file or prints.</p>
+instrument and notes, with the date and time filled in, and makes a PDF file or prints. Each window
+keeps its own fields: the main window's stay until the program ends; the Pattern window's belong
+to the file it shows (a file's <tt>#</tt> lines bring them, File &gt; New empties them). The
+units are empty until you choose them or the file states them.</p>
 <p>A feature control frame written as on the drawing, such as <tt>&#x2316; &Oslash;0.014 &#x24C2;
 A B C</tt> or <tt>POS DIA 0.1 (M) A B(M) C</tt>, is drawn on the report as a frame of boxes;
 anything else is shown as typed.</p>

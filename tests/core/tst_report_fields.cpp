@@ -9,6 +9,7 @@ using namespace Qt::StringLiterals;
 using namespace holvane;
 
 Q_DECLARE_METATYPE(holvane::ReportFields)
+Q_DECLARE_METATYPE(holvane::Units)
 
 class tst_ReportFields : public QObject
 {
@@ -16,6 +17,8 @@ class tst_ReportFields : public QObject
 
 private slots:
     void commentLines();
+    void unitsLine_data();
+    void unitsLine();
     void roundTrip_data();
     void roundTrip();
     void readsAmongOtherLines();
@@ -58,11 +61,37 @@ void tst_ReportFields::commentLines()
                  u"# Inspector: J. Doe"_s, u"# Instrument or gauge: CMM #2"_s,
                  u"# Notes: first line\\nsecond line"_s,
                  u"# Date and time: 2024-05-17T14:03:09+02:00"_s}));
-    // Empty fields keep their lines; inch is the default unit.
+    // Empty fields keep their lines; units are unstated until a document states them.
     const QStringList empty = to_comment_lines(ReportFields{});
     QCOMPARE(empty.size(), 12);
     QCOMPARE(empty.first(), u"# Part number: "_s);
-    QCOMPARE(empty[5], u"# Units: in"_s);
+    QCOMPARE(empty[5], u"# Units: "_s);
+    QCOMPARE(ReportFields{}.units, Units::Unstated);
+}
+
+// The units a file's "# Units:" line names, as a QIF file's writer or a person spells them;
+// what names no unit leaves them unstated, never inch.
+void tst_ReportFields::unitsLine_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<Units>("units");
+
+    QTest::newRow("mm") << u"# Units: mm"_s << Units::Millimetre;
+    QTest::newRow("QIF millimeter") << u"# Units: millimeter"_s << Units::Millimetre;
+    QTest::newRow("Millimetres") << u"#units:  Millimetres "_s << Units::Millimetre;
+    QTest::newRow("in") << u"# Units: in"_s << Units::Inch;
+    QTest::newRow("QIF inch") << u"# Units: inch"_s << Units::Inch;
+    QTest::newRow("QIF without units") << u"# Units: not given in the file"_s << Units::Unstated;
+    QTest::newRow("empty") << u"# Units: "_s << Units::Unstated;
+    QTest::newRow("no line") << u"# Part number: 7"_s << Units::Unstated;
+}
+
+void tst_ReportFields::unitsLine()
+{
+    QFETCH(QString, line);
+    QFETCH(Units, units);
+    QCOMPARE(from_comment_lines({line}).units, units);
+    QCOMPARE(units_from_text(units_text(units)), units);
 }
 
 void tst_ReportFields::roundTrip_data()

@@ -623,8 +623,9 @@ void tst_MainForm::menu()
     QStringList texts;
     for (QAction *a : f->MenuItem1->actions())
         texts << a->text();
-    QCOMPARE(texts, (QStringList{u"Open"_qs, u"Save"_qs, u"Report..."_qs, u"Pattern..."_qs,
-                                 u"Help"_qs, u"About"_qs, u"Stay On Top"_qs, u"Quit"_qs}));
+    QCOMPARE(texts, (QStringList{u"Open"_qs, u"Open Recent"_qs, u"Save"_qs, u"Report..."_qs,
+                                 u"Pattern..."_qs, u"Help"_qs, u"About"_qs, u"Stay On Top"_qs,
+                                 u"Quit"_qs}));
     QCOMPARE(f->MenuOpen->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_O));
     QCOMPARE(f->MenuSave->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_S));
     QCOMPARE(f->MenuReport->objectName(), u"MenuReport"_qs);

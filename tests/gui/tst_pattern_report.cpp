@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 // The Pattern window's report: a plate of 40 features as a PDF read back (its pages, real text
 // with every feature's ID and verdict, the document's information), and Ctrl+R in the window
-// with the fields the main window's report remembers.
+// with the sheet's own report fields, never another window's or file's.
 #include "app/AppSetup.h"
+#include "app/MainUnit.h"
 #include "patternwin/PatternModel.h"
 #include "patternwin/PatternReport.h"
 #include "patternwin/PatternUnit.h"
@@ -16,6 +17,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -93,6 +95,7 @@ private slots:
     void reportFromTheWindow();
     void longReportCanBeCancelled();
     void fieldsInThePatternFile();
+    void fieldsBelongToTheirDocument();
     void sectionHeadingNamesThePattern();
 
 private:
@@ -110,7 +113,6 @@ void tst_PatternReport::init()
 {
     m_reports.clear();
     m_capture.emplace(m_reports);
-    holvane::remembered_report_fields() = {};
     m_form = std::make_unique<TPatternForm>();
     m_form->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
@@ -194,6 +196,17 @@ void tst_PatternReport::fortyFeaturesOverPages()
     // The sheet's header names the size limits.
     for (const QString &title : {u"Size.max"_s, u"Size.min"_s})
         QVERIFY2(text.contains(QRegularExpression(title)), qPrintable(title));
+    // Without a fit the page has room for every header on one line.
+    if (fit == FitMode::None) {
+        for (const auto &cell : report.header) {
+            QStringList words;
+            for (const QString &word :
+                 cell.text.split(QRegularExpression(u"[ \\x{00a0}]"_s), Qt::SkipEmptyParts))
+                words << QRegularExpression::escape(word);
+            const QRegularExpression oneLine(words.join(u"[ \\x{00a0}]"_s));
+            QVERIFY2(text.contains(oneLine), qPrintable(cell.text + u" is not on one line"_s));
+        }
+    }
     QVERIFY(text.contains(u"A. Inspector"_s));
     // Every page's foot: its number of the whole, and the part and serial.
     const QStringList pageTexts = text.split(u'\f', Qt::SkipEmptyParts);
@@ -223,11 +236,13 @@ void tst_PatternReport::fortyFeaturesOverPages()
     }
 }
 
-// Ctrl+R in the Pattern window: the same dialog and the same remembered fields as the main
-// window's report, a PDF named after them.
+// Ctrl+R in the Pattern window: the same dialog as the main window's report with the sheet's
+// own fields, a PDF named after them; the answers stay the sheet's.
 void tst_PatternReport::reportFromTheWindow()
 {
-    holvane::remembered_report_fields().partNumber = u"PL-40"_s;
+    holvane::ReportFields own;
+    own.partNumber = u"PL-40"_s;
+    m_form->setReportFields(own);
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     QString part, offered;
@@ -256,7 +271,7 @@ void tst_PatternReport::reportFromTheWindow()
     QFile written(dir.filePath(offered));
     QVERIFY(written.open(QIODevice::ReadOnly));
     QVERIFY(holvane::is_complete_pdf(written.readAll()));
-    QCOMPARE(holvane::remembered_report_fields().serial, u"L-8"_s);
+    QCOMPARE(m_form->reportFields().serial, u"L-8"_s);
     QVERIFY(offeredUnticked);
     // The fields go into the file at its next save: until then the sheet has unsaved changes.
     QVERIFY(m_form->fileHasReportFields());
@@ -344,12 +359,11 @@ void tst_PatternReport::fieldsInThePatternFile()
     QCOMPARE(batch.readAllStandardOutput(), saved);
 
     // Opened again: the fields are the ones the next report offers, and stay in the file.
-    holvane::remembered_report_fields() = {};
     TPatternForm again;
     QVERIFY(again.openFile(path));
     QVERIFY(again.fileHasReportFields());
     QVERIFY(!again.hasUnsavedChanges());
-    QCOMPARE(holvane::remembered_report_fields(), fields);
+    QCOMPARE(again.reportFields(), fields);
     // Given up in a later report, they leave the file at its next save; other comments stay.
     again.setFileReportFields(nullptr);
     QVERIFY(again.hasUnsavedChanges());
@@ -370,6 +384,94 @@ void tst_PatternReport::sectionHeadingNamesThePattern()
     QCOMPARE(report.sections[0].heading, u"Pattern flange"_s);
     // The plain sheet of the other tests has no pattern name.
     QCOMPARE(holvane::pattern_report(*m_form->Model, {}).sections[0].heading, u"Pattern"_s);
+}
+
+// The report fields are the document's: the main window's balloon, frame and units never reach
+// the Pattern window's report; a metric file's report says mm (its "# Units:" line), a file
+// that states nothing leaves the units empty, never "in"; File > New starts with none.
+void tst_PatternReport::fieldsBelongToTheirDocument()
+{
+    if (QStandardPaths::findExecutable(u"pdftotext"_s).isEmpty())
+        QSKIP("pdftotext is missing (scripts/install-deps installs poppler-utils)");
+    // The main window's report: balloon 17, its frame, inch; the PDF is not written.
+    TMainForm main;
+    MainForm = &main;
+    whenModal(&main, "TReportDialog", [](QWidget *dialog) {
+        dialog->findChild<QLineEdit *>(u"Balloon"_s)->setText(u"17"_s);
+        dialog->findChild<QLineEdit *>(u"FeatureControlFrame"_s)->setText(u"POS DIA 0.1 (M) A"_s);
+        auto *units = dialog->findChild<QComboBox *>(u"Units"_s);
+        units->setCurrentIndex(units->findText(u"in"_s));
+        dialog->findChild<QPushButton *>(u"PdfButton"_s)->click();
+    });
+    whenModal(&main, "QFileDialog",
+              [](QWidget *files) { static_cast<QDialog *>(files)->reject(); });
+    main.MenuReportClick();
+    MainForm = nullptr;
+    QCOMPARE(main.reportFields().balloon, u"17"_s);
+    QCOMPARE(main.reportFields().units, holvane::Units::Inch);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString metric = dir.filePath(u"metric.csv"_s);
+    const QString plain = dir.filePath(u"plain.csv"_s);
+    const QByteArray rows = "id,tolerance,x,y,mx,my\nH1,0.2,10,10,10.02,10\n";
+    for (const auto &[path, bytes] :
+         {std::pair{metric, "# Units: mm\n# Source: cmm\n" + rows}, std::pair{plain, rows}}) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+    const auto offered = [this] {
+        QString balloon, frame, units;
+        whenModal(m_form.get(), "TReportDialog", [&](QWidget *dialog) {
+            balloon = dialog->findChild<QLineEdit *>(u"Balloon"_s)->text();
+            frame = dialog->findChild<QLineEdit *>(u"FeatureControlFrame"_s)->text();
+            units = dialog->findChild<QComboBox *>(u"Units"_s)->currentText();
+            static_cast<QDialog *>(dialog)->reject();
+        });
+        m_form->report();
+        return QStringList{balloon, frame, units};
+    };
+    QVERIFY(m_form->openFile(metric));
+    QCOMPARE(offered(), (QStringList{QString(), QString(), u"mm"_s}));
+    QCOMPARE(m_form->reportFields().units, holvane::Units::Millimetre);
+
+    // The metric file's report page says mm.
+    const QString pdf = dir.filePath(u"metric.pdf"_s);
+    const holvane::PatternReport report =
+        holvane::pattern_report(*m_form->Model, m_form->reportFields(), metric);
+    const holvane::ReportOutcome outcome = holvane::write_report_pdf(
+        pdf, holvane::pattern_report_document(report),
+        [&](holvane::ReportCanvas &canvas) { holvane::draw_pattern_report(canvas, report); });
+    QVERIFY2(outcome.ok(), qPrintable(outcome.error));
+    if (const QString keep = qEnvironmentVariable("HOLVANE_KEEP_REPORT"); !keep.isEmpty()) {
+        QFile::remove(keep + u"-metric.pdf"_s);
+        QFile::copy(pdf, keep + u"-metric.pdf"_s);
+    }
+    // The fields stand in a grid, each value under its label.
+    const QStringList lines = pdfTool(u"pdftotext"_s, pdf).split(u'\n');
+    const auto valueOf = [&lines](const QString &label) {
+        for (qsizetype i = 0; i + 1 < lines.size(); ++i)
+            if (const qsizetype at = lines[i].indexOf(label); at >= 0)
+                return lines[i + 1].mid(at).section(u' ', 0, 0);
+        return u"<no label>"_s;
+    };
+    QCOMPARE(valueOf(u"Units"_s), u"mm"_s);
+    QCOMPARE(valueOf(u"Balloon"_s), u"\u2013"_s); // empty
+
+    // A file that states nothing: nothing carried over from the file before.
+    QVERIFY(m_form->openFile(plain));
+    QCOMPARE(offered(), (QStringList{QString(), QString(), QString()}));
+    QCOMPARE(m_form->reportFields(), holvane::ReportFields{});
+
+    // New: no fields either, whatever the last report was given.
+    holvane::ReportFields given;
+    given.balloon = u"9"_s;
+    given.units = holvane::Units::Millimetre;
+    m_form->setReportFields(given);
+    m_form->newFile();
+    QCOMPARE(m_form->reportFields(), holvane::ReportFields{});
+    QVERIFY2(m_reports.isEmpty(), qPrintable(m_reports.join(u'\n')));
 }
 
 QTEST_MAIN(tst_PatternReport)

@@ -4,7 +4,20 @@
 #include <QApplication>
 #include <QDialog>
 #include <QPointer>
+#include <QTemporaryDir>
 #include <QTimer>
+
+namespace {
+
+// The windows keep recent files and the last folder in the user's settings: a test keeps them
+// in a folder of its own, which goes with it, never in the user's (nor another test's).
+const QTemporaryDir settingsFolder;
+const bool settingsIsolated = [] {
+    qputenv("XDG_CONFIG_HOME", settingsFolder.path().toLocal8Bit());
+    return true;
+}();
+
+} // namespace
 
 namespace testsupport {
 

@@ -2,7 +2,8 @@
 #pragma once
 
 // What the tests of the windows share: recording the program's error reports, and answering
-// modal dialogs.
+// modal dialogs. Linked in, it also gives the test's settings (recent files, last folders) a
+// temporary folder of their own (XDG_CONFIG_HOME), so that no test reads or writes the user's.
 
 #include "widgets/ErrorReport.h"
 
