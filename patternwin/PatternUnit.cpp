@@ -161,6 +161,9 @@ void TPatternForm::applyFitSettings()
                                : tr("Not a number not below 0: the fit has no "
                                     "limit until it is one"));
     FitHint->setText(tr(fitHint(fitMode())));
+    // The datum features bound the datum shift themselves: no max shift applies to it.
+    MaxShift->setEnabled(fitMode() != Fit::Datum);
+    DatumShiftButton->setEnabled(fitMode() != Fit::Datum);
     const bool uValid = uncertaintyValid();
     palette = Uncertainty->palette();
     palette.setColor(QPalette::Text, uValid ? QApplication::palette().color(QPalette::Text)
