@@ -98,16 +98,19 @@ void TPatternForm::buildControls()
     bar->addWidget(shiftLabel);
     bar->addWidget(MaxShift);
     bar->addWidget(DatumShiftButton);
-    bar->addSpacing(12);
+    bar->addStretch(1);
+    // The decision rule and U on a line of their own, beside what the fit means.
+    auto *ruleBar = new QHBoxLayout;
     auto *ruleLabel = new QLabel(tr("D&ecision rule:"), central);
     ruleLabel->setBuddy(DecisionRule);
-    bar->addWidget(ruleLabel);
-    bar->addWidget(DecisionRule);
+    ruleBar->addWidget(ruleLabel);
+    ruleBar->addWidget(DecisionRule);
     auto *uLabel = new QLabel(tr("&U:"), central);
     uLabel->setBuddy(Uncertainty);
-    bar->addWidget(uLabel);
-    bar->addWidget(Uncertainty);
-    bar->addWidget(FitHint, 1);
+    ruleBar->addWidget(uLabel);
+    ruleBar->addWidget(Uncertainty);
+    ruleBar->addSpacing(16);
+    ruleBar->addWidget(FitHint, 1);
 
     // The sheet and its summary.
     Sheet = new TPatternSheetView(central);
@@ -176,6 +179,7 @@ void TPatternForm::buildControls()
 
     auto *layout = new QVBoxLayout(central);
     layout->addLayout(bar);
+    layout->addLayout(ruleBar);
     layout->addWidget(split, 1);
 
     Sheet->horizontalHeader()->setContextMenuPolicy(Qt::CustomContextMenu);

@@ -145,6 +145,7 @@ void tst_PatternDatumWindow::holeAndSlotWithTheDatumShift()
 
     m_form->setFitMode(FitMode::Datum);
     QCOMPARE(model()->fitMode(), FitMode::Datum);
+    QVERIFY(!m_form->MaxShift->isEnabled()); // the datums bound the shift themselves
     for (const QString &id : {u"H1"_s, u"H2"_s, u"H3"_s, u"H4"_s}) {
         const int row = rowOf(id);
         QCOMPARE(model()->finalVerdict(row), Verdict::Pass);

@@ -229,13 +229,30 @@ void tst_PatternForm::startsWithOneEmptyRow()
     QStringList titles;
     for (int c = 0; c < model()->columnCount(); ++c)
         titles << model()->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
-    QCOMPARE(
-        titles,
-        (QStringList{
-            u"Pattern"_s,    u"ID"_s,         u"Feature"_s,       u"Modifier"_s, u"Tolerance"_s,
-            u"Size max"_s,   u"Size min"_s,   u"Size"_s,          u"X"_s,        u"Y"_s,
-            u"Measured X"_s, u"Measured Y"_s, u"Fit tolerance"_s, u"dX"_s,       u"dY"_s,
-            u"Position"_s,   u"Bonus"_s,      u"Allowed"_s,       u"Used %"_s,   u"Verdict"_s}));
+    QCOMPARE(titles, (QStringList{u"Pattern"_s,
+                                  u"ID"_s,
+                                  u"Feature"_s,
+                                  u"Modifier"_s,
+                                  u"Tolerance"_s,
+                                  u"Size max"_s,
+                                  u"Size min"_s,
+                                  u"Size"_s,
+                                  u"X"_s,
+                                  u"Y"_s,
+                                  u"Measured X"_s,
+                                  u"Measured Y"_s,
+                                  u"Fit tolerance"_s,
+                                  u"Datum"_s,
+                                  u"Boundary"_s,
+                                  u"Direction"_s,
+                                  u"Uncertainty"_s,
+                                  u"dX"_s,
+                                  u"dY"_s,
+                                  u"Position"_s,
+                                  u"Bonus"_s,
+                                  u"Allowed"_s,
+                                  u"Used %"_s,
+                                  u"Verdict"_s}));
     QVERIFY(!m_form->isWindowModified());
     QVERIFY(m_form->windowTitle().startsWith(u"Untitled[*]"_s));
 }
@@ -802,9 +819,10 @@ void tst_PatternForm::openingKeepsRowsSafe()
                             "1;2;1,01;2;0,1;0,5;first;FAIL\n3;4;3;4\n"));
     QVERIFY(m_form->openFile(good));
     QCOMPARE(model()->rowCount(), 2);
-    // Columns the sheet does not show as its own stay, and max_shift counts; the old verdict
-    // is recomputed, not read.
-    QCOMPARE(model()->extraNames(), (QStringList{u"max_shift"_s, u"comment"_s}));
+    // Columns the sheet does not show as its own stay, and max_shift counts, then the optional
+    // columns the file did not have; the old verdict is recomputed, not read.
+    QCOMPARE(model()->extraNames(), (QStringList{u"max_shift"_s, u"comment"_s, u"datum"_s,
+                                                 u"boundary"_s, u"direction"_s, u"uncertainty"_s}));
     QCOMPARE(model()->cellText(0, model()->inputColumnNamed(u"comment")), u"first"_s);
     QCOMPARE(result(0, ResultField::Verdict), u"PASS"_s);
     QCOMPARE(m_form->windowTitle(), u"good.csv[*] - Holvane Pattern"_s);
