@@ -81,6 +81,16 @@ void TPatternForm::buildControls()
     bar->addWidget(shiftLabel);
     bar->addWidget(MaxShift);
     bar->addWidget(DatumShiftButton);
+    // The part shown, with a serial column (PatternCapability.cpp).
+    PartList = new QComboBox(central);
+    PartList->setObjectName(QStringLiteral("PartList"));
+    PartList->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    PartList->setToolTip(tr("The part whose rows the sheet shows, by its serial"));
+    PartLabel = new QLabel(tr("Pa&rt:"), central);
+    PartLabel->setBuddy(PartList);
+    bar->addSpacing(16);
+    bar->addWidget(PartLabel);
+    bar->addWidget(PartList);
     bar->addWidget(FitHint, 1);
 
     // The sheet and its summary.
@@ -283,4 +293,5 @@ void TPatternForm::buildMenus()
     pattern->addActions({ActionBoltCircle, ActionFromMain});
     pattern->addSeparator();
     pattern->addAction(ActionCopyMoves);
+    pattern->addAction(ActionCapability);
 }

@@ -11,8 +11,12 @@
 // them.
 namespace holvane {
 
+// A part by its serial, "(no serial)" for an empty one.
+QString part_name(const QString &serial);
+
 // "6 features: 5 pass, 1 fail, 0 size, 0 error; worst 3 at 142.0 %; FAIL; after the fit: worst
-// 81.2 %, PASS", with "Pattern A (1 of 2): " in front when the sheet holds several patterns.
+// 81.2 %, PASS", with "Pattern A (1 of 2): " in front when the sheet holds several patterns
+// ("Pattern A, part SN7 (1 of 2): " with a serial column).
 QString summary_text(const TPatternModel &model, int pattern);
 
 // The moves that centre the pattern: with a fit, "Turn the pattern by ...° counter-clockwise

@@ -13,10 +13,12 @@
 
 class QAction;
 class QComboBox;
+class QDockWidget;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
+class TCapabilityView;
 class TPatternPlot;
 class TPatternSheetView;
 
@@ -91,6 +93,12 @@ public:
     // The pattern the summary, the plot and the moves show (that of the current row), or -1.
     int shownPattern() const { return m_shownPattern; }
 
+    // ---- Parts ----
+    // The part the sheet shows (its serial), or none for all parts. Rows of other parts are
+    // hidden; blank rows stay, so that rows can be added.
+    std::optional<QString> shownPart() const;
+    void showPart(const std::optional<QString> &serial);
+
     // ---- Controls ----
     holvane::TPatternModel *Model = nullptr;
     TPatternSheetView *Sheet = nullptr; // "PatternSheet"
@@ -104,6 +112,10 @@ public:
     TPatternPlot *Plot = nullptr;         // "PatternPlot"
     QPlainTextEdit *Moves = nullptr;      // "PatternMoves"
     QPlainTextEdit *RowWorking = nullptr; // "PatternRowWorking": the current row's working
+    QComboBox *PartList = nullptr;        // "PartList": all parts, or one (with a serial column)
+    QLabel *PartLabel = nullptr;
+    QDockWidget *CapabilityDock = nullptr; // "CapabilityView"
+    TCapabilityView *Capability = nullptr; // "CapabilityContent"
 
     QAction *ActionOpen = nullptr;
     QAction *ActionSave = nullptr;
@@ -123,6 +135,7 @@ public:
     QAction *ActionBoltCircle = nullptr;
     QAction *ActionFromMain = nullptr;
     QAction *ActionCopyMoves = nullptr;
+    QAction *ActionCapability = nullptr; // shows or hides the Capability view
 
 private:
     void buildControls();
@@ -136,6 +149,9 @@ private:
     QList<int> selectedRows() const;
     QString dialogFolder() const;
     void sizeColumns();
+    void buildCapability();
+    void updateParts();
+    void applyPartFilter();
 
     // The shortest text that reads back as the value.
     static QString numberText(double value);
@@ -155,4 +171,5 @@ private:
     QString m_fileNote; // what the window says of the file opened (a QIF file's rows)
     std::function<holvane::CalculateInputs()> m_mainInputs;
     int m_shownPattern = -1;
+    bool m_hadSerial = false; // the sheet had a serial column at the last evaluation
 };
