@@ -33,6 +33,10 @@ class SheetEvaluation;
 // does not know, kept so that a save loses nothing), then the results (dX ... Verdict), and
 // with a fit the fitted results (Fit dX ... Fit verdict).
 //
+// Rows are grouped into patterns by their Pattern cell and, when the file has a serial column,
+// their serial: one part's pattern (SheetEvaluation::pattern_of). Each feature's samples over the
+// parts give its capability through the capability library, brought up to date with the results.
+//
 // A row whose cells are all empty is blank: it has no results, belongs to no pattern and is not
 // saved, as the batch tool skips blank lines. A row's default ID is its number among the rows
 // that are not blank, as the batch tool numbers data rows.
