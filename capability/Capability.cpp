@@ -61,14 +61,20 @@ void CapabilityAccumulator::Moments::merge(const Moments &other)
     n += other.n;
 }
 
+bool CapabilityAccumulator::takes_part(const CapabilitySample &sample)
+{
+    const double a = sample.zone_radius;
+    return !sample.error && a > 0 && std::isfinite(a) && std::isfinite(sample.dx) &&
+           std::isfinite(sample.dy) && std::isfinite(sample.position);
+}
+
 void CapabilityAccumulator::add(const CapabilitySample &sample)
 {
     if (sample.out)
         ++out_;
-    const double a = sample.zone_radius;
-    if (sample.error || !(a > 0) || !std::isfinite(a) || !std::isfinite(sample.dx) ||
-        !std::isfinite(sample.dy) || !std::isfinite(sample.position))
+    if (!takes_part(sample))
         return;
+    const double a = sample.zone_radius;
     deviations_.add(sample.dx, sample.dy);
     units_.add(sample.dx / a, sample.dy / a);
     position_mean_ += (sample.position - position_mean_) / static_cast<double>(deviations_.n);
@@ -132,6 +138,7 @@ CapabilityResult CapabilityAccumulator::result() const
         const double dof = static_cast<double>(u.n - 1);
         BivariateNormal normal{u.mean_x, u.mean_y, u.m2_x / dof, u.m2_y / dof, u.c_xy / dof};
         const CircleProbability probability = circle_probability(normal);
+        const BivariateNormal fitted = normal;
         normal.mean_x = 0;
         normal.mean_y = 0;
         const CircleProbability centred = circle_probability(normal);
@@ -141,6 +148,7 @@ CapabilityResult CapabilityAccumulator::result() const
             r.ppm = 1e6 * probability.outside;
             r.ppk = capability_index(probability);
             r.pp = capability_index(centred);
+            r.zone_units = fitted;
         }
     }
     if (repeated_id_)
@@ -159,6 +167,44 @@ std::string CapabilityResult::message() const
         text += m;
     }
     return text;
+}
+
+const char *beyond_text(const CapabilityIndex &index)
+{
+    if (index.above_12)
+        return ">12";
+    if (index.below_minus_12)
+        return "<-12";
+    return nullptr;
+}
+
+std::size_t CharacteristicSet::add(std::string_view pattern, std::string_view serial,
+                                   std::string_view id, const CapabilitySample &sample,
+                                   bool repeatedId)
+{
+    // The pattern's length first, so that no two (pattern, id) pairs give the same key.
+    const std::size_t length = pattern.size();
+    key_.assign(reinterpret_cast<const char *>(&length), sizeof length);
+    key_.append(pattern);
+    key_.append(id);
+    auto found = index_.find(key_);
+    if (found == index_.end()) {
+        found = index_.emplace(key_, characteristics_.size()).first;
+        Characteristic &added = characteristics_.emplace_back();
+        added.pattern.assign(pattern);
+        added.id.assign(id);
+        added.lastSerial.assign(serial);
+    } else {
+        Characteristic &known = characteristics_[found->second];
+        if (known.lastSerial == serial)
+            repeatedId = true;
+        known.lastSerial.assign(serial);
+    }
+    Characteristic &characteristic = characteristics_[found->second];
+    characteristic.samples.add(sample);
+    if (repeatedId)
+        characteristic.samples.mark_repeated_id();
+    return found->second;
 }
 
 } // namespace holvane::capability

@@ -3,9 +3,13 @@
 
 #include "capability/OutsideProbability.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 // The capability of position of one characteristic (a pattern's feature id), gathered sample by
@@ -49,7 +53,10 @@ struct CapabilityResult
     // and its indices; empty with a message when n < 3 or the covariance is singular.
     std::optional<double> ppm;
     std::optional<CapabilityIndex> ppk, pp; // pp: the same with the mean at 0
-    std::vector<std::string> messages;      // plain English, in a fixed order
+    // The normal distribution fitted to the deviations in zone units, which ppm is of (the
+    // zone is the unit circle); empty with ppm.
+    std::optional<BivariateNormal> zone_units;
+    std::vector<std::string> messages; // plain English, in a fixed order
 
     std::string message() const; // the messages joined with "; "
 };
@@ -61,6 +68,9 @@ class CapabilityAccumulator
 {
 public:
     void add(const CapabilitySample &sample);
+    // Whether a sample takes part in the statistics (not ERROR, a finite zone above 0, finite
+    // values); the others count only towards out.
+    static bool takes_part(const CapabilitySample &sample);
     // The caller found an id twice in one part: both rows were added as samples.
     void mark_repeated_id() { repeated_id_ = true; }
     // Adds another accumulator's samples (a part of the same characteristic's serials).
@@ -89,6 +99,44 @@ private:
     std::optional<ZoneDefinition> zone_; // the first sample's
     bool mixed_zones_ = false;
     bool repeated_id_ = false;
+};
+
+// ">12" or "<-12" for an index beyond ±12, else nullptr: how the index is written and shown.
+const char *beyond_text(const CapabilityIndex &index);
+
+// The characteristics of a run of parts: each sample goes to its characteristic (its pattern and
+// id), the characteristics in order of first appearance. An id found twice in one part is one
+// whose characteristic had its last sample from the same part, or one the caller says is
+// (repeatedId, where it knows every part's rows).
+class CharacteristicSet
+{
+public:
+    struct Characteristic
+    {
+        std::string pattern, id;
+        std::string lastSerial; // the part of its last sample
+        CapabilityAccumulator samples;
+    };
+
+    // Answers the index of the sample's characteristic.
+    std::size_t add(std::string_view pattern, std::string_view serial, std::string_view id,
+                    const CapabilitySample &sample, bool repeatedId = false);
+
+    const std::vector<Characteristic> &characteristics() const { return characteristics_; }
+
+private:
+    struct TransparentHash
+    {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view text) const
+        {
+            return std::hash<std::string_view>{}(text);
+        }
+    };
+
+    std::vector<Characteristic> characteristics_;
+    std::unordered_map<std::string, std::size_t, TransparentHash, std::equal_to<>> index_;
+    std::string key_; // the key being looked up
 };
 
 } // namespace holvane::capability

@@ -98,6 +98,16 @@ void TPatternForm::buildControls()
     bar->addWidget(shiftLabel);
     bar->addWidget(MaxShift);
     bar->addWidget(DatumShiftButton);
+    // The part shown, with a serial column (PatternCapability.cpp).
+    PartList = new QComboBox(central);
+    PartList->setObjectName(QStringLiteral("PartList"));
+    PartList->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    PartList->setToolTip(tr("The part whose rows the sheet shows, by its serial"));
+    PartLabel = new QLabel(tr("Pa&rt:"), central);
+    PartLabel->setBuddy(PartList);
+    bar->addSpacing(16);
+    bar->addWidget(PartLabel);
+    bar->addWidget(PartList);
     bar->addStretch(1);
     // The decision rule and U on a line of their own, beside what the fit means.
     auto *ruleBar = new QHBoxLayout;
@@ -435,4 +445,5 @@ void TPatternForm::buildMenus()
     pattern->addActions({ActionBoltCircle, ActionFromMain, ActionDatumShift});
     pattern->addSeparator();
     pattern->addAction(ActionCopyMoves);
+    pattern->addAction(ActionCapability);
 }

@@ -13,12 +13,15 @@
 #include <QBrush>
 #include <QColor>
 #include <QHash>
+#include <QSet>
 #include <QUndoCommand>
 #include <QUndoStack>
 
 #include <algorithm>
 #include <array>
 #include <string>
+#include <unordered_set>
+#include <utility>
 
 namespace holvane {
 
@@ -395,6 +398,12 @@ void TPatternModel::setSheet(const QStringList &extraNames, QList<SheetRow> rows
     const auto named = [this](std::string_view name) {
         return inputColumnNamed(QString::fromLatin1(name.data(), qsizetype(name.size())));
     };
+    m_serialColumn = -1;
+    for (int i = 0; i < m_extraNames.size() && m_serialColumn < 0; ++i) {
+        const QByteArray name = m_extraNames[i].toUtf8();
+        if (pattern::is_serial_column(std::string_view(name.data(), std::size_t(name.size()))))
+            m_serialColumn = FixedInputColumns + i;
+    }
     m_fileErrorColumn = named(table::FileErrorColumn);
     m_cmmPositionColumn = named(pattern::CmmPositionColumn);
     m_cmmStatusColumn = named(pattern::CmmStatusColumn);
@@ -617,23 +626,25 @@ void TPatternModel::recompute()
         if (m_states[i].blank)
             continue;
         const QString &key = m_rows[i].cells[int(Column::Pattern)];
-        const std::size_t found = sheet.pattern_of(key.toStdString());
+        const QString serial = serialOf(int(i));
+        const std::size_t found = sheet.pattern_of(key.toStdString(), serial.toStdString());
         if (found == next.size()) {
             next.emplace_back();
             next.back().key = key;
+            next.back().serial = serial;
         }
         next[found].rows.push_back(int(i));
         m_states[i].pattern = int(found);
     }
 
-    QHash<QString, const Pattern *> previous;
+    QHash<std::pair<QString, QString>, const Pattern *> previous;
     for (const Pattern &old : m_patterns)
-        previous.insert(old.key, &old);
+        previous.insert({old.key, old.serial}, &old);
     m_lastRefits = 0;
     const bool fitting = m_fitMode != pattern::FitMode::None;
     for (std::size_t index = 0; index < next.size(); ++index) {
         Pattern &p = next[index];
-        const Pattern *old = previous.value(p.key, nullptr);
+        const Pattern *old = previous.value({p.key, p.serial}, nullptr);
         bool reuse = !m_fitChanged && old && old->rows == p.rows;
         for (std::size_t k = 0; reuse && k < p.rows.size(); ++k)
             reuse = !changed[std::size_t(p.rows[k])];
@@ -665,6 +676,7 @@ void TPatternModel::recompute()
     }
     m_patterns = std::move(next);
     m_fitChanged = false;
+    recomputeCapability(sheet);
 
     bool composite = false;
     for (const RowState &state : m_states)
@@ -684,6 +696,67 @@ void TPatternModel::recompute()
                                int(changed.rend() - last) - 1);
     }
     emit recomputed();
+}
+
+// The parts, and each characteristic's samples in sheet order through the capability library,
+// as holvane-batch gathers them: every row is kept here, so an id twice in one part is found
+// for certain.
+void TPatternModel::recomputeCapability(const pattern::SheetEvaluation &sheet)
+{
+    m_parts.clear();
+    m_characteristics.clear();
+    QSet<QString> seen;
+    capability::CharacteristicSet set;
+    std::vector<std::unordered_set<std::string>> partIds(m_patterns.size());
+    for (std::size_t i = 0; i < m_rows.size(); ++i) {
+        RowState &state = m_states[i];
+        state.characteristic = -1;
+        if (state.blank)
+            continue;
+        const int row = int(i);
+        const QString serial = serialOf(row);
+        if (!seen.contains(serial)) {
+            seen.insert(serial);
+            m_parts << serial;
+        }
+        if (state.result.is_datum()) // a datum feature is no characteristic
+            continue;
+        const Pattern &part = m_patterns[std::size_t(state.pattern)];
+        const std::string id = rowId(row).toStdString();
+        const bool repeated = !partIds[std::size_t(state.pattern)].insert(id).second;
+        const capability::CapabilitySample sample =
+            sheet.capability_sample(state.result, {state.fitted, state.final, false});
+        const std::size_t index =
+            set.add(part.key.toStdString(), part.serial.toStdString(), id, sample, repeated);
+        if (index == m_characteristics.size()) {
+            m_characteristics.emplace_back();
+            m_characteristics.back().pattern = part.key;
+            m_characteristics.back().id = QString::fromStdString(id);
+        }
+        CapabilityPoint point;
+        point.row = row;
+        point.takesPart = capability::CapabilityAccumulator::takes_part(sample);
+        if (point.takesPart) {
+            point.ux = sample.dx / sample.zone_radius;
+            point.uy = sample.dy / sample.zone_radius;
+        }
+        point.used = m_fitMode != pattern::FitMode::None ? state.fitted.used : state.result.used;
+        point.out = sample.out;
+        m_characteristics[index].samples.push_back(point);
+        state.characteristic = int(index);
+    }
+    for (std::size_t c = 0; c < m_characteristics.size(); ++c)
+        m_characteristics[c].result = set.characteristics()[c].samples.result();
+}
+
+QString TPatternModel::serialOf(int row) const
+{
+    return m_serialColumn < 0 ? QString() : cellText(row, m_serialColumn);
+}
+
+int TPatternModel::characteristicOf(int row) const
+{
+    return row >= 0 && row < sheetRowCount() ? m_states[std::size_t(row)].characteristic : -1;
 }
 
 // ---- What the view shows ----

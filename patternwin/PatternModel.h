@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "capability/Capability.h"
 #include "pattern/CmmAgreement.h"
 #include "pattern/Columns.h"
 #include "pattern/PatternFit.h"
@@ -18,6 +19,10 @@
 
 class QUndoStack;
 
+namespace holvane::pattern {
+class SheetEvaluation;
+}
+
 // The Pattern window's sheet: the cell texts of every row as typed, evaluated through the
 // pattern library (pattern/Row.h, pattern/SheetEvaluation.h) whenever they change. The rules live
 // there alone; this model keeps the texts, the undo history and the results of the last
@@ -29,6 +34,10 @@ class QUndoStack;
 // nothing), then the optional columns Datum, Boundary, Direction and Uncertainty where the file
 // had none (every sheet shows them; a save writes them only where a row uses them), then the
 // results (dX ... Verdict), and with a fit the fitted results (Fit dX ... the verdict after the fit) and the final result.
+//
+// Rows are grouped into patterns by their Pattern cell and, when the file has a serial column,
+// their serial: one part's pattern (SheetEvaluation::pattern_of). Each feature's samples over the
+// parts give its capability through the capability library, brought up to date with the results.
 //
 // A row whose cells are all empty is blank: it has no results, belongs to no pattern and is not
 // saved, as the batch tool skips blank lines. A row's default ID is its number among the rows
@@ -157,6 +166,7 @@ public:
     struct Pattern
     {
         QString key;           // the Pattern cell's text
+        QString serial;        // the serial cell's text: rows of one pattern and serial are a part
         std::vector<int> rows; // in sheet order
         pattern::PatternFit fit;
         pattern::PatternSummary summary;
@@ -166,6 +176,38 @@ public:
     int patternOf(int row) const;
     // How many patterns were fitted by the last evaluation (the others kept their fit).
     int lastRefits() const { return m_lastRefits; }
+
+    // ---- Parts and capability ----
+    // The file's serial column (an extra column named serial), or -1. Rows with the same
+    // pattern and serial are one part's pattern; without the column every pattern is one part.
+    int serialColumn() const { return m_serialColumn; }
+    // A row's serial cell ("" without the column).
+    QString serialOf(int row) const;
+    // The serials of the rows that are not blank, in order of first appearance.
+    const QStringList &parts() const { return m_parts; }
+
+    // One sample of a characteristic: a row of one part, and where its final deviation lies in
+    // its own zone (the unit circle).
+    struct CapabilityPoint
+    {
+        int row = -1;
+        bool takesPart = false;     // in the statistics (capability::CapabilityAccumulator)
+        double ux = 0, uy = 0;      // the final deviation over the final zone radius
+        std::optional<double> used; // the final Used %
+        bool out = false;           // FAIL, SIZE or UNDECIDED
+    };
+    // A pattern's feature over the parts (pattern and ID), as holvane-batch --capability gives
+    // it: its result from the capability library, its samples in sheet order.
+    struct Characteristic
+    {
+        QString pattern, id;
+        capability::CapabilityResult result;
+        std::vector<CapabilityPoint> samples;
+    };
+    // In order of first appearance; brought up to date with the results.
+    const std::vector<Characteristic> &characteristics() const { return m_characteristics; }
+    // The characteristic a row is a sample of, or -1 (a blank row, a datum row).
+    int characteristicOf(int row) const;
 
     // The locale's decimal separator numbers are shown with.
     QString decimalPoint() const { return m_decimalPoint; }
@@ -200,6 +242,7 @@ private:
         pattern::Verdict final = pattern::Verdict::Error;
         int pattern = -1;
         int number = 0; // among the rows that are not blank, from 1
+        int characteristic = -1;
     };
 
     // The primitive changes the history's steps are made of; each recomputes. applyCells sets
@@ -208,6 +251,7 @@ private:
     void applyInsert(int position, const QList<SheetRow> &rows);
     void applyRemove(int position, int count);
     void recompute();
+    void recomputeCapability(const pattern::SheetEvaluation &sheet);
     QVariant inputData(int row, int column, int role) const;
     QVariant resultData(int row, ResultField field, int role) const;
     QString displayName(std::string_view libraryName) const;
@@ -236,6 +280,9 @@ private:
     bool m_fitChanged = true;
     bool m_composite = false;
     std::vector<Pattern> m_patterns;
+    int m_serialColumn = -1;
+    QStringList m_parts;
+    std::vector<Characteristic> m_characteristics;
     int m_lastRefits = 0;
     QString m_decimalPoint;
     QUndoStack *m_undo = nullptr;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "patternwin/PatternReport.h"
 
+#include "patternwin/CapabilityTexts.h"
 #include "patternwin/PatternTexts.h"
 #include "sheet/ShownText.h"
 #include "text/NumberFormat.h"
@@ -210,6 +211,79 @@ ReportRow sheet_row(const TPatternModel &model, int row, const QList<SheetColumn
     return cells;
 }
 
+// The capability page: the method, the table of every characteristic (over more pages if it
+// must), the worst feature's scatter and run chart side by side. False when the output refused
+// a page.
+template <typename NextPage>
+bool draw_capability(ReportCanvas &canvas, const PatternReport::Capability &capability, qreal &y,
+                     NextPage &nextPage)
+{
+    QPainter &p = canvas.painter;
+    const QRectF area = canvas.area;
+    const qreal bottom = area.bottom() - report_footer_height(p) - 6;
+    const auto below = [&area, &y](qreal height = 0) {
+        return QRectF(area.left(), y, area.width(), height);
+    };
+    if (!nextPage())
+        return false;
+    y += draw_heading(p, below(), tr("Capability of position"));
+    y += draw_paragraphs(p, below(), {capability.method}, movesPoints) + 6;
+
+    qreal points = largestSheetPoints;
+    const QList<qreal> columns =
+        fit_table_columns(p, area.width(), capability.columns, capability.header, capability.rows,
+                          points, smallestSheetPoints);
+    const qreal headerHeight =
+        table_row_height(p, below(), columns, capability.header, true, points);
+    for (qsizetype i = 0; i < capability.rows.size();) {
+        qreal height = headerHeight;
+        qsizetype end = i;
+        while (end < capability.rows.size()) {
+            const qreal row =
+                table_row_height(p, below(), columns, capability.rows[end], false, points);
+            if (y + height + row > bottom && end > i)
+                break;
+            height += row;
+            ++end;
+        }
+        if (y + height > bottom && y > area.top()) {
+            if (!nextPage())
+                return false;
+            continue;
+        }
+        y += draw_table(p, below(), columns, capability.header, capability.rows.mid(i, end - i),
+                        points);
+        i = end;
+        if (i < capability.rows.size() && !nextPage())
+            return false;
+    }
+    y += 6;
+
+    // The worst feature's plots, side by side.
+    const qreal plotHeight = std::min(area.width() * 0.42, bottom - area.top() - 30);
+    const QStringList worst{capability.worst};
+    const qreal worstHeight = paragraphs_height(p, area.width(), worst, 9);
+    if (y + worstHeight + (capability.plot ? plotHeight : 0) > bottom && y > area.top() &&
+        !nextPage())
+        return false;
+    y += draw_paragraphs(p, below(), worst, 9) + 3;
+    if (capability.plot) {
+        p.save();
+        p.setFont(report_font(7));
+        const qreal gap = 8;
+        const qreal scatterWidth = std::min(plotHeight, (area.width() - gap) * 0.45);
+        paint_capability_scatter(p, QRectF(area.left(), y, scatterWidth, plotHeight),
+                                 *capability.plot);
+        paint_capability_run_chart(p,
+                                   QRectF(area.left() + scatterWidth + gap, y,
+                                          area.width() - scatterWidth - gap, plotHeight),
+                                   *capability.plot);
+        p.restore();
+        y += plotHeight + 8;
+    }
+    return true;
+}
+
 // Lays the pages out and draws them; pages is the total written in each footer (0 while
 // counting). Answers the pages drawn.
 int paint_pages(ReportCanvas &canvas, const PatternReport &report, int pages)
@@ -329,7 +403,47 @@ int paint_pages(ReportCanvas &canvas, const PatternReport &report, int pages)
         if (i < report.rows.size() && !nextPage())
             return page;
     }
+    if (report.capability && !draw_capability(canvas, *report.capability, y, nextPage))
+        return page;
     draw_report_footer(p, area, report.fields, page, pages);
+    return page;
+}
+
+PatternReport::Capability capability_page(const TPatternModel &model)
+{
+    PatternReport::Capability page;
+    page.method = capability_method_text();
+    const int count = capability_column_count();
+    for (int c = 0; c < count; ++c) {
+        const bool message = c == count - 1;
+        page.columns.append(message ? 3.0 : 1.0);
+        page.header.append({capability_column_name(c),
+                            {},
+                            false,
+                            capability_numeric_column(c) ? Qt::AlignRight : Qt::AlignLeft});
+    }
+    for (int i = 0; i < int(model.characteristics().size()); ++i) {
+        ReportRow row;
+        for (int c = 0; c < count; ++c)
+            row.append({capability_cell(model, i, c),
+                        {},
+                        false,
+                        capability_numeric_column(c) ? Qt::AlignRight : Qt::AlignLeft});
+        page.rows.append(row);
+    }
+    const int worst = worst_characteristic(model);
+    if (worst < 0) {
+        page.worst = tr("No feature has enough samples for its share outside: no plots.");
+    } else {
+        page.worst = tr("The worst feature, %1: %2 ppm expected outside its zone, Ppk %3. Left, "
+                        "each part's deviation in units of its own zone (the circle), with the "
+                        "mean and the ellipse that holds 99.73 % of the fitted distribution; "
+                        "right, its Used % part by part.")
+                         .arg(characteristic_name(model, worst),
+                              capability_cell(model, worst, capability_column_named("ppm")),
+                              capability_cell(model, worst, capability_column_named("ppk")));
+        page.plot = capability_plot_content(model, worst);
+    }
     return page;
 }
 
@@ -420,6 +534,9 @@ PatternReport pattern_report(const TPatternModel &model, const ReportFields &fie
         section.heading = !key.isEmpty() ? tr("Pattern %1").arg(shown_text(key))
                           : several      ? tr("Pattern %1").arg(tr("(no name)"))
                                          : tr("Pattern");
+        if (model.serialColumn() >= 0)
+            section.heading +=
+                tr(", part %1").arg(part_name(model.patterns()[std::size_t(i)].serial));
         section.summary = summary_text(model, i);
         if (model.fitMode() == pattern::FitMode::Datum)
             section.datums = datum_lines(model, i);
@@ -429,6 +546,8 @@ PatternReport pattern_report(const TPatternModel &model, const ReportFields &fie
         section.plot = plot_content(model, i);
         report.sections.push_back(std::move(section));
     }
+    if (model.serialColumn() >= 0)
+        report.capability = capability_page(model);
     return report;
 }
 

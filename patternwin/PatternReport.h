@@ -3,6 +3,7 @@
 
 #include "compute/Working.h"
 #include "patternwin/PatternModel.h"
+#include "plot/CapabilityPlot.h"
 #include "plot/PlotPainter.h"
 #include "report/ReportOutput.h"
 #include "report/ReportPage.h"
@@ -12,6 +13,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
 #include <vector>
 
 // The Pattern window's report: the traceability fields, the verdict of the whole sheet, then
@@ -19,7 +21,8 @@
 // a datum fit's datum features with their mobility, the sentence that the datum shift is no
 // bonus, the decision rule with U and the count of UNDECIDED where one is set,
 // and the sheet with every feature's verdict (PASS black, FAIL, SIZE and ERROR red), over as
-// many pages as it needs, each with "page n of m" and the part and serial at its foot.
+// many pages as it needs, each with "page n of m" and the part and serial at its foot; with a
+// serial column, a page with the capability of each feature over the parts.
 namespace holvane {
 
 struct PatternReport
@@ -45,6 +48,19 @@ struct PatternReport
     QList<qreal> columns{}; // fractions of the width
     ReportRow header{};
     QList<ReportRow> rows{}; // one per feature, in sheet order
+
+    // With a serial column: a page with each feature's capability over the parts, the method,
+    // and the scatter and run chart of the worst feature.
+    struct Capability
+    {
+        QString method{};
+        QList<qreal> columns{};
+        ReportRow header{};
+        QList<ReportRow> rows{}; // one per characteristic
+        QString worst{};         // what the plots show, or why there are none
+        std::optional<CapabilityPlotContent> plot{};
+    };
+    std::optional<Capability> capability{};
 };
 
 // The report of the sheet as it is now. file: the sheet's file, if it has one.

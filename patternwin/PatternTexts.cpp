@@ -34,8 +34,9 @@ QString percent(double value, const QString &decimalPoint)
 
 QString patternName(const TPatternModel &model, int pattern)
 {
-    const QString &key = model.patterns()[std::size_t(pattern)].key;
-    return key.isEmpty() ? tr("(no name)") : shown_text(key);
+    const TPatternModel::Pattern &p = model.patterns()[std::size_t(pattern)];
+    const QString name = p.key.isEmpty() ? tr("(no name)") : shown_text(p.key);
+    return model.serialColumn() >= 0 ? tr("%1, part %2").arg(name, part_name(p.serial)) : name;
 }
 
 // Whether a row of the pattern has its own fit tolerance (a composite frame).
@@ -113,6 +114,11 @@ QString result_basis_text(const TPatternModel &model)
         text += tr("; features with their own fit tolerance must also be within the upper "
                    "segment as measured");
     return text;
+}
+
+QString part_name(const QString &serial)
+{
+    return serial.isEmpty() ? tr("(no serial)") : shown_text(serial, 40);
 }
 
 QString summary_text(const TPatternModel &model, int pattern)
@@ -353,6 +359,10 @@ PlotContent plot_content(const TPatternModel &model, int pattern)
         return content;
     const TPatternModel::Pattern &p = model.patterns()[std::size_t(pattern)];
     content.title = shown_text(p.key);
+    if (model.serialColumn() >= 0)
+        content.title = content.title.isEmpty()
+                            ? part_name(p.serial)
+                            : tr("%1, part %2").arg(content.title, part_name(p.serial));
     content.fitted = p.fit.fitted() && p.fit.result.ok;
     content.features.reserve(p.rows.size());
     for (const int row : p.rows) {

@@ -11,8 +11,12 @@
 // them.
 namespace holvane {
 
+// A part by its serial, "(no serial)" for an empty one.
+QString part_name(const QString &serial);
+
 // "6 features: 5 pass, 1 fail, 0 size, 0 error; worst 3 at 142.0 %; FAIL", with "Pattern A
-// (1 of 2): " in front when the sheet holds several patterns. With a fit the counts are as
+// (1 of 2): " in front when the sheet holds several patterns ("Pattern A, part SN7 (1 of 2): "
+// with a serial column). With a fit the counts are as
 // measured (a composite frame's upper segment), then the fit's worst and the result that
 // decides: "...; after the translate-and-rotate fit: worst 81.2 %; result PASS".
 QString summary_text(const TPatternModel &model, int pattern);

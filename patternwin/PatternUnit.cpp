@@ -5,6 +5,7 @@
 #include "patternwin/PatternUnit.h"
 
 #include "pattern/CellNumber.h"
+#include "patternwin/CapabilityView.h"
 #include "patternwin/PatternPlot.h"
 #include "patternwin/PatternTexts.h"
 #include "patternwin/SheetView.h"
@@ -71,6 +72,7 @@ TPatternForm::TPatternForm(QWidget *parent)
     setObjectName(QStringLiteral("PatternForm"));
     Model = new TPatternModel(this);
     buildControls();
+    buildCapability();
     buildMenus();
     applyFitSettings();
     m_doc.savedFit = fitMode();
@@ -208,6 +210,10 @@ void TPatternForm::currentRowChanged()
 {
     const int row = Sheet->currentIndex().row();
     Plot->setSelectedRow(row);
+    if (Capability) { // built after the sheet
+        Capability->setSelectedRow(row);
+        Capability->setCurrentCharacteristic(Model->characteristicOf(row));
+    }
     const int pattern = Model->patternOf(row);
     if (pattern >= 0 && pattern != m_shownPattern)
         updateViews();

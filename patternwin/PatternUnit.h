@@ -13,11 +13,13 @@
 
 class QAction;
 class QComboBox;
+class QDockWidget;
 class QLabel;
 class QLineEdit;
 class QMenu;
 class QPlainTextEdit;
 class QPushButton;
+class TCapabilityView;
 class TPatternPlot;
 class TPatternSheetView;
 class TRecentFiles;
@@ -121,6 +123,12 @@ public:
     // The pattern the summary, the plot and the moves show (that of the current row), or -1.
     int shownPattern() const { return m_shownPattern; }
 
+    // ---- Parts ----
+    // The part the sheet shows (its serial), or none for all parts. Rows of other parts are
+    // hidden; blank rows stay, so that rows can be added.
+    std::optional<QString> shownPart() const;
+    void showPart(const std::optional<QString> &serial);
+
     // ---- Controls ----
     holvane::TPatternModel *Model = nullptr;
     TPatternSheetView *Sheet = nullptr; // "PatternSheet"
@@ -138,6 +146,10 @@ public:
     TPatternPlot *Plot = nullptr;         // "PatternPlot"
     QPlainTextEdit *Moves = nullptr;      // "PatternMoves"
     QPlainTextEdit *RowWorking = nullptr; // "PatternRowWorking": the current row's working
+    QComboBox *PartList = nullptr;        // "PartList": all parts, or one (with a serial column)
+    QLabel *PartLabel = nullptr;
+    QDockWidget *CapabilityDock = nullptr; // "CapabilityView"
+    TCapabilityView *Capability = nullptr; // "CapabilityContent"
 
     QAction *ActionNew = nullptr;
     QAction *ActionOpen = nullptr;
@@ -161,6 +173,7 @@ public:
     QAction *ActionDatumShift = nullptr;
     QAction *ActionFromMain = nullptr;
     QAction *ActionCopyMoves = nullptr;
+    QAction *ActionCapability = nullptr; // shows or hides the Capability view
 
 private:
     void buildControls();
@@ -183,6 +196,9 @@ private:
     // paste or an undo fills is shown again and no longer kept hidden.
     void applyHiddenColumns();
     void headerMenu(const QPoint &at);
+    void buildCapability();
+    void updateParts();
+    void applyPartFilter();
 
     // The shortest text that reads back as the value.
     static QString numberText(double value);
@@ -218,4 +234,5 @@ private:
     std::function<holvane::CalculateInputs()> m_mainInputs;
     int m_shownPattern = -1;
     QStringList m_hidden; // the hidden columns' file names
+    bool m_hadSerial = false; // the sheet had a serial column at the last evaluation
 };

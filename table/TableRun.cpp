@@ -111,23 +111,6 @@ struct SummaryRow
     bool datum = false; // a datum row
 };
 
-// One characteristic (a pattern's id over the parts) and its samples so far.
-struct Characteristic
-{
-    std::string pattern, id;
-    std::string lastSerial; // the part of its last sample
-    capability::CapabilityAccumulator samples;
-};
-
-struct TransparentHash
-{
-    using is_transparent = void;
-    std::size_t operator()(std::string_view text) const
-    {
-        return std::hash<std::string_view>{}(text);
-    }
-};
-
 // A row kept until the fit: its evaluation and its copied cells, already written out.
 struct FitRow
 {
@@ -234,11 +217,8 @@ private:
 
     std::int64_t m_rowsDone = 0;
     bool m_allPass = true;
-    SheetEvaluation m_sheet;                       // the patterns, their fits and summaries
-    std::vector<Characteristic> m_characteristics; // in order of first appearance
-    std::unordered_map<std::string, std::size_t, TransparentHash, std::equal_to<>>
-        m_characteristicIndex;
-    std::string m_characteristicKey; // the key being looked up
+    SheetEvaluation m_sheet;                         // the patterns, their fits and summaries
+    capability::CharacteristicSet m_characteristics; // in order of first appearance
     std::atomic<bool> m_stop{false};
     std::int64_t m_commaRows = 0;
     long m_firstCommaLine = 0;
@@ -749,28 +729,7 @@ bool Run::finishFit(std::vector<std::unique_ptr<Piece>> &pieces)
 void Run::addSample(std::string_view pattern, std::string_view serial, std::string_view id,
                     const capability::CapabilitySample &sample, bool repeatedId)
 {
-    // The pattern's length first, so that no two (pattern, id) pairs give the same key.
-    const std::size_t length = pattern.size();
-    m_characteristicKey.assign(reinterpret_cast<const char *>(&length), sizeof length);
-    m_characteristicKey.append(pattern);
-    m_characteristicKey.append(id);
-    auto found = m_characteristicIndex.find(m_characteristicKey);
-    if (found == m_characteristicIndex.end()) {
-        found = m_characteristicIndex.emplace(m_characteristicKey, m_characteristics.size()).first;
-        Characteristic &added = m_characteristics.emplace_back();
-        added.pattern.assign(pattern);
-        added.id.assign(id);
-        added.lastSerial.assign(serial);
-    } else {
-        Characteristic &known = m_characteristics[found->second];
-        if (known.lastSerial == serial)
-            repeatedId = true;
-        known.lastSerial.assign(serial);
-    }
-    Characteristic &characteristic = m_characteristics[found->second];
-    characteristic.samples.add(sample);
-    if (repeatedId)
-        characteristic.samples.mark_repeated_id();
+    m_characteristics.add(pattern, serial, id, sample, repeatedId);
 }
 
 std::string Run::summaryText() const
@@ -851,14 +810,14 @@ std::string Run::summaryText() const
 void Run::writeIndex(std::string &out,
                      const std::optional<capability::CapabilityIndex> &index) const
 {
-    if (!index)
+    if (!index) {
         out.push_back(m_delimiter);
-    else if (index->above_12)
-        out.append({m_delimiter, '>', '1', '2'});
-    else if (index->below_minus_12)
-        out.append({m_delimiter, '<', '-', '1', '2'});
-    else
+    } else if (const char *beyond = capability::beyond_text(*index)) {
+        out.push_back(m_delimiter);
+        out.append(beyond);
+    } else {
         writeNumber(out, index->value, 2);
+    }
 }
 
 std::string Run::capabilityText() const
@@ -871,7 +830,7 @@ std::string Run::capabilityText() const
     }
     out.push_back('\n');
     const int decimals = m_options.decimals;
-    for (const Characteristic &characteristic : m_characteristics) {
+    for (const auto &characteristic : m_characteristics.characteristics()) {
         const capability::CapabilityResult r = characteristic.samples.result();
         append_field(out, characteristic.pattern, m_delimiter);
         out.push_back(m_delimiter);

@@ -41,6 +41,15 @@ comparison, and with a fit the fitted point and the final result.</p>
 it (dot: measured; ring: after the fit). Right, the <b>zone overlay</b>: every zone scaled to one
 circle, as on paper gauging, with rings at 50 % and 100 % of the zone; the feature farthest out
 is the worst. Point at a feature to see its values; click it to select its row.</p>
+<h3>Parts and capability</h3>
+<p>A file with a <tt>serial</tt> column holds many parts: rows with the same Pattern and serial
+are one part, fitted and summed up on its own. The <b>Part</b> list shows all parts or one.
+<b>Pattern &gt; Capability</b> (Ctrl+Shift+C) shows each feature's capability over the parts, as
+<tt>holvane-batch --capability</tt> gives it: the parts per million expected outside the zone and
+Ppk, from the deviations in units of each part's own zone (not from a normal curve of the
+position values, which misleads). For the selected feature, the scatter shows every part in its
+zone (the circle) with the mean and the 99.73 % ellipse, and the run chart each part's Used %;
+click a point to select its row.</p>
 <p>For the fits see <i>Fits</i>; for the report, <i>Report</i>.</p>
 )");
 
