@@ -31,7 +31,7 @@ void TPatternForm::buildCapability()
 
     ActionCapability = CapabilityDock->toggleViewAction();
     ActionCapability->setObjectName(QStringLiteral("ActionCapability"));
-    ActionCapability->setText(tr("&Capability"));
+    ActionCapability->setText(tr("C&apability"));
     ActionCapability->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C));
     ActionCapability->setToolTip(tr("Shows each feature's capability over the parts of the sheet"));
 

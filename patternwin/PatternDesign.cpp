@@ -111,7 +111,7 @@ void TPatternForm::buildControls()
     bar->addStretch(1);
     // The decision rule and U on a line of their own, beside what the fit means.
     auto *ruleBar = new QHBoxLayout;
-    auto *ruleLabel = new QLabel(tr("D&ecision rule:"), central);
+    auto *ruleLabel = new QLabel(tr("De&cision rule:"), central);
     ruleLabel->setBuddy(DecisionRule);
     ruleBar->addWidget(ruleLabel);
     ruleBar->addWidget(DecisionRule);

@@ -23,6 +23,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QStatusBar>
 
 using holvane::CellEdit;
 using holvane::SheetRow;
@@ -74,6 +75,8 @@ TPatternForm::TPatternForm(QWidget *parent)
     buildControls();
     buildCapability();
     buildMenus();
+    // The status line says what a paste did with a line of column names.
+    statusBar()->setObjectName(QStringLiteral("PatternStatus"));
     applyFitSettings();
     m_doc.savedFit = fitMode();
     m_doc.savedMaxShift = MaxShift->text();

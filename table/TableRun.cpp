@@ -295,7 +295,8 @@ bool Run::preamble()
             // The command line comment of a saved sheet names the options this output is made
             // with, not those of the run before: an output without a fit never claims one.
             if (text.starts_with(CommandPrefix))
-                head.append("# " + batch_command(m_options.fit, m_options.maxShift));
+                head.append("# " + batch_command(m_options.fit, m_options.maxShift,
+                                                 m_options.decisionRule, m_options.uncertainty));
             else
                 head.append(text);
             head.push_back('\n');

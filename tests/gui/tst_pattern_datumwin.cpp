@@ -234,7 +234,8 @@ void tst_PatternDatumWindow::reportOfTheDatumShift()
             titles << cell.text;
         return titles;
     }();
-    const qsizetype verdict = header.indexOf(u"Verdict"_s), result = header.indexOf(u"Result"_s);
+    const qsizetype verdict = header.indexOf(u"As measured"_s),
+                    result = header.indexOf(u"Result"_s);
     QVERIFY(verdict >= 0 && result > verdict);
     QCOMPARE(report.rows[0][verdict].text, u"FAIL"_s);
     QCOMPARE(report.rows[0][result].text, u"PASS"_s);

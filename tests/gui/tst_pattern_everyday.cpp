@@ -399,6 +399,8 @@ void tst_PatternEveryday::keyboardReachesEveryControl()
 {
     m_form->setMainWindowSource([] { return holvane::CalculateInputs{}; });
     pasteFourHoles();
+    // A fit that takes a max shift, so that its box and the datum calculator are enabled.
+    m_form->setFitMode(FitMode::Translate);
     m_form->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
     m_form->BoltCircleButton->setFocus(Qt::TabFocusReason);
@@ -422,7 +424,7 @@ void tst_PatternEveryday::keyboardReachesEveryControl()
     }
     for (const char *name :
          {"BoltCircleButton", "FromMainButton", "FitMode", "MaxShift", "DatumShiftButton",
-          "PatternSheet", "PatternPlot", "PatternMoves", "PatternRowWorking"})
+          "DecisionRule", "Uncertainty", "PatternSheet", "PatternPlot", "PatternMoves", "PatternRowWorking"})
         QVERIFY2(walked.contains(QLatin1StringView(name)),
                  qPrintable(QLatin1StringView(name) + u" is not in "_s + walked.join(u", "_s)));
     QVERIFY2(walked.indexOf(u"PatternSheet"_s) < walked.indexOf(u"PatternPlot"_s),
