@@ -22,6 +22,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QStatusBar>
 
 using holvane::CellEdit;
 using holvane::SheetRow;
@@ -72,6 +73,8 @@ TPatternForm::TPatternForm(QWidget *parent)
     Model = new TPatternModel(this);
     buildControls();
     buildMenus();
+    // The status line says what a paste did with a line of column names.
+    statusBar()->setObjectName(QStringLiteral("PatternStatus"));
     applyFitSettings();
     m_doc.savedFit = fitMode();
     m_doc.savedMaxShift = MaxShift->text();
