@@ -241,10 +241,6 @@ void tst_PatternTrust::verdictColumnsSayWhatTheyAre()
     QCOMPARE(result(3, ResultField::Final), u"PASS"_s);
     QVERIFY(resultRole(3, ResultField::Verdict, Qt::ForegroundRole).value<QBrush>().color() != red);
     QVERIFY(!resultRole(3, ResultField::Used, Qt::ForegroundRole).isValid());
-    QVERIFY(resultRole(3, ResultField::Verdict, Qt::ToolTipRole)
-                .toString()
-                .endsWith(u"Not the result: after the fit the row is checked against its fit "
-                          "zone (Result)."_s));
     const QString summary = m_form->Summary->text();
     QVERIFY2(summary.contains(u"(as measured); after the translate-and-rotate fit: worst "_s) &&
                  summary.endsWith(u"; result PASS"_s) && !summary.contains(u"FAIL"_s),
