@@ -1000,9 +1000,6 @@ QVariant TPatternModel::resultData(int row, ResultField field, int role) const
                 lines << workingLines(row);
             if (!m_rows[std::size_t(row)].note.isEmpty())
                 lines << m_rows[std::size_t(row)].note;
-            if (m_fitMode != pattern::FitMode::None && !basis.measured)
-                lines << tr("Not the result: after the fit the row is checked against its fit "
-                            "zone (Result).");
         } else if (field == ResultField::FitVerdict) {
             if (r.error())
                 lines << messageText(r.message);
@@ -1151,8 +1148,13 @@ QVariant TPatternModel::headerData(int section, Qt::Orientation orientation, int
                 .arg(tr(OptionalHints[std::size_t(optionalIndex(*library))]), fileName(section));
         if (isInputColumn(section))
             return tr("A column of the file, kept as it is");
-        if (const auto field = resultField(section))
+        if (const auto field = resultField(section)) {
+            if (*field == ResultField::Verdict && m_fitMode != pattern::FitMode::None)
+                return tr("The verdict where measured (a composite frame's upper segment): with "
+                          "a fit it decides only for SIZE, ERROR and a row with its own fit "
+                          "tolerance, and is grey where it does not decide");
             return tr(ResultHints[std::size_t(*field)]);
+        }
         return {};
     default:
         return {};

@@ -78,7 +78,9 @@ private:
     holvane::TPatternModel *model() const { return m_form->Model; }
     QString result(int row, ResultField field) const
     {
-        return model()->data(model()->index(row, model()->columnOf(field)), Qt::DisplayRole).toString();
+        return model()
+            ->data(model()->index(row, model()->columnOf(field)), Qt::DisplayRole)
+            .toString();
     }
     QVariant resultRole(int row, ResultField field, int role) const
     {
@@ -199,6 +201,15 @@ void tst_PatternTrust::openedFileHasOnlyTheFitItNames()
     QVERIFY(m_form->MaxShift->isEnabled());
     QVERIFY2(m_form->windowTitle().startsWith(u"fitted.csv[*] (translate and rotate fit)"_s),
              qPrintable(m_form->windowTitle()));
+    // Saved without a fit, the file's command line says so.
+    m_form->setFitMode(FitMode::None);
+    const QString saved = dir.filePath(u"saved.csv"_s);
+    QVERIFY(m_form->saveTo(saved));
+    QFile file(saved);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(file.readAll().startsWith("# holvane-batch\npattern,id,"));
+    QVERIFY(m_form->openFile(fitted));
+    QCOMPARE(m_form->fitMode(), FitMode::Rotate);
 
     QVERIFY(m_form->openFile(plain));
     QCOMPARE(m_form->fitMode(), FitMode::None);
@@ -230,10 +241,6 @@ void tst_PatternTrust::verdictColumnsSayWhatTheyAre()
     QCOMPARE(result(3, ResultField::Final), u"PASS"_s);
     QVERIFY(resultRole(3, ResultField::Verdict, Qt::ForegroundRole).value<QBrush>().color() != red);
     QVERIFY(!resultRole(3, ResultField::Used, Qt::ForegroundRole).isValid());
-    QVERIFY(resultRole(3, ResultField::Verdict, Qt::ToolTipRole)
-                .toString()
-                .endsWith(u"Not the result: after the fit the row is checked against its fit "
-                          "zone (Result)."_s));
     const QString summary = m_form->Summary->text();
     QVERIFY2(summary.contains(u"(as measured); after the translate-and-rotate fit: worst "_s) &&
                  summary.endsWith(u"; result PASS"_s) && !summary.contains(u"FAIL"_s),
