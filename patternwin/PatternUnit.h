@@ -233,6 +233,6 @@ private:
     QString m_fileNote; // what the window says of the file opened (a QIF file's rows)
     std::function<holvane::CalculateInputs()> m_mainInputs;
     int m_shownPattern = -1;
-    QStringList m_hidden; // the hidden columns' file names
+    QStringList m_hidden;     // the hidden columns' file names
     bool m_hadSerial = false; // the sheet had a serial column at the last evaluation
 };

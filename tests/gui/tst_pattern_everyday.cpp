@@ -422,9 +422,9 @@ void tst_PatternEveryday::keyboardReachesEveryControl()
             QTest::keyClick(focus, Qt::Key_Tab);
         }
     }
-    for (const char *name :
-         {"BoltCircleButton", "FromMainButton", "FitMode", "MaxShift", "DatumShiftButton",
-          "DecisionRule", "Uncertainty", "PatternSheet", "PatternPlot", "PatternMoves", "PatternRowWorking"})
+    for (const char *name : {"BoltCircleButton", "FromMainButton", "FitMode", "MaxShift",
+                             "DatumShiftButton", "DecisionRule", "Uncertainty", "PatternSheet",
+                             "PatternPlot", "PatternMoves", "PatternRowWorking"})
         QVERIFY2(walked.contains(QLatin1StringView(name)),
                  qPrintable(QLatin1StringView(name) + u" is not in "_s + walked.join(u", "_s)));
     QVERIFY2(walked.indexOf(u"PatternSheet"_s) < walked.indexOf(u"PatternPlot"_s),
