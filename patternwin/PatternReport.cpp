@@ -211,6 +211,40 @@ ReportRow sheet_row(const TPatternModel &model, int row, const QList<SheetColumn
     return cells;
 }
 
+// A table drawn from y on over as many pages as its rows need, its header on each page. False
+// when the output refused a page.
+template <typename NextPage>
+bool draw_paged_table(QPainter &p, const QRectF &area, qreal bottom, qreal &y,
+                      const QList<qreal> &columns, const ReportRow &header,
+                      const QList<ReportRow> &rows, qreal points, NextPage &nextPage)
+{
+    const auto below = [&area, &y] {
+        return QRectF(area.left(), y, area.width(), 0);
+    };
+    const qreal headerHeight = table_row_height(p, below(), columns, header, true, points);
+    for (qsizetype i = 0; i < rows.size();) {
+        qreal height = headerHeight;
+        qsizetype end = i;
+        while (end < rows.size()) {
+            const qreal row = table_row_height(p, below(), columns, rows[end], false, points);
+            if (y + height + row > bottom && end > i)
+                break;
+            height += row;
+            ++end;
+        }
+        if (y + height > bottom && y > area.top()) {
+            if (!nextPage())
+                return false;
+            continue;
+        }
+        y += draw_table(p, below(), columns, header, rows.mid(i, end - i), points);
+        i = end;
+        if (i < rows.size() && !nextPage())
+            return false;
+    }
+    return true;
+}
+
 // The capability page: the method, the table of every characteristic (over more pages if it
 // must), the worst feature's scatter and run chart side by side. False when the output refused
 // a page.
@@ -233,30 +267,9 @@ bool draw_capability(ReportCanvas &canvas, const PatternReport::Capability &capa
     const QList<qreal> columns =
         fit_table_columns(p, area.width(), capability.columns, capability.header, capability.rows,
                           points, smallestSheetPoints);
-    const qreal headerHeight =
-        table_row_height(p, below(), columns, capability.header, true, points);
-    for (qsizetype i = 0; i < capability.rows.size();) {
-        qreal height = headerHeight;
-        qsizetype end = i;
-        while (end < capability.rows.size()) {
-            const qreal row =
-                table_row_height(p, below(), columns, capability.rows[end], false, points);
-            if (y + height + row > bottom && end > i)
-                break;
-            height += row;
-            ++end;
-        }
-        if (y + height > bottom && y > area.top()) {
-            if (!nextPage())
-                return false;
-            continue;
-        }
-        y += draw_table(p, below(), columns, capability.header, capability.rows.mid(i, end - i),
-                        points);
-        i = end;
-        if (i < capability.rows.size() && !nextPage())
-            return false;
-    }
+    if (!draw_paged_table(p, area, bottom, y, columns, capability.header, capability.rows, points,
+                          nextPage))
+        return false;
     y += 6;
 
     // The worst feature's plots, side by side.
@@ -379,30 +392,9 @@ int paint_pages(ReportCanvas &canvas, const PatternReport &report, int pages)
               3 * table_row_height(p, below(), columns, report.header, true, sheetPoints)))
         return page;
     y += draw_heading(p, below(), tr("Features"));
-    const qreal headerHeight =
-        table_row_height(p, below(), columns, report.header, true, sheetPoints);
-    for (qsizetype i = 0; i < report.rows.size();) {
-        qreal height = headerHeight;
-        qsizetype end = i;
-        while (end < report.rows.size()) {
-            const qreal row =
-                table_row_height(p, below(), columns, report.rows[end], false, sheetPoints);
-            if (y + height + row > bottom && end > i)
-                break;
-            height += row;
-            ++end;
-        }
-        if (y + height > bottom && y > area.top()) {
-            if (!nextPage())
-                return page;
-            continue;
-        }
-        y += draw_table(p, below(), columns, report.header, report.rows.mid(i, end - i),
-                        sheetPoints);
-        i = end;
-        if (i < report.rows.size() && !nextPage())
-            return page;
-    }
+    if (!draw_paged_table(p, area, bottom, y, columns, report.header, report.rows, sheetPoints,
+                          nextPage))
+        return page;
     if (report.capability && !draw_capability(canvas, *report.capability, y, nextPage))
         return page;
     draw_report_footer(p, area, report.fields, page, pages);

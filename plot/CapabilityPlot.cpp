@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "plot/CapabilityPlot.h"
+#include "plot/PlotStyle.h"
 
 #include <QCoreApplication>
 #include <QFontMetricsF>
@@ -14,20 +15,7 @@ namespace holvane {
 
 namespace {
 
-// The plots' texts, translated in the context "Plot".
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("Plot", text);
-}
-
-const QColor Paper(Qt::white);
-const QColor Ink(0x20, 0x20, 0x20);
-const QColor Faint(0x9a, 0x9a, 0x9a);
-const QColor Grid(0xdd, 0xdd, 0xdd);
-const QColor PassColour(0x1b, 0x8a, 0x3a);
-const QColor FailColour(0xd0, 0x1c, 0x1c);
-const QColor HighlightColour(0x1f, 0x5f, 0xc8);
-const QColor FitColour(0x6a, 0x3d, 0x9a);
+using namespace plot_style;
 
 // Samples farther out than this many zone radii are drawn at the scatter's edge.
 constexpr double largestExtent = 6;
@@ -231,12 +219,12 @@ void paint_capability_scatter(QPainter &painter, const QRectF &rect,
             else
                 path.lineTo(p);
         }
-        painter.setPen(QPen(FitColour, 1.4, Qt::DashLine));
+        painter.setPen(QPen(DatumColour, 1.4, Qt::DashLine));
         painter.setBrush(Qt::NoBrush);
         painter.drawPath(path);
         const QPointF mean = l.at(n.meanX, n.meanY);
         const double arm = r * 2.2;
-        painter.setPen(QPen(FitColour, 2));
+        painter.setPen(QPen(DatumColour, 2));
         painter.drawLine(mean - QPointF(arm, 0), mean + QPointF(arm, 0));
         painter.drawLine(mean - QPointF(0, arm), mean + QPointF(0, arm));
     }

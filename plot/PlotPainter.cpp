@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "plot/PlotPainter.h"
+#include "plot/PlotStyle.h"
 
 #include "plot/LabelPlacement.h"
 
@@ -22,20 +23,7 @@ using pattern::Verdict;
 
 namespace {
 
-// The plot's texts, translated in the context "Plot".
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("Plot", text);
-}
-
-const QColor Paper(Qt::white);
-const QColor Ink(0x20, 0x20, 0x20);
-const QColor Faint(0x9a, 0x9a, 0x9a);
-const QColor Grid(0xdd, 0xdd, 0xdd);
-const QColor PassColour(0x1b, 0x8a, 0x3a);
-const QColor FailColour(0xd0, 0x1c, 0x1c);
-const QColor HighlightColour(0x1f, 0x5f, 0xc8);
-const QColor DatumColour(0x6a, 0x3d, 0x9a);
+using namespace plot_style;
 
 QColor withAlpha(QColor colour, int alpha)
 {
