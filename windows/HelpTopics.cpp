@@ -18,9 +18,16 @@ it.</p>
 <h3>The sheet</h3>
 <p>One row per feature: Pattern, ID, Feature (<i>hole</i> or <i>pin</i>), Modifier (RFS, MMC
 or LMC), Tolerance, Size max, Size min, Size, X and Y (the basic location), Measured X and
-Measured Y, and Fit tolerance (a composite frame's lower segment). The results follow: dX, dY,
-Position (the true position, 2&middot;&radic;(dX&sup2; + dY&sup2;)), Bonus, Allowed, Used % and
-Verdict, and with a fit the fitted values.</p>
+Measured Y, Fit tolerance (a composite frame's lower segment), Datum, Boundary, Direction and
+Uncertainty. The results follow: dX, dY, Position (the true position,
+2&middot;&radic;(dX&sup2; + dY&sup2;)), Bonus, Allowed, Used % and Verdict. With a fit the verdict
+as measured is named <b>As measured</b> (a composite frame's <b>Upper segment</b>), the fitted
+values follow with <b>After fit</b> (<b>Lower segment</b>), and the last column, <b>Result</b>,
+is the one that decides; red marks only a failure that decides. A column empty in every row can
+be hidden from the column header's menu; the file remembers it.</p>
+<p>A row with a letter in <b>Datum</b> is a datum feature of size (hole, pin, slot or tab at
+MMB, LMB or RMB), tinted and marked in its row header: it is not checked against a tolerance,
+its mobility lets the pattern move in the <b>Datum shift</b> fit (see <i>Fits</i>).</p>
 <p>Cells take numbers, expressions (<tt>50*COS(60)</tt>) and, in Size max, the plus/minus
 notation (<tt>10.2+.1-0</tt>); a comma reads as a decimal point. <b>FAIL</b> (the position
 exceeds Allowed) and <b>SIZE</b> (the size is outside its limits) are red; <b>ERROR</b> is red
@@ -30,8 +37,13 @@ paste (a first line of column names places the columns), Ctrl+D fills down, Ctrl
 insert and delete rows, Ctrl+Shift+D duplicates them, Ctrl+Z and Ctrl+Shift+Z undo and redo.</p>
 <h3>Filling it</h3>
 <p><b>Bolt Circle...</b> adds holes on a circle; <b>From Main Window</b> adds the main window's
-hole; <b>Import...</b> reads a CSV or tab-separated file whose columns are named otherwise.
-<b>Open</b> and <b>Save</b> read and write the CSV of <tt>holvane-batch</tt>.</p>
+hole; <b>Import...</b> reads a CSV or tab-separated file whose columns are named otherwise, and
+appends its rows or replaces the sheet's. <b>New</b> (Ctrl+N) starts an empty sheet; <b>Open</b>
+and <b>Save</b> read and write the CSV of <tt>holvane-batch</tt> (a file opens with the fit its
+first line names, or none), <b>Open Recent</b> lists the last files. A QIF results file from a
+CMM opens too: its CMM position and status stand beside Holvane's, and a row where they differ
+is marked, its tooltip saying how.</p>
+<p>Ctrl+Tab and Ctrl+Shift+Tab leave the sheet; the plot takes the arrow keys.</p>
 <h3>How a verdict came about</h3>
 <p>A row's Verdict tooltip, and the pane under the moves for the current row, give its working:
 the deviations, the true position, which bonus rule applied, the size check, Allowed and the
@@ -71,9 +83,20 @@ size; the calculator beside the box works it out).</li>
 <li><b>Translate and rotate</b>: the pattern may move and turn in its plane: the lower segment of
 a composite frame that references the primary datum only.</li>
 </ul>
+<p><b>Datum shift</b>: the pattern moves and turns only as far as its datum features of size
+let the part move on its gauge. A datum hole at MMB whose actual size is above its MMB size may
+move by half the difference, a slot only across its width; a degree of freedom that no datum
+feature holds is free. The moves text says how far the pattern moved and how much of each
+datum's mobility that used. The datum shift is not bonus: no feature's tolerance grows by it.</p>
 <p>A composite frame's two segments: Tolerance is the upper segment, Fit tolerance the lower
 one. A row with its own Fit tolerance must pass both, its verdict before the fit and after it; a
 row without one is judged by the fit alone. SIZE and ERROR stay the row's result after a fit.</p>
+<h3>Decision rule</h3>
+<p>With <b>Simple</b> a position up to Allowed passes. With <b>Guarded</b> (guarded acceptance,
+ISO 14253-1) a row passes only when its position plus U, the expanded uncertainty of the
+measurement (k = 2), is within Allowed, and fails only when its position minus U is beyond it;
+in between it is UNDECIDED, which is not a pass. A row's Uncertainty cell overrides the
+window's U.</p>
 )");
 
 constexpr const char *report = QT_TRANSLATE_NOOP("THelpForm", R"(
@@ -91,9 +114,12 @@ anything else is shown as typed.</p>
 words and colour, the boxes as typed with their values, the results (true position, bonus
 tolerance, true position at MMC), the working of every value, and the window's picture.</p>
 <p><b>The Pattern window's report</b>: the fields, IN TOLERANCE only when every feature's final
-result passes, each pattern's summary, moves and plot, and the sheet with each feature's size
-limits, modifier, true position and verdict, over as many pages as it needs, each with
-&ldquo;page n of m&rdquo; and the part and serial.</p>
+result passes, with what that rests on (as measured, or after which fit), each pattern's
+summary, moves and plot, and the sheet with each feature's size limits, modifier, true position
+and verdict, over as many pages as it needs, each with &ldquo;page n of m&rdquo; and the part
+and serial. With the datum shift it gives each datum's size, boundary, mobility and the part of
+it used; with a decision rule the rule, U and the count of UNDECIDED; with many parts a last
+page gives the capability of each feature.</p>
 <p>In the Pattern window the dialog's check box <b>Keep these fields in the pattern file</b>
 writes the fields at the next save as <tt>#</tt> comment lines before the header; opening such a
 file brings them back.</p>
@@ -107,24 +133,30 @@ results; the Pattern window's files are its files.</p>
 <p>FILE, or standard input when it is absent or <tt>-</tt>; rows to standard output.</p>
 <table border="1" cellspacing="0" cellpadding="3">
 <tr><th align="left">Option</th><th align="left"></th></tr>
-<tr><td><tt>--fit none|translate|rotate</tt></td><td>the best fit of each pattern (default none)</td></tr>
+<tr><td><tt>--fit none|translate|rotate|datum</tt></td><td>the best fit of each pattern (default none); datum: the datum shift</td></tr>
 <tr><td><tt>--max-shift S</tt></td><td>the most a pattern may move, where it has no max_shift</td></tr>
 <tr><td><tt>--summary FILE</tt></td><td>one row per pattern, written when the run succeeds</td></tr>
+<tr><td><tt>--capability FILE</tt></td><td>one row per feature over the parts: ppm outside its zone, Ppk and Pp</td></tr>
+<tr><td><tt>--decision-rule simple|guarded</tt></td><td>how the uncertainty counts (default simple)</td></tr>
+<tr><td><tt>--uncertainty U</tt></td><td>the expanded uncertainty of a position, where a row has none</td></tr>
+<tr><td><tt>--compare-cmm</tt></td><td>a QIF file's rows: <tt>cmm_agree</tt>, and a disagreement fails</td></tr>
 <tr><td><tt>--decimals N</tt></td><td>decimals of the numbers written, 0 to 12 (default 4)</td></tr>
 <tr><td><tt>--delimiter D</tt></td><td><tt>,</tt> <tt>;</tt> or <tt>tab</tt> (default: guessed from the header)</td></tr>
 <tr><td><tt>--decimal-comma</tt></td><td>commas in numbers are decimal points, in and out</td></tr>
 <tr><td><tt>--jobs N</tt></td><td>threads (default one per core)</td></tr>
 </table>
 <h3>Input columns</h3>
-<p>Found by their header name, in any order and letter case; other columns are copied through.
+<p>FILE may also be a QIF 3 results file from a CMM, read as a table of these columns.
+Columns are found by their header name, in any order and letter case; other columns are copied through.
 <tt>pattern</tt>, <tt>id</tt>, <tt>feature</tt> (hole or pin), <tt>modifier</tt> (RFS, MMC or
 LMC), <tt>tolerance</tt> (required), <tt>size_max</tt>, <tt>size_min</tt>, <tt>size</tt> (MMC
 and LMC need all three), <tt>x</tt>, <tt>y</tt>, <tt>mx</tt>, <tt>my</tt> (required),
-<tt>fit_tolerance</tt>, <tt>max_shift</tt>.</p>
+<tt>fit_tolerance</tt>, <tt>max_shift</tt>; <tt>serial</tt> (many parts), <tt>datum</tt>,
+<tt>boundary</tt>, <tt>direction</tt> (datum features of size), <tt>uncertainty</tt>.</p>
 <h3>Result columns</h3>
 <p><tt>dx</tt>, <tt>dy</tt> (measured minus basic), <tt>position</tt> (the true position),
 <tt>bonus</tt>, <tt>allowed</tt> (tolerance + bonus), <tt>used</tt> (position as a percentage of
-allowed), <tt>verdict</tt> (ERROR, SIZE, FAIL or PASS) and <tt>message</tt>; with a fit
+allowed), <tt>verdict</tt> (ERROR, SIZE, FAIL, UNDECIDED, DATUM or PASS) and <tt>message</tt>; with a fit
 <tt>fit_dx</tt>, <tt>fit_dy</tt>, <tt>fit_position</tt>, <tt>fit_allowed</tt>,
 <tt>fit_used</tt>, <tt>fit_verdict</tt>.</p>
 <p>Exit status: 0 when every row's final result is PASS, 1 otherwise, 2 when the input cannot be
