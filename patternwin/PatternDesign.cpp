@@ -268,6 +268,19 @@ void TPatternForm::sizeColumns()
         }
         Sheet->setColumnWidth(c, width + padding);
     }
+    // The row headers as wide as their widest number and ID (the current row's is bold).
+    QFont bold = Sheet->verticalHeader()->font();
+    bold.setBold(true);
+    const QFontMetrics headers(bold);
+    int headerWidth = 0;
+    for (int r = 0; r < rows; ++r) {
+        if (r == HeadRows && rows - TailRows > r)
+            r = rows - TailRows;
+        headerWidth = std::max(headerWidth,
+                               headers.horizontalAdvance(
+                                   Model->headerData(r, Qt::Vertical, Qt::DisplayRole).toString()));
+    }
+    Sheet->verticalHeader()->setMinimumWidth(headerWidth + padding);
 }
 
 void TPatternForm::headerMenu(const QPoint &at)
