@@ -294,6 +294,12 @@ bool Run::preamble()
         if (!text.empty()) {
             // The command line comment of a saved sheet names the options this output is made
             // with, not those of the run before: an output without a fit never claims one.
+            // Likewise its statement of the decision rule: the run writes the one it uses.
+            if (text.starts_with(DecisionRulePrefix)) {
+                pos = next;
+                ++line;
+                continue;
+            }
             if (text.starts_with(CommandPrefix))
                 head.append("# " + batch_command(m_options.fit, m_options.maxShift,
                                                  m_options.decisionRule, m_options.uncertainty));

@@ -1062,6 +1062,11 @@ void TestBatch::commandLineCommentNamesThisRun_data()
     QTest::newRow("rotate with a max shift")
         << QStringList{u"--fit=rotate"_qs, u"--max-shift=0.05"_qs}
         << QByteArray("# holvane-batch --fit rotate --max-shift 0.05\n");
+    // The input's statement of its rule is not copied: the run states its own, once.
+    QTest::newRow("guarded")
+        << QStringList{u"--decision-rule=guarded"_qs, u"--uncertainty=0"_qs}
+        << QByteArray("# holvane-batch --decision-rule guarded --uncertainty 0\n# Decision rule: "
+                      "guarded acceptance (ISO 14253-1), U = 0, expanded uncertainty (k = 2)\n");
 }
 
 void TestBatch::commandLineCommentNamesThisRun()
@@ -1069,6 +1074,8 @@ void TestBatch::commandLineCommentNamesThisRun()
     QFETCH(QStringList, options);
     QFETCH(QByteArray, command);
     const QByteArray input = "# part 7\n# holvane-batch --fit rotate --max-shift 0.02\n"
+                             "# Decision rule: guarded acceptance (ISO 14253-1), U = 0.02, "
+                             "expanded uncertainty (k = 2)\n"
                              "x,y,mx,my,tolerance\n0,0,0.03,0.04,0.1\n";
     const Result result = run(input, options);
     QCOMPARE(result.status, AllPassed);
