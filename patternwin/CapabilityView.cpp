@@ -240,17 +240,8 @@ TCapabilityView::TCapabilityView(const holvane::TPatternModel *sheet, QWidget *p
 
 void TCapabilityView::refresh()
 {
-    const int keep = currentCharacteristic();
-    {
-        const QSignalBlocker block(Table->selectionModel());
-        Model->refresh();
-        const int count = Model->rowCount();
-        const int wanted = keep >= 0 && keep < count ? keep : count > 0 ? 0 : -1;
-        if (wanted >= 0)
-            Table->setCurrentIndex(Model->index(wanted, 0));
-    }
-    // Hidden, the view waits until it is shown to size its columns and draw: a sheet being typed
-    // into costs little more.
+    // Hidden, the view waits until it is shown: a sheet being typed into costs nothing more, and
+    // its capability is not even worked out.
     m_stale = true;
     if (isVisible())
         layOut();
@@ -259,6 +250,17 @@ void TCapabilityView::refresh()
 void TCapabilityView::layOut()
 {
     m_stale = false;
+    // The characteristic shown: the selected row's, else the one shown before.
+    const int rowCharacteristic = m_sheet->characteristicOf(m_selectedRow);
+    const int keep = rowCharacteristic >= 0 ? rowCharacteristic : currentCharacteristic();
+    {
+        const QSignalBlocker block(Table->selectionModel());
+        Model->refresh();
+        const int count = Model->rowCount();
+        const int wanted = keep >= 0 && keep < count ? keep : count > 0 ? 0 : -1;
+        if (wanted >= 0)
+            Table->setCurrentIndex(Model->index(wanted, 0));
+    }
     Table->resizeColumnsToContents();
     Note->setText(m_sheet->serialColumn() >= 0
                       ? tr("Each feature over the %n parts of the sheet (its serial column).", "",

@@ -676,7 +676,8 @@ void TPatternModel::recompute()
     }
     m_patterns = std::move(next);
     m_fitChanged = false;
-    recomputeCapability(sheet);
+    recomputeParts();
+    m_capabilityStale = true;
 
     bool composite = false;
     for (const RowState &state : m_states)
@@ -698,29 +699,48 @@ void TPatternModel::recompute()
     emit recomputed();
 }
 
-// The parts, and each characteristic's samples in sheet order through the capability library,
-// as holvane-batch gathers them: every row is kept here, so an id twice in one part is found
-// for certain.
-void TPatternModel::recomputeCapability(const pattern::SheetEvaluation &sheet)
+// The serials of the rows that are not blank, in order of first appearance.
+void TPatternModel::recomputeParts()
 {
     m_parts.clear();
-    m_characteristics.clear();
     QSet<QString> seen;
-    capability::CharacteristicSet set;
-    std::vector<std::unordered_set<std::string>> partIds(m_patterns.size());
     for (std::size_t i = 0; i < m_rows.size(); ++i) {
-        RowState &state = m_states[i];
-        state.characteristic = -1;
-        if (state.blank)
+        if (m_states[i].blank)
             continue;
-        const int row = int(i);
-        const QString serial = serialOf(row);
+        const QString serial = serialOf(int(i));
         if (!seen.contains(serial)) {
             seen.insert(serial);
             m_parts << serial;
         }
-        if (state.result.is_datum()) // a datum feature is no characteristic
+        if (m_serialColumn < 0)
+            break; // one part: the empty serial
+    }
+}
+
+const std::vector<TPatternModel::Characteristic> &TPatternModel::characteristics() const
+{
+    if (m_capabilityStale)
+        recomputeCapability();
+    return m_characteristics;
+}
+
+// Each characteristic's samples in sheet order through the capability library, as
+// holvane-batch gathers them: every row is kept here, so an id twice in one part is found for
+// certain.
+void TPatternModel::recomputeCapability() const
+{
+    m_capabilityStale = false;
+    m_characteristics.clear();
+    m_characteristicOf.assign(m_rows.size(), -1);
+    // A sample's final deviation and zone depend on the fit mode alone.
+    const pattern::SheetEvaluation sheet(m_fitMode, m_maxShift);
+    capability::CharacteristicSet set;
+    std::vector<std::unordered_set<std::string>> partIds(m_patterns.size());
+    for (std::size_t i = 0; i < m_rows.size(); ++i) {
+        const RowState &state = m_states[i];
+        if (state.blank || state.result.is_datum()) // a datum feature is no characteristic
             continue;
+        const int row = int(i);
         const Pattern &part = m_patterns[std::size_t(state.pattern)];
         const std::string id = rowId(row).toStdString();
         const bool repeated = !partIds[std::size_t(state.pattern)].insert(id).second;
@@ -743,7 +763,7 @@ void TPatternModel::recomputeCapability(const pattern::SheetEvaluation &sheet)
         point.used = m_fitMode != pattern::FitMode::None ? state.fitted.used : state.result.used;
         point.out = sample.out;
         m_characteristics[index].samples.push_back(point);
-        state.characteristic = int(index);
+        m_characteristicOf[i] = int(index);
     }
     for (std::size_t c = 0; c < m_characteristics.size(); ++c)
         m_characteristics[c].result = set.characteristics()[c].samples.result();
@@ -756,7 +776,10 @@ QString TPatternModel::serialOf(int row) const
 
 int TPatternModel::characteristicOf(int row) const
 {
-    return row >= 0 && row < sheetRowCount() ? m_states[std::size_t(row)].characteristic : -1;
+    if (row < 0 || row >= sheetRowCount())
+        return -1;
+    characteristics();
+    return m_characteristicOf[std::size_t(row)];
 }
 
 // ---- What the view shows ----

@@ -205,8 +205,9 @@ public:
         capability::CapabilityResult result;
         std::vector<CapabilityPoint> samples;
     };
-    // In order of first appearance; brought up to date with the results.
-    const std::vector<Characteristic> &characteristics() const { return m_characteristics; }
+    // In order of first appearance, for the results of the last evaluation. Worked out when first
+    // asked for after it, so that an edit costs nothing for a capability nobody looks at.
+    const std::vector<Characteristic> &characteristics() const;
     // The characteristic a row is a sample of, or -1 (a blank row, a datum row).
     int characteristicOf(int row) const;
 
@@ -243,7 +244,6 @@ private:
         pattern::Verdict final = pattern::Verdict::Error;
         int pattern = -1;
         int number = 0; // among the rows that are not blank, from 1
-        int characteristic = -1;
     };
 
     // The primitive changes the history's steps are made of; each recomputes. applyCells sets
@@ -252,7 +252,8 @@ private:
     void applyInsert(int position, const QList<SheetRow> &rows);
     void applyRemove(int position, int count);
     void recompute();
-    void recomputeCapability(const pattern::SheetEvaluation &sheet);
+    void recomputeParts();
+    void recomputeCapability() const;
     QVariant inputData(int row, int column, int role) const;
     QVariant resultData(int row, ResultField field, int role) const;
     QString displayName(std::string_view libraryName) const;
@@ -283,7 +284,10 @@ private:
     std::vector<Pattern> m_patterns;
     int m_serialColumn = -1;
     QStringList m_parts;
-    std::vector<Characteristic> m_characteristics;
+    // The capability of the last evaluation, worked out on demand (characteristics()).
+    mutable bool m_capabilityStale = true;
+    mutable std::vector<Characteristic> m_characteristics;
+    mutable std::vector<int> m_characteristicOf; // per row, or -1
     int m_lastRefits = 0;
     QString m_decimalPoint;
     QUndoStack *m_undo = nullptr;

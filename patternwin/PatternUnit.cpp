@@ -215,7 +215,9 @@ void TPatternForm::currentRowChanged()
     Plot->setSelectedRow(row);
     if (Capability) { // built after the sheet
         Capability->setSelectedRow(row);
-        Capability->setCurrentCharacteristic(Model->characteristicOf(row));
+        // A hidden view takes the row's characteristic when it is shown.
+        if (Capability->isVisible())
+            Capability->setCurrentCharacteristic(Model->characteristicOf(row));
     }
     const int pattern = Model->patternOf(row);
     if (pattern >= 0 && pattern != m_shownPattern)
