@@ -4,7 +4,9 @@
 #include "datafile/SafeFile.h"
 
 #include <QByteArray>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <cerrno>
 #include <cstring>
@@ -22,7 +24,31 @@ bool isDeviceOrPipe(mode_t mode)
     return S_ISCHR(mode) || S_ISBLK(mode) || S_ISFIFO(mode);
 }
 
+// Where a write to path lands, as the safe writer finds it (a chain of symbolic links leads to
+// the file it replaces): an absolute path with its folders resolved.
+QString landing(const std::string &path)
+{
+    QString target = QFile::decodeName(QByteArray::fromStdString(path));
+    for (int depth = 0; depth < 40 && QFileInfo(target).isSymLink(); ++depth)
+        target = QFileInfo(target).symLinkTarget();
+    const QFileInfo info(target);
+    const QString folder = info.absoluteDir().canonicalPath();
+    return folder.isEmpty() ? info.absoluteFilePath() : folder + u'/' + info.fileName();
+}
+
 } // namespace
+
+bool same_output_file(const std::string &first, const std::string &second)
+{
+    struct stat a = {}, b = {};
+    const bool aExists = ::stat(first.c_str(), &a) == 0;
+    const bool bExists = ::stat(second.c_str(), &b) == 0;
+    if (aExists && bExists)
+        return a.st_dev == b.st_dev && a.st_ino == b.st_ino && !isDeviceOrPipe(a.st_mode);
+    if (aExists != bExists)
+        return false;
+    return landing(first) == landing(second);
+}
 
 std::string output_file_refusal(const std::string &path, const std::vector<OpenFile> &open)
 {

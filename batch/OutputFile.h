@@ -22,6 +22,13 @@ struct OpenFile
 // written into, not replaced.
 std::string output_file_refusal(const std::string &path, const std::vector<OpenFile> &open);
 
+// Whether two output files named on the command line are one file, whose second write would
+// replace the first: the same regular file (through a symbolic or a hard link), or, where it
+// does not exist yet, the same name once symbolic links and folders are resolved. A device or a
+// named pipe is written into, not replaced: naming it twice is no conflict. To be asked before
+// anything is read.
+bool same_output_file(const std::string &first, const std::string &second);
+
 // Writes text to the output file at path: into a device or a named pipe as they are (so that
 // /dev/null and /dev/stdout work as a shell's redirection does), anything else through the
 // program's one safe writer, which replaces a file whole or not at all. Returns the error, or

@@ -69,6 +69,13 @@ int main(int argc, char *argv[])
         refused(options.capability, options.capabilityPath, "capability file")) {
         return CannotProcess;
     }
+    // Nor may one output file replace the other.
+    if (options.summary && options.capability &&
+        same_output_file(options.summaryPath, options.capabilityPath)) {
+        complain("cannot write the capability file " + options.capabilityPath +
+                 ": it is the same file as the summary " + options.summaryPath);
+        return CannotProcess;
+    }
     if (std::string error; !input.read_qif(error)) {
         complain(error);
         return CannotProcess;

@@ -182,6 +182,9 @@ std::size_t CharacteristicSet::add(std::string_view pattern, std::string_view se
                                    std::string_view id, const CapabilitySample &sample,
                                    bool repeatedId)
 {
+    pattern = key_text(pattern);
+    serial = key_text(serial);
+    id = key_text(id);
     // The pattern's length first, so that no two (pattern, id) pairs give the same key.
     const std::size_t length = pattern.size();
     key_.assign(reinterpret_cast<const char *>(&length), sizeof length);

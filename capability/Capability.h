@@ -104,6 +104,22 @@ private:
 // ">12" or "<-12" for an index beyond ±12, else nullptr: how the index is written and shown.
 const char *beyond_text(const CapabilityIndex &index);
 
+// The key a pattern, serial or id cell gives: the cell without its leading and trailing blanks
+// (spaces and tabs), so that "S1", " S1" and "S1 " are one part. Every grouping of rows by these
+// cells (patterns and parts in pattern/SheetEvaluation.h, characteristics here) goes through it;
+// a row's own output keeps its cell as given.
+inline std::string_view key_text(std::string_view cell)
+{
+    const auto blank = [](char c) {
+        return c == ' ' || c == '\t';
+    };
+    while (!cell.empty() && blank(cell.front()))
+        cell.remove_prefix(1);
+    while (!cell.empty() && blank(cell.back()))
+        cell.remove_suffix(1);
+    return cell;
+}
+
 // The characteristics of a run of parts: each sample goes to its characteristic (its pattern and
 // id), the characteristics in order of first appearance. An id found twice in one part is one
 // whose characteristic had its last sample from the same part, or one the caller says is
@@ -118,7 +134,7 @@ public:
         CapabilityAccumulator samples;
     };
 
-    // Answers the index of the sample's characteristic.
+    // Answers the index of the sample's characteristic. The cells are read as keys (key_text).
     std::size_t add(std::string_view pattern, std::string_view serial, std::string_view id,
                     const CapabilitySample &sample, bool repeatedId = false);
 

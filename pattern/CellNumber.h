@@ -30,6 +30,12 @@ enum class NumberStatus {
     NoDigit,          // a number without a digit (".", "-.", "(.)"): never read as 0
 };
 
+// The largest magnitude a number in a pattern row may have: the fits take coordinates and
+// ratios up to it, and no drawing comes near it. A row's cell beyond it is an ERROR
+// (cell_range_text), so that no result is computed from, or printed with, hundreds of digits.
+inline constexpr double LargestCellValue = 1e100;
+inline constexpr std::string_view cell_range_text = "beyond 1e100";
+
 struct CellNumber
 {
     NumberStatus status = NumberStatus::Empty;

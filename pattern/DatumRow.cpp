@@ -61,6 +61,16 @@ public:
             return fail(column, "empty, but a value is required");
         if (!reading.ok() && !reading.empty())
             return fail(column, number_status_text(reading.status));
+        if (reading.ok() && !(std::fabs(reading.value) <= LargestCellValue))
+            return fail(column, cell_range_text);
+        return true;
+    }
+
+    // A size cell (size_max, size_min, size): a number, not below 0.
+    bool size(std::string_view column, const CellNumber &reading)
+    {
+        if (reading.ok() && reading.value < 0)
+            return fail(column, "negative");
         return true;
     }
 
@@ -99,8 +109,15 @@ public:
         const bool needsSize = m_row.modifier != DatumModifier::Rmb;
 
         const SizeMaxReading sizeMax = read_size_max(m_cells.sizeMax, m_cells.decimalComma);
-        if (!check("size_max", true, sizeMax.max))
+        if (!check("size_max", true, sizeMax.max) || !size("size_max", sizeMax.max))
             return false;
+        if (sizeMax.notationMin) {
+            const CellNumber min{NumberStatus::Ok, *sizeMax.notationMin};
+            if (!check("size_max", true, min))
+                return false;
+            if (min.value < 0)
+                return fail("size_max", "its minimum is negative");
+        }
         if (sizeMax.max.ok())
             m_row.sizeMax = sizeMax.max.value;
         CellNumber value;
@@ -110,7 +127,7 @@ public:
                             "must be empty when size_max holds the plus/minus notation");
             m_row.sizeMin = sizeMax.notationMin;
         } else {
-            if (!number("size_min", m_cells.sizeMin, true, value))
+            if (!number("size_min", m_cells.sizeMin, true, value) || !size("size_min", value))
                 return false;
             if (value.ok())
                 m_row.sizeMin = value.value;
@@ -118,7 +135,7 @@ public:
         if (m_row.sizeMin && m_row.sizeMax && *m_row.sizeMin > *m_row.sizeMax)
             return fail("size_min", "above size_max");
 
-        if (!number("size", m_cells.size, true, value))
+        if (!number("size", m_cells.size, true, value) || !size("size", value))
             return false;
         if (value.empty() && needsSize)
             return fail("size", needed());

@@ -40,9 +40,10 @@ Decision decide(double position, double allowed, double uncertainty, DecisionRul
     const double u = rule == DecisionRule::Guarded && std::isfinite(uncertainty)
                          ? std::max(uncertainty, 0.0)
                          : 0;
-    if (position + u <= allowed + Slack)
+    const double slack = slack_for(allowed);
+    if (position + u <= allowed + slack)
         return Decision::Pass;
-    if (position - u > allowed + Slack)
+    if (position - u > allowed + slack)
         return Decision::Fail;
     return Decision::Undecided;
 }

@@ -11,7 +11,8 @@
 //   - guarded (ISO 14253-1's default; ILAC G8 guarded acceptance with a guard band w = U): PASS
 //     only when position + U <= allowed, FAIL only when position - U > allowed, otherwise
 //     UNDECIDED, which is no pass.
-// Every comparison allows the Slack of the row rules (1e-9) for binary rounding.
+// Every comparison allows the slack of the row rules (slack_for: 1e-9, less for tiny zones)
+// for binary rounding.
 namespace holvane::pattern {
 
 enum class DecisionRule { Simple, Guarded };

@@ -112,7 +112,7 @@ FittedRow fitted_row(const RowResult &row, const PatternFit &fit)
         fitted.verdict = row.verdict;
         return fitted;
     }
-    fitted.position = 2 * std::sqrt(fitted.dx * fitted.dx + fitted.dy * fitted.dy);
+    fitted.position = 2 * std::hypot(fitted.dx, fitted.dy); // no underflow of the squares
     fitted.allowed = datumFit ? row.allowed : row.fitAllowed();
     setUsed(fitted);
     fitted.verdict = row.sizeOut

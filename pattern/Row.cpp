@@ -60,6 +60,16 @@ public:
             return fail(column, "empty, but a value is required");
         if (!reading.ok() && !reading.empty())
             return fail(column, number_status_text(reading.status));
+        if (reading.ok() && !(std::fabs(reading.value) <= LargestCellValue))
+            return fail(column, cell_range_text);
+        return true;
+    }
+
+    // A size cell (size_max, size_min, size): a number, not below 0.
+    bool size(Column column, const CellNumber &reading)
+    {
+        if (reading.ok() && reading.value < 0)
+            return fail(column, "negative");
         return true;
     }
 
@@ -93,8 +103,15 @@ public:
 
         const SizeMaxReading sizeMax =
             read_size_max(m_cells[Column::SizeMax], m_options.decimalComma);
-        if (!check(Column::SizeMax, true, sizeMax.max))
+        if (!check(Column::SizeMax, true, sizeMax.max) || !size(Column::SizeMax, sizeMax.max))
             return false;
+        if (sizeMax.notationMin) {
+            const CellNumber min{NumberStatus::Ok, *sizeMax.notationMin};
+            if (!check(Column::SizeMax, true, min))
+                return false;
+            if (min.value < 0)
+                return fail(Column::SizeMax, "its minimum is negative");
+        }
         if (sizeMax.max.empty() && needsSize)
             return fail(Column::SizeMax, needed());
         if (sizeMax.max.ok())
@@ -106,7 +123,7 @@ public:
                             "must be empty when size_max holds the plus/minus notation");
             m_row.sizeMin = sizeMax.notationMin;
         } else {
-            if (!number(Column::SizeMin, true, value))
+            if (!number(Column::SizeMin, true, value) || !size(Column::SizeMin, value))
                 return false;
             if (value.empty() && needsSize)
                 return fail(Column::SizeMin, needed());
@@ -116,7 +133,7 @@ public:
         if (m_row.sizeMin && m_row.sizeMax && *m_row.sizeMin > *m_row.sizeMax)
             return fail(Column::SizeMin, "above size_max");
 
-        if (!number(Column::Size, true, value))
+        if (!number(Column::Size, true, value) || !size(Column::Size, value))
             return false;
         if (value.empty() && needsSize)
             return fail(Column::Size, needed());
@@ -179,7 +196,7 @@ bool departs_from_min(Feature feature, Modifier modifier)
 
 Verdict verdict_of(double position, double allowed)
 {
-    return !std::isfinite(position) || position > allowed + Slack ? Verdict::Fail : Verdict::Pass;
+    return !std::isfinite(position) || position > allowed + slack_for(allowed) ? Verdict::Fail : Verdict::Pass;
 }
 
 std::string_view verdict_text(Verdict verdict)
@@ -300,7 +317,8 @@ RowResult evaluateControlled(const RowCells &cells, const RowOptions &options)
     // error rather than an infinite result.
     row.dx = row.mx - row.x;
     row.dy = row.my - row.y;
-    row.position = 2 * std::sqrt(row.dx * row.dx + row.dy * row.dy);
+    // hypot: the squares of deviations near a tiny tolerance would underflow to 0.
+    row.position = 2 * std::hypot(row.dx, row.dy);
     if (!std::isfinite(row.position)) {
         reader.fail(Column::Mx, "deviation beyond the range of numbers");
         return row;

@@ -67,6 +67,13 @@ std::string_view verdict_text(Verdict verdict);
 // allow this much.
 inline constexpr double Slack = 1e-9;
 
+// The slack of a position's comparison with allowed: Slack, but never more than a millionth of
+// a zone above 0, so that a zone of 1e-300 is not passed by a position two or three times it.
+inline double slack_for(double allowed)
+{
+    return allowed > 0 && allowed * 1e-6 < Slack ? allowed * 1e-6 : Slack;
+}
+
 // The position check of a row, before and after a fit: Fail when position exceeds allowed by
 // more than the slack, or is no number at all; else Pass.
 Verdict verdict_of(double position, double allowed);

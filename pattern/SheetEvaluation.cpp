@@ -13,6 +13,8 @@ SheetEvaluation::SheetEvaluation(FitMode mode, std::optional<double> defaultMaxS
 
 std::size_t SheetEvaluation::pattern_of(std::string_view key, std::string_view serial)
 {
+    key = capability::key_text(key);
+    serial = capability::key_text(serial);
     // The pattern's length first, so that no two (pattern, serial) pairs give the same key.
     m_key = std::to_string(key.size());
     m_key.push_back(':');

@@ -40,9 +40,10 @@ public:
     FitMode mode() const { return m_mode; }
     bool fitting() const { return m_mode != FitMode::None; }
 
-    // The index of the pattern whose rows have these pattern and serial cells; a new pattern,
-    // numbered after the others, at a key's first row: patterns are in order of first
-    // appearance.
+    // The index of the pattern whose rows have these pattern and serial cells, read as keys
+    // (capability::key_text: blanks around them are no part of them); a new pattern, numbered
+    // after the others, at a key's first row: patterns are in order of first appearance. Its
+    // summary holds the keys.
     std::size_t pattern_of(std::string_view key, std::string_view serial = {});
     std::size_t pattern_count() const { return m_summaries.size(); }
 

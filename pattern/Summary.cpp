@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "pattern/Summary.h"
 
+#include "capability/Capability.h"
+
 #include <numbers>
 
 namespace holvane::pattern {
@@ -36,7 +38,7 @@ void PatternSummary::add(Verdict rowVerdict, std::optional<double> used, std::st
     verdict = worst(verdict, rowVerdict);
     if (used && (!worstUsed || *used > *worstUsed)) {
         worstUsed = used;
-        worstId.assign(id);
+        worstId.assign(capability::key_text(id));
     }
 }
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "patternwin/PatternModel.h"
 
+#include "capability/Capability.h"
 #include "compute/BoxText.h"
 #include "pattern/CellNumber.h"
 #include "pattern/RowWorking.h"
@@ -29,6 +30,15 @@ using pattern::Column;
 using pattern::Verdict;
 
 namespace {
+
+// A pattern, serial or id cell as the key the pattern library groups rows by.
+QString keyOf(const QString &cell)
+{
+    const std::string text = cell.toStdString();
+    const std::string_view key = capability::key_text(text);
+    return key.size() == text.size() ? cell
+                                     : QString::fromUtf8(key.data(), qsizetype(key.size()));
+}
 
 // A cell keeps what an input box of the main window keeps of a text (compute/BoxText.h): no
 // control character ever reaches a cell, a file or the screen.
@@ -539,7 +549,7 @@ QString TPatternModel::cmmToolTip(int row, int column) const
 
 QString TPatternModel::rowId(int row) const
 {
-    const QString id = cellText(row, int(Column::Id));
+    const QString id = keyOf(cellText(row, int(Column::Id)));
     if (!id.isEmpty())
         return id;
     const RowState &state = m_states[std::size_t(row)];
@@ -630,7 +640,7 @@ void TPatternModel::recompute()
         const std::size_t found = sheet.pattern_of(key.toStdString(), serial.toStdString());
         if (found == next.size()) {
             next.emplace_back();
-            next.back().key = key;
+            next.back().key = QString::fromStdString(sheet.summary(found).pattern);
             next.back().serial = serial;
         }
         next[found].rows.push_back(int(i));
@@ -771,7 +781,7 @@ void TPatternModel::recomputeCapability() const
 
 QString TPatternModel::serialOf(int row) const
 {
-    return m_serialColumn < 0 ? QString() : cellText(row, m_serialColumn);
+    return m_serialColumn < 0 ? QString() : keyOf(cellText(row, m_serialColumn));
 }
 
 int TPatternModel::characteristicOf(int row) const

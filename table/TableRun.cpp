@@ -579,7 +579,7 @@ bool Run::handle(const CsvRecord &record, Piece &piece) const
         kept.key = store(piece, cells[Column::Pattern]);
         kept.serial = store(piece, serial);
         kept.id = store(piece, id);
-        kept.defaultId = id.empty();
+        kept.defaultId = capability::key_text(id).empty();
         if (m_options.compareCmm) {
             kept.cmmPosition = store(piece, field(record, m_cmmPosition));
             kept.cmmStatus = store(piece, field(record, m_cmmStatus));
@@ -602,7 +602,7 @@ bool Run::handle(const CsvRecord &record, Piece &piece) const
         kept.key = store(piece, cells[Column::Pattern]);
         kept.serial = store(piece, serial);
         kept.id = store(piece, id);
-        kept.defaultId = id.empty();
+        kept.defaultId = capability::key_text(id).empty();
         kept.datum = row.is_datum();
         if (m_options.capability && !kept.datum) // a datum feature is no characteristic
             kept.sample = m_sheet.capability_sample(row, m_sheet.finish(row, {}));
@@ -667,7 +667,8 @@ bool Run::finishFit(std::vector<std::unique_ptr<Piece>> &pieces)
         for (FitRow &row : piece.fitRows) {
             const std::string_view key = text(piece, row.key);
             const std::string number = row.defaultId ? std::to_string(m_rowsDone + 1) : "";
-            std::string_view id = row.defaultId ? std::string_view(number) : text(piece, row.id);
+            std::string_view id =
+                row.defaultId ? std::string_view(number) : capability::key_text(text(piece, row.id));
             if (m_options.capability)
                 id = ids[p].emplace_back(id);
             row.pattern = m_sheet.pattern_of(key, text(piece, row.serial));

@@ -97,6 +97,8 @@ private slots:
     void summaryIntoDeviceOrPipe();
     void summarySameFileIsRefused_data();
     void summarySameFileIsRefused();
+    void summaryAndCapabilityOneFile_data();
+    void summaryAndCapabilityOneFile();
     void helpAndVersion();
     void qifFiles_data();
     void qifFiles();
@@ -423,6 +425,79 @@ void TestBatchCli::summarySameFileIsRefused()
         QCOMPARE(contents(out), QByteArray());
     else
         QCOMPARE(result.out, QByteArray());
+}
+
+void TestBatchCli::summaryAndCapabilityOneFile_data()
+{
+    QTest::addColumn<QString>("how");  // how --capability names the summary's file
+    QTest::addColumn<bool>("exists");  // the file is there before the run
+    QTest::addColumn<bool>("refused"); // exit status 2, nothing read nor written
+
+    // clang-format off
+    QTest::newRow("the same name")                  << u"same"_qs     << true  << true;
+    QTest::newRow("the same name, no file yet")     << u"same"_qs     << false << true;
+    QTest::newRow("through the folder's ..")        << u"dotdot"_qs   << false << true;
+    QTest::newRow("a symbolic link")                << u"symlink"_qs  << true  << true;
+    QTest::newRow("a dangling symbolic link")       << u"symlink"_qs  << false << true;
+    QTest::newRow("a hard link")                    << u"hardlink"_qs << true  << true;
+    QTest::newRow("another file")                   << u"other"_qs    << true  << false;
+    QTest::newRow("/dev/null for both")             << u"devnull"_qs  << true  << false;
+    // clang-format on
+}
+
+// --summary F --capability F would leave F with the capability table and lose the summary:
+// refused with exit status 2 before anything is read, however the two names reach one file.
+void TestBatchCli::summaryAndCapabilityOneFile()
+{
+    QFETCH(QString, how);
+    QFETCH(bool, exists);
+    QFETCH(bool, refused);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QVERIFY(QDir(dir.path()).mkdir(u"sub"_qs));
+    QString summary = dir.filePath(u"summary.csv"_qs);
+    QString capability = summary;
+    const QByteArray old = "old\n";
+    if (exists)
+        QVERIFY(writeFile(summary, old));
+    if (how == u"dotdot") {
+        capability = dir.filePath(u"sub/../summary.csv"_qs);
+    } else if (how == u"symlink") {
+        capability = dir.filePath(u"link.csv"_qs);
+        QVERIFY(QFile::link(summary, capability));
+    } else if (how == u"hardlink") {
+        capability = dir.filePath(u"hard.csv"_qs);
+        QCOMPARE(::link(QFile::encodeName(summary).constData(),
+                        QFile::encodeName(capability).constData()),
+                 0);
+    } else if (how == u"other") {
+        capability = dir.filePath(u"capability.csv"_qs);
+    } else if (how == u"devnull") {
+        summary = capability = u"/dev/null"_qs;
+    }
+
+    // Standard input that is never read: a refusal comes first.
+    const Run result =
+        run({u"--summary"_qs, summary, u"--capability"_qs, capability, fixture(u"capability.csv"_qs)});
+    if (!refused) {
+        QCOMPARE(result.status, 1);
+        QVERIFY(result.err.isEmpty());
+        if (how == u"other") {
+            QVERIFY(contents(summary).startsWith("pattern,serial,features,"));
+            QVERIFY(contents(capability).startsWith("pattern,id,n,out,"));
+        }
+        return;
+    }
+    QCOMPARE(result.status, 2);
+    QCOMPARE(QString::fromUtf8(result.err), u"holvane-batch: cannot write the capability file "_qs +
+                                                capability + u": it is the same file as the summary "_qs +
+                                                summary + u"\n"_qs);
+    QCOMPARE(result.out, QByteArray());
+    if (exists)
+        QCOMPARE(contents(summary), old);
+    else
+        QVERIFY(!QFileInfo::exists(summary));
 }
 
 void TestBatchCli::helpAndVersion()
