@@ -196,7 +196,8 @@ bool departs_from_min(Feature feature, Modifier modifier)
 
 Verdict verdict_of(double position, double allowed)
 {
-    return !std::isfinite(position) || position > allowed + slack_for(allowed) ? Verdict::Fail : Verdict::Pass;
+    return !std::isfinite(position) || position > allowed + slack_for(allowed) ? Verdict::Fail
+                                                                               : Verdict::Pass;
 }
 
 std::string_view verdict_text(Verdict verdict)

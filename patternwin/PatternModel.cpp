@@ -36,8 +36,7 @@ QString keyOf(const QString &cell)
 {
     const std::string text = cell.toStdString();
     const std::string_view key = capability::key_text(text);
-    return key.size() == text.size() ? cell
-                                     : QString::fromUtf8(key.data(), qsizetype(key.size()));
+    return key.size() == text.size() ? cell : QString::fromUtf8(key.data(), qsizetype(key.size()));
 }
 
 // A cell keeps what an input box of the main window keeps of a text (compute/BoxText.h): no

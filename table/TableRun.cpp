@@ -667,8 +667,8 @@ bool Run::finishFit(std::vector<std::unique_ptr<Piece>> &pieces)
         for (FitRow &row : piece.fitRows) {
             const std::string_view key = text(piece, row.key);
             const std::string number = row.defaultId ? std::to_string(m_rowsDone + 1) : "";
-            std::string_view id =
-                row.defaultId ? std::string_view(number) : capability::key_text(text(piece, row.id));
+            std::string_view id = row.defaultId ? std::string_view(number)
+                                                : capability::key_text(text(piece, row.id));
             if (m_options.capability)
                 id = ids[p].emplace_back(id);
             row.pattern = m_sheet.pattern_of(key, text(piece, row.serial));

@@ -125,6 +125,9 @@ private slots:
     void summary();
     void fitPerPattern();
     void serials();
+    void tinyZone();
+    void keysWithBlanks_data();
+    void keysWithBlanks();
     void capabilityFile_data();
     void capabilityFile();
     void capabilityMessages_data();
@@ -443,6 +446,78 @@ void TestBatch::summary()
     const QList<QByteArray> oneLines = one.summary.split('\n');
     QCOMPARE(oneLines.size(), 3);
     QCOMPARE(oneLines.at(1), QByteArray(",2,2,0,0,0,2,40.0,PASS,,,,,"));
+}
+
+// A zone of 1e-300 with three parts two to three times it off: the rows fail, as the capability
+// file's count outside says (the squares of the deviations used to underflow: three passes).
+void TestBatch::tinyZone()
+{
+    const QByteArray input = "pattern,serial,id,tolerance,x,y,mx,my\n"
+                             "P,1,H1,1e-300,0,0,1e-300,0\n"
+                             "P,2,H1,1e-300,0,0,0,1.5e-300\n"
+                             "P,3,H1,1e-300,0,0,-0.75e-300,1e-300\n";
+    const Result result = run(input, {u"--summary=s"_qs, u"--capability=c"_qs});
+    QCOMPARE(result.status, NotAllPassed);
+    for (const QByteArray &line : result.out.split('\n').mid(1, 3))
+        QVERIFY2(line.endsWith(",0.0000,0.0000,0.0000,0.0000,0.0000,200.0,FAIL,") ||
+                     line.endsWith(",0.0000,0.0000,0.0000,0.0000,0.0000,300.0,FAIL,") ||
+                     line.endsWith(",0.0000,0.0000,0.0000,0.0000,0.0000,250.0,FAIL,"),
+                 line);
+    const QList<QByteArray> capability = result.capability.split('\n');
+    QVERIFY2(capability.at(1).startsWith("P,H1,3,3,"), capability.at(1));
+}
+
+void TestBatch::keysWithBlanks_data()
+{
+    QTest::addColumn<QByteArray>("first");  // the first row's pattern,serial,id cells
+    QTest::addColumn<QByteArray>("second"); // the second row's
+    QTest::addColumn<QByteArray>("third");  // the third row's
+
+    // clang-format off
+    QTest::newRow("serials")           << QByteArray("P,S1,H1")   << QByteArray("P, S1,H2")     << QByteArray("P,S1 ,H3");
+    QTest::newRow("serials quoted")    << QByteArray("P,\"S1\",H1") << QByteArray("P,\" S1\",H2") << QByteArray("P,\"S1\t\",H3");
+    QTest::newRow("patterns")          << QByteArray("P,S1,H1")   << QByteArray(" P,S1,H2")     << QByteArray("P ,S1,H3");
+    QTest::newRow("patterns quoted")   << QByteArray("\"P\",S1,H1") << QByteArray("\" P\",S1,H2") << QByteArray("\"P  \",S1,H3");
+    // clang-format on
+}
+
+// Blanks around a pattern, serial or id cell are no part of its key: the three rows are one
+// part, fitted together (apart, each would be moved onto its basic location and pass), the
+// summary and the capability file name the key without them, and each row's own output keeps
+// its cell as given.
+void TestBatch::keysWithBlanks()
+{
+    QFETCH(QByteArray, first);
+    QFETCH(QByteArray, second);
+    QFETCH(QByteArray, third);
+    // Squeezed along X: no move or turn brings all three within 0.1.
+    const QByteArray input = "pattern,serial,id,tolerance,x,y,mx,my\n" + first +
+                             ",0.1,0,0,0.1,0\n" + second + ",0.1,10,0,9.9,0\n" + third +
+                             ",0.1,0,10,0,10\n";
+    const Result result = run(input, {u"--fit=rotate"_qs, u"--summary=s"_qs, u"--capability=c"_qs});
+    QCOMPARE(result.error, QByteArray());
+    QCOMPARE(result.status, NotAllPassed);
+    const QList<QByteArray> summary = result.summary.split('\n');
+    QCOMPARE(summary.size(), 3);
+    QVERIFY2(summary.at(1).startsWith("P,S1,3,"), summary.at(1));
+    QVERIFY2(summary.at(1).endsWith(",FAIL"), summary.at(1));
+    const QList<QByteArray> lines = result.out.split('\n');
+    QCOMPARE(lines.size(), 5);
+    // As given: the quotes go where a cell needs them, and blanks need none.
+    QVERIFY2(lines.at(2).startsWith(QByteArray(second).replace('"', "") + ","), lines.at(2));
+    QVERIFY2(lines.at(3).startsWith(QByteArray(third).replace('"', "") + ","), lines.at(3));
+
+    // One characteristic over three parts whose ids differ only by blanks.
+    const QByteArray parts = "pattern,serial,id,tolerance,x,y,mx,my\n"
+                             "P,A,H1,0.1,0,0,0.01,0\n"
+                             " P,B, H1,0.1,0,0,0,0.01\n"
+                             "\"P \",\"C \",\"H1\t\",0.1,0,0,-0.01,-0.01\n";
+    const Result capability = run(parts, {u"--capability=c"_qs, u"--summary=s"_qs});
+    const QList<QByteArray> characteristics = capability.capability.split('\n');
+    QCOMPARE(characteristics.size(), 3);
+    QVERIFY2(characteristics.at(1).startsWith("P,H1,3,0,"), characteristics.at(1));
+    QCOMPARE(capability.summary.split('\n').at(3).left(12), QByteArray("P,C,1,1,0,0,"));
+    QVERIFY2(capability.summary.split('\n').at(3).contains(",H1,"), capability.summary);
 }
 
 void TestBatch::fitPerPattern()

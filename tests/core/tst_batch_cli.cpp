@@ -478,8 +478,8 @@ void TestBatchCli::summaryAndCapabilityOneFile()
     }
 
     // Standard input that is never read: a refusal comes first.
-    const Run result =
-        run({u"--summary"_qs, summary, u"--capability"_qs, capability, fixture(u"capability.csv"_qs)});
+    const Run result = run(
+        {u"--summary"_qs, summary, u"--capability"_qs, capability, fixture(u"capability.csv"_qs)});
     if (!refused) {
         QCOMPARE(result.status, 1);
         QVERIFY(result.err.isEmpty());
@@ -490,9 +490,9 @@ void TestBatchCli::summaryAndCapabilityOneFile()
         return;
     }
     QCOMPARE(result.status, 2);
-    QCOMPARE(QString::fromUtf8(result.err), u"holvane-batch: cannot write the capability file "_qs +
-                                                capability + u": it is the same file as the summary "_qs +
-                                                summary + u"\n"_qs);
+    QCOMPARE(QString::fromUtf8(result.err),
+             u"holvane-batch: cannot write the capability file "_qs + capability +
+                 u": it is the same file as the summary "_qs + summary + u"\n"_qs);
     QCOMPARE(result.out, QByteArray());
     if (exists)
         QCOMPARE(contents(summary), old);

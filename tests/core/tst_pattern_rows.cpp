@@ -10,6 +10,7 @@
 
 #include <QtTest>
 
+#include <cfloat>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -72,6 +73,9 @@ private slots:
     void errors_data();
     void errors();
     void defaults();
+    void tinyAndHugeNumbers_data();
+    void tinyAndHugeNumbers();
+    void positionWithoutUnderflow();
 };
 
 void TestPatternRows::numbers_data()
@@ -377,7 +381,22 @@ void TestPatternRows::errors_data()
     QTest::newRow("comma without the option") << QStringList{u"mx=10,03"_qs}           << false << Column::Mx        << "mx: syntax error";
     QTest::newRow("first bad column counts") << QStringList{u"my=?"_qs, u"tolerance=-1"_qs, u"size=?"_qs} << false << Column::Tolerance << "tolerance: negative";
     QTest::newRow("feature before tolerance") << QStringList{u"tolerance=?"_qs, u"feature=x"_qs} << false << Column::Feature << "feature: not hole or pin";
-    QTest::newRow("deviation overflows")     << QStringList{u"x=-1e308"_qs, u"mx=1e308"_qs} << false << Column::Mx   << "mx: deviation beyond the range of numbers";
+    QTest::newRow("coordinate beyond 1e100") << QStringList{u"x=-1e308"_qs, u"mx=1e308"_qs} << false << Column::X    << "x: beyond 1e100";
+    // Numbers beyond any drawing: sizes below 0, and any number beyond the 1e100 the fits take.
+    QTest::newRow("size_max of 1e300")       << QStringList{u"modifier=MMC"_qs, u"size_max=1e300"_qs, u"size_min=1"_qs, u"size=1"_qs} << false << Column::SizeMax << "size_max: beyond 1e100";
+    QTest::newRow("size_max just beyond")    << QStringList{u"size_max=1.0000000000000002e100"_qs} << false << Column::SizeMax << "size_max: beyond 1e100";
+    QTest::newRow("tolerance of 1e300")      << QStringList{u"tolerance=1e300"_qs}     << false << Column::Tolerance << "tolerance: beyond 1e100";
+    QTest::newRow("negative coordinate")     << QStringList{u"my=-1e101"_qs}           << false << Column::My        << "my: beyond 1e100";
+    QTest::newRow("fit_tolerance of 1e300")  << QStringList{u"fit_tolerance=1e300"_qs} << false << Column::FitTolerance << "fit_tolerance: beyond 1e100";
+    QTest::newRow("negative size limits")    << QStringList{u"modifier=MMC"_qs, u"size_max=-1"_qs, u"size_min=-2"_qs, u"size=-1.5"_qs} << false << Column::SizeMax << "size_max: negative";
+    QTest::newRow("negative size_min")       << QStringList{u"modifier=LMC"_qs, u"size_max=1"_qs, u"size_min=-0.5"_qs, u"size=0.5"_qs} << false << Column::SizeMin << "size_min: negative";
+    QTest::newRow("negative size")           << QStringList{u"modifier=MMC"_qs, u"size_max=1"_qs, u"size_min=0"_qs, u"size=-0.5"_qs} << false << Column::Size << "size: negative";
+    QTest::newRow("notation below 0")        << QStringList{u"modifier=MMC"_qs, u"size_max=0.1+-0.2"_qs, u"size=0.05"_qs} << false << Column::SizeMax << "size_max: its minimum is negative";
+    QTest::newRow("datum boundary of 1e300") << QStringList{u"datum=B"_qs, u"modifier=MMB"_qs, u"boundary=1e300"_qs, u"size=10"_qs} << false << Column::Boundary << "boundary: beyond 1e100";
+    QTest::newRow("datum size_max of 1e300") << QStringList{u"datum=B"_qs, u"modifier=MMB"_qs, u"size_max=1e300"_qs, u"size_min=10"_qs, u"size=10"_qs} << false << Column::SizeMax << "size_max: beyond 1e100";
+    QTest::newRow("datum negative limits")   << QStringList{u"datum=B"_qs, u"modifier=MMB"_qs, u"size_max=-1"_qs, u"size_min=-2"_qs, u"size=-1.5"_qs} << false << Column::SizeMax << "size_max: negative";
+    QTest::newRow("datum negative size")     << QStringList{u"datum=B"_qs, u"modifier=MMB"_qs, u"boundary=0"_qs, u"size=-1"_qs} << false << Column::Size << "size: negative";
+    QTest::newRow("datum direction 1e300")   << QStringList{u"datum=B"_qs, u"feature=slot"_qs, u"direction=1e300"_qs} << false << Column::Direction << "direction: beyond 1e100";
     QTest::newRow("missing measurement")     << QStringList{u"mx=."_qs}                << false << Column::Mx        << "mx: a number without a digit";
     QTest::newRow("tolerance without digit") << QStringList{u"tolerance=-(.)"_qs}      << false << Column::Tolerance << "tolerance: a number without a digit";
     // clang-format on
@@ -417,6 +436,83 @@ void TestPatternRows::defaults()
     // The expression path gives exactly what an input box of the main window gives.
     const RowResult trig = evaluate({u"x=50*COS(60)"_qs, u"mx=50*COS(60)"_qs});
     QVERIFY(sameBits(trig.x, evaluator(u"50*COS(60)")));
+}
+
+void TestPatternRows::tinyAndHugeNumbers_data()
+{
+    QTest::addColumn<QStringList>("cells");
+    QTest::addColumn<double>("position");
+    QTest::addColumn<Verdict>("verdict");
+
+    // clang-format off
+    // A zone of 1e-300: the squares of the deviations would underflow to a position of 0.
+    QTest::newRow("1e-300, 2 times off in x")   << QStringList{u"tolerance=1e-300"_qs, u"x=0"_qs, u"y=0"_qs, u"mx=1e-300"_qs, u"my=0"_qs}      << 2e-300 << Verdict::Fail;
+    QTest::newRow("1e-300, 3 times off in y")   << QStringList{u"tolerance=1e-300"_qs, u"x=0"_qs, u"y=0"_qs, u"mx=0"_qs, u"my=-1.5e-300"_qs}   << 3e-300 << Verdict::Fail;
+    QTest::newRow("1e-300, 2.5 times, diagonal") << QStringList{u"tolerance=1e-300"_qs, u"x=0"_qs, u"y=0"_qs, u"mx=0.75e-300"_qs, u"my=1e-300"_qs} << 2.5e-300 << Verdict::Fail;
+    QTest::newRow("1e-300, inside")             << QStringList{u"tolerance=1e-300"_qs, u"x=0"_qs, u"y=0"_qs, u"mx=0.3e-300"_qs, u"my=0.4e-300"_qs} << 1e-300 << Verdict::Pass;
+    QTest::newRow("MMC bonus of 1e-300")        << QStringList{u"tolerance=1e-300"_qs, u"modifier=MMC"_qs, u"size_max=1"_qs, u"size_min=0"_qs, u"size=1e-300"_qs, u"x=0"_qs, u"y=0"_qs, u"mx=1e-300"_qs, u"my=0"_qs} << 2e-300 << Verdict::Pass;
+    // The edge of the range is accepted.
+    QTest::newRow("coordinates at 1e100")       << QStringList{u"x=1e100"_qs, u"y=-1e100"_qs, u"mx=1e100"_qs, u"my=-1e100"_qs}               << 0.0    << Verdict::Pass;
+    QTest::newRow("size limits at 1e100")       << QStringList{u"tolerance=1e100"_qs, u"modifier=MMC"_qs, u"size_max=1e100"_qs, u"size_min=0"_qs, u"size=1e100"_qs} << 0.1 << Verdict::Pass;
+    QTest::newRow("size limits at 0")           << QStringList{u"modifier=MMC"_qs, u"size_max=0"_qs, u"size_min=0"_qs, u"size=0"_qs}        << 0.1    << Verdict::Pass;
+    // clang-format on
+}
+
+// Positions of deviations near the smallest numbers and the largest the cells take.
+void TestPatternRows::tinyAndHugeNumbers()
+{
+    QFETCH(QStringList, cells);
+    QFETCH(double, position);
+    QFETCH(Verdict, verdict);
+    const RowResult row = evaluate(cells);
+    QCOMPARE(QString::fromStdString(row.message), QString());
+    QCOMPARE(row.verdict, verdict);
+    QVERIFY2(std::fabs(row.position - position) <= 1e-12 * position,
+             qPrintable(QString::number(row.position, 'g', 17)));
+}
+
+// A row's position against a model in long double (whose exponent reaches far below 1e-300, so
+// its squares cannot underflow) over deviations and coordinates from 1e-300 to 1e99, and the
+// verdict against tolerances half and one and a half times the model's position.
+void TestPatternRows::positionWithoutUnderflow()
+{
+    std::mt19937_64 random(20261218);
+    std::uniform_int_distribution<int> exponent(-300, 99);
+    std::uniform_real_distribution<double> unit(-1, 1);
+    const auto text = [](double value) {
+        char buffer[64];
+        const auto end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
+        return QString::fromLatin1(buffer, end - buffer);
+    };
+    for (int i = 0; i < 20000; ++i) {
+        // Coordinates of one magnitude, deviations of another not above it.
+        const int large = exponent(random);
+        const int small = std::uniform_int_distribution<int>(-300, large)(random);
+        const double scale = std::pow(10.0, large), deviation = std::pow(10.0, small);
+        const double x = unit(random) * scale, y = unit(random) * scale;
+        const double mx = x + unit(random) * deviation, my = y + unit(random) * deviation;
+        const long double dx = static_cast<long double>(mx) - x;
+        const long double dy = static_cast<long double>(my) - y;
+        const long double model = 2 * std::sqrt(dx * dx + dy * dy);
+        if (model < 1e-290L)
+            continue; // a deviation among the subnormal numbers, which have fewer digits
+        for (const double factor : {0.5, 1.5}) {
+            const double tolerance = static_cast<double>(model * factor);
+            if (!(tolerance > 0))
+                continue;
+            const RowResult row =
+                evaluate({u"tolerance="_qs + text(tolerance), u"x="_qs + text(x),
+                          u"y="_qs + text(y), u"mx="_qs + text(mx), u"my="_qs + text(my)});
+            const QString where = QStringLiteral("case %1: x %2 y %3 mx %4 my %5 tolerance %6")
+                                      .arg(i)
+                                      .arg(text(x), text(y), text(mx), text(my), text(tolerance));
+            QVERIFY2(!row.error(), qPrintable(where + u' ' + QString::fromStdString(row.message)));
+            // The deviations are rounded to double once, hypot by at most an ulp.
+            QVERIFY2(std::fabs(row.position - model) <= 4 * DBL_EPSILON * model,
+                     qPrintable(where + u" position "_qs + text(row.position)));
+            QCOMPARE(row.verdict, factor < 1 ? Verdict::Fail : Verdict::Pass);
+        }
+    }
 }
 
 QTEST_GUILESS_MAIN(TestPatternRows)
