@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -66,20 +67,35 @@ std::string output_file_refusal(const std::string &path, const std::vector<OpenF
 
 std::string write_output_file(const std::string &path, std::string_view text)
 {
+    bool given = false;
+    return write_output_file(path, [&]() -> std::string_view {
+        if (std::exchange(given, true))
+            return {};
+        return text;
+    });
+}
+
+std::string write_output_file(const std::string &path,
+                              const std::function<std::string_view()> &next)
+{
     struct stat info = {};
     if (::stat(path.c_str(), &info) == 0 && isDeviceOrPipe(info.st_mode)) {
         // Opened as a shell opens a redirection: a named pipe waits for its reader.
         const int fd = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
         if (fd < 0)
             return std::strerror(errno);
-        int error = writeAllTo(fd, QByteArrayView(text.data(), qsizetype(text.size())));
+        int error = 0;
+        for (std::string_view piece = next(); !piece.empty() && !error; piece = next())
+            error = writeAllTo(fd, QByteArrayView(piece.data(), qsizetype(piece.size())));
         if (::close(fd) != 0 && !error && errno != EINTR)
             error = errno;
         return error ? std::strerror(error) : std::string();
     }
     const FileWriteResult written =
-        writeFileSafely(QFile::decodeName(QByteArray::fromStdString(path)),
-                        QByteArrayView(text.data(), qsizetype(text.size())));
+        writeFileSafely(QFile::decodeName(QByteArray::fromStdString(path)), [&]() {
+            const std::string_view piece = next();
+            return QByteArrayView(piece.data(), qsizetype(piece.size()));
+        });
     return written.error.toStdString();
 }
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,5 +35,9 @@ bool same_output_file(const std::string &first, const std::string &second);
 // program's one safe writer, which replaces a file whole or not at all. Returns the error, or
 // empty when the whole text was written.
 std::string write_output_file(const std::string &path, std::string_view text);
+// The same with the text handed over a piece at a time: next() gives the next piece, an empty
+// one at the end.
+std::string write_output_file(const std::string &path,
+                              const std::function<std::string_view()> &next);
 
 } // namespace holvane::batch

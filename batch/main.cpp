@@ -10,9 +10,12 @@
 
 #include <QByteArrayView>
 
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -28,11 +31,22 @@ bool writeAll(int fd, std::string_view data)
 
 } // namespace
 
+// SIGINT and SIGTERM while a summary or capability file is written: its new file beside the old
+// one goes, then the signal ends the program as it would have.
+extern "C" void endOnSignal(int signal)
+{
+    holvane::removeNewFileBeingWritten();
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+}
+
 int main(int argc, char *argv[])
 {
+    std::signal(SIGINT, endOnSignal);
+    std::signal(SIGTERM, endOnSignal);
     using namespace holvane::batch;
     std::vector<std::string> arguments(argv + 1, argv + argc);
-    const CommandLine line = parse_command_line(arguments);
+    CommandLine line = parse_command_line(arguments);
     switch (line.action) {
     case CommandLineAction::Help:
         return writeAll(STDOUT_FILENO, usage_text()) ? AllPassed : CannotProcess;
@@ -47,6 +61,7 @@ int main(int argc, char *argv[])
         break;
     }
 
+    line.options.summaryInFile = true;
     const BatchOptions &options = line.options;
     BatchInput input;
     if (std::string error; !input.open(options.input, error)) {
@@ -94,14 +109,28 @@ int main(int argc, char *argv[])
     if (!outcome.advice.empty())
         complain(outcome.advice);
     if (options.summary) {
-        // A QIF file's comment lines (the characteristics left aside) head its summary.
+        // A QIF file's comment lines (the characteristics left aside) head its summary, which
+        // comes from its temporary file a piece at a time.
         std::string comments;
         for (const std::string &comment : input.comments())
             comments.append(comment).push_back('\n');
-        outcome.summary.insert(0, comments);
-        const std::string error = write_output_file(options.summaryPath, outcome.summary);
+        std::vector<char> buffer(1 << 20);
+        bool commentsGiven = comments.empty(), readFailed = false;
+        const std::string error = write_output_file(options.summaryPath, [&]() -> std::string_view {
+            if (!std::exchange(commentsGiven, true))
+                return comments;
+            const std::size_t got =
+                std::fread(buffer.data(), 1, buffer.size(), outcome.summaryFile.get());
+            readFailed = readFailed || std::ferror(outcome.summaryFile.get());
+            return {buffer.data(), readFailed ? 0 : got};
+        });
         if (!error.empty()) {
             complain("cannot write the summary " + options.summaryPath + ": " + error);
+            return CannotProcess;
+        }
+        if (readFailed) {
+            complain("cannot write the summary " + options.summaryPath +
+                     ": its temporary file cannot be read");
             return CannotProcess;
         }
     }

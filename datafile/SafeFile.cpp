@@ -9,6 +9,8 @@
 #include <QScopeGuard>
 
 #include <cerrno>
+#include <csignal>
+#include <cstring>
 #include <system_error>
 #include <utility>
 
@@ -84,6 +86,11 @@ int syncToDisk(int fd)
 // buffered write, and where the folder allows no new file it can only overwrite the old file in
 // place with nothing to put back. A new file gets the permissions any new file gets (0666 less
 // the umask), which only open() with that mode gives without changing the process's umask.
+// The name of the new file being filled, for removeNewFileBeingWritten(): a plain buffer and a
+// flag, which a signal handler may read.
+char newFileName[4096];
+volatile std::sig_atomic_t haveNewFile = 0;
+
 class NewFileBeside
 {
 public:
@@ -97,6 +104,11 @@ public:
                 ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
             if (m_fd >= 0) {
                 m_name = name;
+                if (std::size_t(name.size()) < sizeof newFileName) {
+                    haveNewFile = 0;
+                    std::memcpy(newFileName, name.constData(), std::size_t(name.size()) + 1);
+                    haveNewFile = 1;
+                }
                 return;
             }
             m_error = errno;
@@ -110,6 +122,7 @@ public:
             ::close(m_fd);
         if (!m_name.isEmpty())
             ::unlink(m_name.constData());
+        haveNewFile = 0;
     }
     NewFileBeside(const NewFileBeside &) = delete;
     NewFileBeside &operator=(const NewFileBeside &) = delete;
@@ -131,6 +144,7 @@ public:
         if (::rename(m_name.constData(), target.constData()) != 0)
             return errno;
         m_name.clear();
+        haveNewFile = 0;
         return 0;
     }
 
@@ -271,6 +285,22 @@ int writeAllTo(int fd, QByteArrayView bytes)
 
 FileWriteResult writeFileSafely(const QString &path, QByteArrayView bytes)
 {
+    bool given = false;
+    return writeFileSafely(path, [&]() -> QByteArrayView {
+        if (std::exchange(given, true))
+            return {};
+        return bytes;
+    });
+}
+
+void removeNewFileBeingWritten() noexcept
+{
+    if (haveNewFile)
+        ::unlink(newFileName);
+}
+
+FileWriteResult writeFileSafely(const QString &path, const std::function<QByteArrayView()> &next)
+{
     // A symbolic link stays; the file it leads to is replaced (a dangling link's name is made).
     QString target = path;
     for (int depth = 0; depth < 40 && QFileInfo(target).isSymLink(); ++depth)
@@ -288,12 +318,17 @@ FileWriteResult writeFileSafely(const QString &path, QByteArrayView bytes)
 
     NewFileBeside created(name);
     if (created.fd() < 0) {
-        if (created.error() == EACCES && exists)
+        if (created.error() == EACCES && exists) {
+            QByteArray bytes;
+            for (QByteArrayView piece = next(); !piece.isEmpty(); piece = next())
+                bytes.append(piece);
             return writeInPlace(target, bytes);
+        }
         return {systemMessage(created.error())};
     }
-    if (const int error = writeAllTo(created.fd(), bytes))
-        return {systemMessage(error)};
+    for (QByteArrayView piece = next(); !piece.isEmpty(); piece = next())
+        if (const int error = writeAllTo(created.fd(), piece))
+            return {systemMessage(error)};
     // The new file gets the old one's permissions (a new name gets those of any new file).
     if (exists)
         ::fchmod(created.fd(), old.st_mode & 07777);

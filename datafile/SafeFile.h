@@ -5,6 +5,8 @@
 #include <QByteArrayView>
 #include <QString>
 
+#include <functional>
+
 // Reading and writing the small files the program keeps for the user (data files today, CSV
 // files of a pattern later) without ever blocking on, or swallowing, something that is not a
 // file, and without ever losing the old file. Errors come back as values, in words for the
@@ -52,6 +54,15 @@ struct FileWriteResult
 // new bytes is reserved first and the old bytes are put back on any failure. An old file that
 // cannot be read, and so not be put back, is refused.
 FileWriteResult writeFileSafely(const QString &path, QByteArrayView bytes);
+
+// The same with the bytes handed over a piece at a time, for a file too large to hold whole:
+// next() gives the next piece, an empty one at the end. Overwriting in place (a locked
+// folder), which keeps the old file in memory anyway, gathers the pieces first.
+FileWriteResult writeFileSafely(const QString &path, const std::function<QByteArrayView()> &next);
+
+// Removes the new file a write is filling beside the file it is to replace, if any: for a
+// handler of SIGINT and SIGTERM, which then ends the program (one unlink, safe in a handler).
+void removeNewFileBeingWritten() noexcept;
 
 // Writes all of bytes into the open file fd at its position, through short writes and
 // interruptions: a write that stops short (a nearly full disk) is tried again, so that a

@@ -3,31 +3,65 @@
 
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace holvane::pattern {
 
-SheetEvaluation::SheetEvaluation(FitMode mode, std::optional<double> defaultMaxShift)
+SheetEvaluation::SheetEvaluation(FitMode mode, std::optional<double> defaultMaxShift,
+                                 bool keepSummaries)
     : m_mode(mode)
     , m_defaultMaxShift(defaultMaxShift)
+    , m_keepSummaries(keepSummaries)
 {}
 
 std::size_t SheetEvaluation::pattern_of(std::string_view key, std::string_view serial)
 {
     key = capability::key_text(key);
     serial = capability::key_text(serial);
-    // The pattern's length first, so that no two (pattern, serial) pairs give the same key.
-    m_key = std::to_string(key.size());
-    m_key.push_back(':');
+    // The pattern's length first (7 bits a byte), so that no two (pattern, serial) pairs give
+    // the same key.
+    m_key.clear();
+    for (std::size_t length = key.size();; length >>= 7) {
+        m_key.push_back(static_cast<char>((length & 0x7f) | (length > 0x7f ? 0x80 : 0)));
+        if (length <= 0x7f)
+            break;
+    }
     m_key.append(key);
     m_key.append(serial);
-    const auto found = m_index.find(m_key);
-    if (found != m_index.end())
-        return found->second;
-    m_index.emplace(m_key, m_summaries.size());
-    m_summaries.emplace_back();
-    m_summaries.back().pattern.assign(key);
-    m_summaries.back().serial.assign(serial);
-    return m_summaries.size() - 1;
+    const std::size_t number = m_index.find_or_add(m_key);
+    if (m_keepSummaries && number == m_summaries.size()) {
+        m_summaries.emplace_back();
+        m_summaries.back().pattern.assign(key);
+        m_summaries.back().serial.assign(serial);
+    }
+    return number;
+}
+
+namespace {
+
+// A pattern's key split into its pattern and serial.
+std::pair<std::string_view, std::string_view> splitKey(std::string_view key)
+{
+    std::size_t length = 0, at = 0;
+    for (unsigned shift = 0;; shift += 7) {
+        const auto byte = static_cast<unsigned char>(key[at++]);
+        length |= std::size_t(byte & 0x7f) << shift;
+        if (!(byte & 0x80))
+            break;
+    }
+    return {key.substr(at, length), key.substr(at + length)};
+}
+
+} // namespace
+
+std::string_view SheetEvaluation::pattern_key(std::size_t pattern) const
+{
+    return splitKey(m_index.text(pattern)).first;
+}
+
+std::string_view SheetEvaluation::serial_key(std::size_t pattern) const
+{
+    return splitKey(m_index.text(pattern)).second;
 }
 
 PatternFit SheetEvaluation::fit(std::span<const RowResult *const> rows) const

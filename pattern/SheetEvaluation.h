@@ -3,6 +3,7 @@
 
 #include "capability/Capability.h"
 #include "pattern/BestFit.h"
+#include "pattern/KeyIndex.h"
 #include "pattern/PatternFit.h"
 #include "pattern/Row.h"
 #include "pattern/Summary.h"
@@ -13,7 +14,6 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 // The evaluation of a sheet after its rows: the rows grouped into patterns by their pattern
@@ -35,7 +35,9 @@ struct RowOutcome
 class SheetEvaluation
 {
 public:
-    SheetEvaluation(FitMode mode, std::optional<double> defaultMaxShift);
+    // With keepSummaries false only the patterns' keys are kept (their rows' summaries are the
+    // caller's: holvane-batch folds a million parts' summaries from a file, pattern by pattern).
+    SheetEvaluation(FitMode mode, std::optional<double> defaultMaxShift, bool keepSummaries = true);
 
     FitMode mode() const { return m_mode; }
     bool fitting() const { return m_mode != FitMode::None; }
@@ -45,7 +47,10 @@ public:
     // after the others, at a key's first row: patterns are in order of first appearance. Its
     // summary holds the keys.
     std::size_t pattern_of(std::string_view key, std::string_view serial = {});
-    std::size_t pattern_count() const { return m_summaries.size(); }
+    std::size_t pattern_count() const { return m_index.size(); }
+    // A pattern's pattern and serial keys.
+    std::string_view pattern_key(std::size_t pattern) const;
+    std::string_view serial_key(std::size_t pattern) const;
 
     // A row before the fit, in sheet order; id is its id cell, or its number when that is empty.
     void add_row(std::size_t pattern, Verdict verdict, std::optional<double> used,
@@ -77,20 +82,12 @@ public:
     const std::vector<PatternSummary> &summaries() const { return m_summaries; }
 
 private:
-    struct TransparentHash
-    {
-        using is_transparent = void;
-        std::size_t operator()(std::string_view text) const
-        {
-            return std::hash<std::string_view>{}(text);
-        }
-    };
-
     FitMode m_mode = FitMode::None;
     std::optional<double> m_defaultMaxShift; // --max-shift, or the window's Max shift
+    bool m_keepSummaries = true;
     std::vector<PatternSummary> m_summaries;
-    std::unordered_map<std::string, std::size_t, TransparentHash, std::equal_to<>> m_index;
-    std::string m_key; // the key being looked up: the pattern's length, the pattern, the serial
+    KeyIndex m_index;  // each pattern's key: the pattern's length, pattern, serial
+    std::string m_key; // the key being looked up
 };
 
 } // namespace holvane::pattern

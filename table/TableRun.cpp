@@ -5,6 +5,7 @@
 #include "pattern/CmmAgreement.h"
 #include "pattern/Columns.h"
 #include "pattern/DecisionRule.h"
+#include "pattern/KeyIndex.h"
 #include "pattern/PatternFit.h"
 #include "pattern/Row.h"
 #include "pattern/SheetEvaluation.h"
@@ -18,11 +19,17 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cerrno>
+#include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <deque>
+#include <limits>
 #include <memory>
 #include <new>
 #include <string>
+#include <system_error>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -111,6 +118,17 @@ struct SummaryRow
     bool datum = false; // a datum row
 };
 
+// One row of the summary's temporary file.
+struct SpilledRow
+{
+    std::uint64_t part = 0;
+    std::uint64_t id = 0;    // its number among the ids, or the row's number | SpilledNumber
+    double used = 0;         // NaN for none
+    std::uint64_t flags = 0; // the verdict, | SpilledDatum for a datum row
+};
+constexpr std::uint64_t SpilledNumber = std::uint64_t(1) << 63;
+constexpr std::uint64_t SpilledDatum = 1 << 8;
+
 // A row kept until the fit: its evaluation and its copied cells, already written out.
 struct FitRow
 {
@@ -148,7 +166,7 @@ public:
         : m_options(options)
         , m_streams(streams)
         , m_pool(executor)
-        , m_sheet(options.fit, options.maxShift)
+        , m_sheet(options.fit, options.maxShift, options.fit != FitMode::None)
     {
         m_rowOptions.decimalComma = options.decimalComma;
         m_rowOptions.rule = options.decisionRule.value_or(DecisionRule::Simple);
@@ -191,7 +209,10 @@ private:
     bool finishFit(std::vector<std::unique_ptr<Piece>> &pieces);
     void addSample(std::string_view pattern, std::string_view serial, std::string_view id,
                    const capability::CapabilitySample &sample, bool repeatedId);
-    std::string summaryText() const;
+    bool writeSummary(const std::function<bool(std::string_view)> &sink);
+    std::string summaryHeader() const;
+    void appendSummaryLine(std::string &out, const PatternSummary &s) const;
+    void spillRow(std::size_t part, std::uint64_t id, const SummaryRow &row);
     std::string capabilityText() const;
     void writeIndex(std::string &out,
                     const std::optional<capability::CapabilityIndex> &index) const;
@@ -219,6 +240,13 @@ private:
     bool m_allPass = true;
     SheetEvaluation m_sheet;                         // the patterns, their fits and summaries
     capability::CharacteristicSet m_characteristics; // in order of first appearance
+    // Without a fit, the summary's rows go to a temporary file (removed when closed, and by the
+    // system should the program end otherwise: it has no name), and each part's summary is
+    // folded from it when the input has ended, a block of parts at a time: a part's summary is
+    // final only then (parts need not be contiguous), and a million parts' summaries in memory
+    // would take hundreds of MB.
+    std::unique_ptr<std::FILE, int (*)(std::FILE *)> m_spill{nullptr, &std::fclose};
+    pattern::KeyIndex m_ids; // the ids written to the spill, by number
     std::atomic<bool> m_stop{false};
     std::int64_t m_commaRows = 0;
     long m_firstCommaLine = 0;
@@ -640,8 +668,13 @@ bool Run::collect(Piece &piece)
         const std::string number =
             row.defaultId ? std::to_string(m_rowsDone + static_cast<std::int64_t>(i) + 1) : "";
         const std::string_view id = row.defaultId ? std::string_view(number) : text(piece, row.id);
-        if (m_options.summary)
-            m_sheet.add_row(m_sheet.pattern_of(key, serial), row.verdict, row.used, id, row.datum);
+        if (m_options.summary) {
+            const std::uint64_t number = static_cast<std::uint64_t>(m_rowsDone) + i + 1;
+            spillRow(m_sheet.pattern_of(key, serial),
+                     row.defaultId ? number | SpilledNumber
+                                   : m_ids.find_or_add(capability::key_text(id)),
+                     row);
+        }
         if (m_options.capability && !row.datum)
             addSample(key, serial, id, row.sample, false);
     }
@@ -740,7 +773,21 @@ void Run::addSample(std::string_view pattern, std::string_view serial, std::stri
     m_characteristics.add(pattern, serial, id, sample, repeatedId);
 }
 
-std::string Run::summaryText() const
+void Run::spillRow(std::size_t part, std::uint64_t id, const SummaryRow &row)
+{
+    if (!m_spill) {
+        m_spill.reset(std::tmpfile());
+        if (!m_spill)
+            throw std::system_error(errno, std::generic_category(), "a temporary file");
+    }
+    const SpilledRow spilled{
+        part, id, row.used ? *row.used : std::numeric_limits<double>::quiet_NaN(),
+        static_cast<std::uint64_t>(row.verdict) | (row.datum ? SpilledDatum : 0)};
+    if (std::fwrite(&spilled, sizeof spilled, 1, m_spill.get()) != 1)
+        throw std::system_error(errno, std::generic_category(), "a temporary file");
+}
+
+std::string Run::summaryHeader() const
 {
     std::string out;
     for (std::size_t i = 0; i < SummaryHeader.size(); ++i) {
@@ -754,65 +801,133 @@ std::string Run::summaryText() const
     }
     // The datum rows' columns when the input has a datum column, the undecided rows' under the
     // guarded rule.
-    const bool hasDatums = m_index[static_cast<std::size_t>(Column::Datum)] >= 0;
-    const bool guarded = m_rowOptions.rule == DecisionRule::Guarded;
-    if (hasDatums) {
+    if (m_index[static_cast<std::size_t>(Column::Datum)] >= 0) {
         out.push_back(m_delimiter);
         out.append("datums");
         out.push_back(m_delimiter);
         out.append("mobility_used");
     }
-    if (guarded) {
+    if (m_rowOptions.rule == DecisionRule::Guarded) {
         out.push_back(m_delimiter);
         out.append("undecided");
     }
     out.push_back('\n');
-    for (const PatternSummary &s : m_sheet.summaries()) {
-        append_field(out, s.pattern, m_delimiter);
-        if (m_serial >= 0) {
-            out.push_back(m_delimiter);
-            append_field(out, s.serial, m_delimiter);
-        }
-        for (std::int64_t count : {s.features, s.pass, s.fail, s.size, s.error}) {
-            out.push_back(m_delimiter);
-            out.append(std::to_string(count));
-        }
+    return out;
+}
+
+void Run::appendSummaryLine(std::string &out, const PatternSummary &s) const
+{
+    const bool hasDatums = m_index[static_cast<std::size_t>(Column::Datum)] >= 0;
+    const bool guarded = m_rowOptions.rule == DecisionRule::Guarded;
+    append_field(out, s.pattern, m_delimiter);
+    if (m_serial >= 0) {
         out.push_back(m_delimiter);
-        append_field(out, s.worstId, m_delimiter);
-        if (s.worstUsed)
-            writeNumber(out, *s.worstUsed, 1);
+        append_field(out, s.serial, m_delimiter);
+    }
+    for (std::int64_t count : {s.features, s.pass, s.fail, s.size, s.error}) {
+        out.push_back(m_delimiter);
+        out.append(std::to_string(count));
+    }
+    out.push_back(m_delimiter);
+    append_field(out, s.worstId, m_delimiter);
+    if (s.worstUsed)
+        writeNumber(out, *s.worstUsed, 1);
+    else
+        out.push_back(m_delimiter);
+    out.push_back(m_delimiter);
+    out.append(verdict_text(s.verdict));
+    if (s.fitted) {
+        writeNumber(out, s.fitX, m_options.decimals);
+        writeNumber(out, s.fitY, m_options.decimals);
+        writeNumber(out, s.fitRotation, m_options.decimals);
+        if (s.fitWorstUsed)
+            writeNumber(out, *s.fitWorstUsed, 1);
         else
             out.push_back(m_delimiter);
         out.push_back(m_delimiter);
-        out.append(verdict_text(s.verdict));
-        if (s.fitted) {
-            writeNumber(out, s.fitX, m_options.decimals);
-            writeNumber(out, s.fitY, m_options.decimals);
-            writeNumber(out, s.fitRotation, m_options.decimals);
-            if (s.fitWorstUsed)
-                writeNumber(out, *s.fitWorstUsed, 1);
-            else
-                out.push_back(m_delimiter);
-            out.push_back(m_delimiter);
-            out.append(verdict_text(s.fitVerdict));
-        } else {
-            out.append(5, m_delimiter);
-        }
-        if (hasDatums) {
-            out.push_back(m_delimiter);
-            out.append(std::to_string(s.datums));
-            if (s.mobilityUsed)
-                writeNumber(out, *s.mobilityUsed, 1);
-            else
-                out.push_back(m_delimiter);
-        }
-        if (guarded) {
-            out.push_back(m_delimiter);
-            out.append(std::to_string(s.fitted ? s.fitUndecided : s.undecided));
-        }
-        out.push_back('\n');
+        out.append(verdict_text(s.fitVerdict));
+    } else {
+        out.append(5, m_delimiter);
     }
-    return out;
+    if (hasDatums) {
+        out.push_back(m_delimiter);
+        out.append(std::to_string(s.datums));
+        if (s.mobilityUsed)
+            writeNumber(out, *s.mobilityUsed, 1);
+        else
+            out.push_back(m_delimiter);
+    }
+    if (guarded) {
+        out.push_back(m_delimiter);
+        out.append(std::to_string(s.fitted ? s.fitUndecided : s.undecided));
+    }
+    out.push_back('\n');
+}
+
+// The summary, handed to sink a piece at a time. With a fit the patterns' summaries are in
+// memory; without one they are folded from the temporary file, as many parts at a time as a
+// few MB hold (at least a 32nd of them, so that the file is read at most 32 times).
+bool Run::writeSummary(const std::function<bool(std::string_view)> &sink)
+{
+    std::string out = summaryHeader();
+    const auto flush = [&](std::size_t above) {
+        if (out.size() <= above)
+            return true;
+        const bool written = sink(out);
+        out.clear();
+        return written;
+    };
+    if (fitting()) {
+        for (const PatternSummary &s : m_sheet.summaries()) {
+            appendSummaryLine(out, s);
+            if (!flush(1 << 20))
+                return false;
+        }
+        return flush(0);
+    }
+    const std::size_t parts = m_sheet.pattern_count();
+    const std::size_t block = std::max<std::size_t>(1 << 15, (parts + 31) / 32);
+    std::vector<SpilledRow> rows(4096);
+    std::string number;
+    for (std::size_t first = 0; first < parts; first += block) {
+        const std::size_t last = std::min(parts, first + block);
+        std::vector<PatternSummary> summaries(last - first);
+        if (std::fflush(m_spill.get()) != 0 || std::fseek(m_spill.get(), 0, SEEK_SET) != 0)
+            throw std::system_error(errno, std::generic_category(), "a temporary file");
+        for (;;) {
+            const std::size_t got =
+                std::fread(rows.data(), sizeof(SpilledRow), rows.size(), m_spill.get());
+            for (std::size_t r = 0; r < got; ++r) {
+                const SpilledRow &row = rows[r];
+                if (row.part < first || row.part >= last)
+                    continue;
+                std::string_view id;
+                if (row.id & SpilledNumber) {
+                    number = std::to_string(row.id & ~SpilledNumber);
+                    id = number;
+                } else {
+                    id = m_ids.text(row.id);
+                }
+                summaries[row.part - first].add(
+                    static_cast<Verdict>(row.flags & 0xff),
+                    std::isnan(row.used) ? std::nullopt : std::optional<double>(row.used), id,
+                    (row.flags & SpilledDatum) != 0);
+            }
+            if (got < rows.size())
+                break;
+        }
+        if (std::ferror(m_spill.get()))
+            throw std::system_error(EIO, std::generic_category(), "a temporary file");
+        for (std::size_t p = first; p < last; ++p) {
+            PatternSummary &s = summaries[p - first];
+            s.pattern.assign(m_sheet.pattern_key(p));
+            s.serial.assign(m_sheet.serial_key(p));
+            appendSummaryLine(out, s);
+            if (!flush(1 << 20))
+                return false;
+        }
+    }
+    return flush(0);
 }
 
 void Run::writeIndex(std::string &out,
@@ -966,8 +1081,30 @@ BatchOutcome Run::execute()
             std::to_string(m_firstCommaLine) + "): try --decimal-comma" +
             (m_delimiter == ';' ? " --delimiter ';'" : "") +
             ", which reads and writes numbers with a decimal comma";
-    if (m_options.summary)
-        m_outcome.summary = summaryText();
+    if (m_options.summary) {
+        if (m_options.summaryInFile) {
+            // Into a temporary file without a name, which the caller copies where it belongs.
+            std::shared_ptr<std::FILE> file(std::tmpfile(), [](std::FILE *f) {
+                if (f)
+                    std::fclose(f);
+            });
+            const auto put = [&](std::string_view data) {
+                return std::fwrite(data.data(), 1, data.size(), file.get()) == data.size();
+            };
+            if (!file || !writeSummary(put) || std::fflush(file.get()) != 0 ||
+                std::fseek(file.get(), 0, SEEK_SET) != 0) {
+                fail(std::string("cannot write the summary into a temporary file: ") +
+                     std::strerror(errno));
+                return m_outcome;
+            }
+            m_outcome.summaryFile = std::move(file);
+        } else {
+            writeSummary([&](std::string_view data) {
+                m_outcome.summary.append(data);
+                return true;
+            });
+        }
+    }
     if (m_options.capability)
         m_outcome.capability = capabilityText();
     return m_outcome;
@@ -998,6 +1135,16 @@ BatchOutcome run_table(const BatchOptions &options, const BatchStreams &streams,
         BatchOutcome outcome;
         outcome.status = CannotProcess;
         outcome.error = "out of memory";
+        return outcome;
+    } catch (const std::system_error &error) { // the summary's temporary file
+        BatchOutcome outcome;
+        outcome.status = CannotProcess;
+        outcome.error = std::string("cannot write ") + error.what();
+        return outcome;
+    } catch (const std::length_error &error) { // beyond 4 billion keys
+        BatchOutcome outcome;
+        outcome.status = CannotProcess;
+        outcome.error = error.what();
         return outcome;
     }
 }

@@ -5,8 +5,10 @@
 #include "pattern/DecisionRule.h"
 
 #include <cstddef>
+#include <cstdio>
 #include <functional>
 #include <future>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -37,6 +39,9 @@ struct BatchOptions
     bool quickLines = true;           // plain lines split without libcsv (off only in checks)
     std::size_t maxRecord = 64 << 20; // the longest header line or record, in bytes
     bool compareCmm = false;          // --compare-cmm: the cmm_agree column
+    // The summary into BatchOutcome::summaryFile rather than BatchOutcome::summary: a million
+    // parts' summary is not held in memory.
+    bool summaryInFile = false;
 };
 
 // A column whose non-empty cell makes its row an ERROR with that text as the message: why the
@@ -60,8 +65,11 @@ struct BatchStreams
 struct BatchOutcome
 {
     int status = AllPassed;
-    std::string error;      // with status 2: what went wrong, "line N: ..." when a line is to blame
-    std::string summary;    // the summary's text, when asked for and status is not 2
+    std::string error;   // with status 2: what went wrong, "line N: ..." when a line is to blame
+    std::string summary; // the summary's text, when asked for and status is not 2
+    // With BatchOptions::summaryInFile, the summary's text in a temporary file without a name
+    // (gone when closed), read from its start.
+    std::shared_ptr<std::FILE> summaryFile;
     std::string capability; // the capability file's text, likewise
     char delimiter = ',';   // the delimiter the input was read with
     // Not an error but advice on how to run (rows in error only because of decimal commas read
