@@ -97,6 +97,7 @@ private slots:
     void summaryIntoDeviceOrPipe();
     void summarySameFileIsRefused_data();
     void summarySameFileIsRefused();
+    void summaryOfManyParts();
     void summaryAndCapabilityOneFile_data();
     void summaryAndCapabilityOneFile();
     void helpAndVersion();
@@ -425,6 +426,49 @@ void TestBatchCli::summarySameFileIsRefused()
         QCOMPARE(contents(out), QByteArray());
     else
         QCOMPARE(result.out, QByteArray());
+}
+
+// 70,000 parts of two holes, each part's rows far apart (every part's H1, then every part's
+// H2): more parts than the tool folds at a time from its temporary file, so its summary is put
+// together from several passes. Each line against one worked out here from the rows' numbers.
+void TestBatchCli::summaryOfManyParts()
+{
+    constexpr int parts = 70000;
+    // A part's holes are m/1000 off: position 2m/1000 against 0.1, used 2m %.
+    const auto offset = [](int part, int hole) {
+        return hole == 1 ? part % 50 : part % 70;
+    };
+    QByteArray input = "pattern,serial,id,tolerance,x,y,mx,my\n";
+    for (int hole : {1, 2})
+        for (int part = 0; part < parts; ++part)
+            input += "plate,S" + QByteArray::number(part) + ",H" + QByteArray::number(hole) +
+                     ",0.1,10,20," + QByteArray::number(10 + offset(part, hole) / 1000.0, 'f', 3) +
+                     ",20\n";
+    const QString in = m_dir.filePath(u"many-parts.csv"_qs);
+    const QString summary = m_dir.filePath(u"many-parts.summary.csv"_qs);
+    QVERIFY(writeFile(in, input));
+    const Run result = run({u"--summary"_qs, summary, in}, {}, u"/dev/null"_qs);
+    QCOMPARE(result.status, 1);
+    QVERIFY2(result.err.isEmpty(), result.err);
+
+    const QList<QByteArray> lines = contents(summary).split('\n');
+    QCOMPARE(lines.size(), parts + 2);
+    QCOMPARE(lines.front(), QByteArray("pattern,serial,features,pass,fail,size,error,worst_id,"
+                                       "worst_used,verdict,fit_x,fit_y,fit_rotation,"
+                                       "fit_worst_used,fit_verdict"));
+    QCOMPARE(lines.back(), QByteArray());
+    for (int part = 0; part < parts; ++part) {
+        const int m1 = offset(part, 1), m2 = offset(part, 2);
+        const int fail = m2 > 50 ? 1 : 0; // m1 < 50
+        const QByteArray expected =
+            "plate,S" + QByteArray::number(part) + ",2," + QByteArray::number(2 - fail) + "," +
+            QByteArray::number(fail) + ",0,0," + (m2 > m1 ? "H2," : "H1,") +
+            QByteArray::number(2 * std::max(m1, m2)) + ".0," + (fail ? "FAIL" : "PASS") + ",,,,,";
+        if (lines.at(part + 1) != expected)
+            QFAIL(qPrintable(u"part %1: %2, expected %3"_qs.arg(part).arg(
+                QString::fromUtf8(lines.at(part + 1)), QString::fromUtf8(expected))));
+    }
+    QCOMPARE(QDir(m_dir.path()).entryList({u"many-parts.summary.csv.*"_qs}), QStringList());
 }
 
 void TestBatchCli::summaryAndCapabilityOneFile_data()

@@ -121,6 +121,7 @@ private slots:
     void readRegularFile();
     void writeReplacesTheFileWhole_data();
     void writeReplacesTheFileWhole();
+    void writeInPiecesAndSignal();
     void failedWriteKeepsTheOldFile_data();
     void failedWriteKeepsTheOldFile();
     void lockedFolderKeepsTheOldFile_data();
@@ -772,6 +773,47 @@ void TestDataFile::writeReplacesTheFileWhole()
         const auto userBits = QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser;
         QCOMPARE(QFileInfo(target).permissions() & ~userBits, permissions);
     }
+}
+
+// A file written a piece at a time is the pieces one after another; while it is written its new
+// file lies beside the old one, and removeNewFileBeingWritten() (what a handler of SIGINT and
+// SIGTERM calls) removes it, so that an interrupted program leaves nothing behind and the old
+// file as it was.
+void TestDataFile::writeInPiecesAndSignal()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString target = dir.filePath(u"summary.csv"_s);
+    QByteArray expected;
+    int pieces = 0;
+    const QByteArray piece(100000, 'p');
+    FileWriteResult result = writeFileSafely(target, [&]() -> QByteArrayView {
+        if (pieces == 30)
+            return {};
+        ++pieces;
+        expected += piece;
+        return piece;
+    });
+    QVERIFY2(result.ok(), qPrintable(result.error));
+    QCOMPARE(readWhole(target), expected);
+    QCOMPARE(entriesOf(dir.path()), QStringList{u"summary.csv"_s});
+
+    // Interrupted in the middle: the new file goes, the old one stays whole.
+    int calls = 0;
+    QStringList during;
+    result = writeFileSafely(target, [&]() -> QByteArrayView {
+        if (++calls == 3) {
+            during = entriesOf(dir.path());
+            removeNewFileBeingWritten();
+        }
+        return calls < 5 ? QByteArrayView("new") : QByteArrayView();
+    });
+    QCOMPARE(during.size(), 2); // the old file and its new one beside it
+    QVERIFY(!result.ok());      // the rename finds no new file
+    QCOMPARE(readWhole(target), expected);
+    QCOMPARE(entriesOf(dir.path()), QStringList{u"summary.csv"_s});
+    removeNewFileBeingWritten(); // none: nothing happens
+    QCOMPARE(entriesOf(dir.path()), QStringList{u"summary.csv"_s});
 }
 
 void TestDataFile::failedWriteKeepsTheOldFile_data()
