@@ -110,6 +110,7 @@ private slots:
     void clickingASampleSelectsItsRow();
     void modelsKeepTheContract();
     void withoutSerialsNothingChanges();
+    void keysWithBlanksAreOneKey();
     void reportHasACapabilityPage();
     void manyRowsStayQuick();
 
@@ -140,6 +141,35 @@ void tst_PatternCapability::init()
     QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
     QVERIFY(m_form->openFile(m_path));
     QVERIFY2(m_reports.isEmpty(), qPrintable(m_reports.join(u'\n')));
+}
+
+// Blanks around a serial, pattern or id cell are no part of its key, as in holvane-batch: the
+// rows of part S1 written "S1", " S1" and "S1 " are one part, fitted and summed up together,
+// and " H1" in another part is the characteristic H1. The sheet keeps the cells as typed.
+void tst_PatternCapability::keysWithBlanksAreOneKey()
+{
+    QString text = serialCsv();
+    text.replace(u"plate,S1,H2,"_s, u"plate,\" S1\",H2,"_s);
+    text.replace(u"plate,S1,H3,"_s, u"\"plate \",\"S1  \",H3,"_s);
+    text.replace(u"plate,S2,H1,"_s, u"plate,S2,\" H1\","_s);
+    const QString path = writeFile(*m_dir, u"blanks.csv"_s, text);
+    QVERIFY(m_form->openFile(path));
+    QVERIFY2(m_reports.isEmpty(), qPrintable(m_reports.join(u'\n')));
+
+    const holvane::TPatternModel &model = *m_form->Model;
+    QCOMPARE(int(model.patterns().size()), Parts);
+    QCOMPARE(model.patterns()[0].rows.size(), std::size_t(3));
+    QCOMPARE(model.patterns()[0].key, u"plate"_s);
+    QCOMPARE(model.patterns()[0].serial, u"S1"_s);
+    QComboBox *parts = m_form->findChild<QComboBox *>(u"PartList"_s);
+    QVERIFY(parts);
+    QCOMPARE(parts->count(), Parts + 1);
+    QCOMPARE(parts->itemText(1), u"S1"_s);
+    QCOMPARE(model.characteristics().size(), std::size_t(3));
+    QCOMPARE(model.characteristics()[0].id, u"H1"_s);
+    QCOMPARE(model.characteristics()[0].result.n, std::int64_t(Parts));
+    QCOMPARE(model.cellText(rowOf(0, 1), model.serialColumn()), u" S1"_s);
+    QCOMPARE(model.cellText(rowOf(1, 0), int(holvane::pattern::Column::Id)), u" H1"_s);
 }
 
 void tst_PatternCapability::cleanup()
