@@ -42,7 +42,11 @@ std::uint64_t KeyIndex::store(std::string_view text)
     }
     const std::size_t need = prefixSize + text.size();
     if (m_blocks.empty() || m_room - m_used < need) {
-        m_room = std::max<std::size_t>(need, std::size_t(1) << BlockBits);
+        // Blocks from 4 KiB, each twice the last up to 16 MiB: a sheet of a few rows takes
+        // little, a million keys few blocks.
+        const std::size_t next =
+            std::clamp<std::size_t>(2 * m_room, 4096, std::size_t(1) << BlockBits);
+        m_room = std::max(need, next);
         m_blocks.push_back(std::make_unique_for_overwrite<char[]>(m_room));
         m_used = 0;
     }

@@ -28,7 +28,9 @@ private:
     std::uint64_t store(std::string_view text);
     void grow();
 
-    static constexpr unsigned BlockBits = 24; // 16 MiB blocks; a longer text gets one of its own
+    // Offsets within a block take 24 bits: blocks of up to 16 MiB, but for a longer text, which
+    // gets a block of its own at offset 0.
+    static constexpr unsigned BlockBits = 24;
     std::vector<std::unique_ptr<char[]>> m_blocks;
     std::size_t m_used = 0; // bytes used in the last block
     std::size_t m_room = 0; // its size

@@ -4,6 +4,7 @@
 // the verdicts with their ties, and the message of each error.
 #include "evaluator/MCPARSER.h"
 #include "pattern/CellNumber.h"
+#include "pattern/KeyIndex.h"
 #include "pattern/Row.h"
 #include "support/Cells.h"
 #include "text/FixedFormat.h"
@@ -18,6 +19,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <vector>
 
 using namespace holvane::pattern;
 using holvane::append_fixed;
@@ -76,6 +78,7 @@ private slots:
     void tinyAndHugeNumbers_data();
     void tinyAndHugeNumbers();
     void positionWithoutUnderflow();
+    void keyIndexAgainstAMap();
 };
 
 void TestPatternRows::numbers_data()
@@ -513,6 +516,38 @@ void TestPatternRows::positionWithoutUnderflow()
             QCOMPARE(row.verdict, factor < 1 ? Verdict::Fail : Verdict::Pass);
         }
     }
+}
+
+// The compact index of a million parts' keys (pattern/KeyIndex.h) numbers texts as a map from
+// each text to its order of first appearance does: empty texts, texts with every byte, texts
+// longer than its blocks, and many repeats, in a seeded random order.
+void TestPatternRows::keyIndexAgainstAMap()
+{
+    std::mt19937 random(25);
+    KeyIndex index;
+    std::map<std::string, std::size_t> model;
+    std::vector<std::string> texts;
+    for (int i = 0; i < 200000; ++i) {
+        std::string text;
+        const int kind = std::uniform_int_distribution<int>(0, 99)(random);
+        if (i == 1 || i == 150000) { // beyond a block: a new one, then the same again
+            text.assign((std::size_t(1) << 24) + 100, 'k');
+        } else if (kind < 40 && !texts.empty()) {
+            text = texts[std::uniform_int_distribution<std::size_t>(0, texts.size() - 1)(random)];
+        } else {
+            const int length = std::uniform_int_distribution<int>(0, kind < 45 ? 300 : 12)(random);
+            for (int c = 0; c < length; ++c)
+                text.push_back(
+                    static_cast<char>(std::uniform_int_distribution<int>(0, 255)(random)));
+        }
+        const auto [known, added] = model.emplace(text, model.size());
+        if (added)
+            texts.push_back(text);
+        QCOMPARE(index.find_or_add(text), known->second);
+    }
+    QCOMPARE(index.size(), model.size());
+    for (const auto &[text, number] : model)
+        QVERIFY(index.text(number) == text);
 }
 
 QTEST_GUILESS_MAIN(TestPatternRows)
