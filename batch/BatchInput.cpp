@@ -18,8 +18,8 @@ namespace holvane::batch {
 
 namespace {
 
-// Enough of a file's beginning to tell QIF from CSV: a byte-order mark, some blanks and
-// "<QIFDocument".
+// Enough of a file's beginning to tell QIF from CSV: a byte-order mark, some blanks and a
+// "<".
 constexpr std::size_t HeadSize = 4096;
 
 } // namespace

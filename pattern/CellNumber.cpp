@@ -246,6 +246,19 @@ CellNumber read_number(std::string_view cell, bool decimalComma)
     return readCleaned(cleaned(cell, decimalComma, storage));
 }
 
+CellNumber read_plain_number(std::string_view text)
+{
+    constexpr std::string_view blanks = " \t\r\n";
+    const auto first = text.find_first_not_of(blanks);
+    if (first == std::string_view::npos)
+        return {NumberStatus::Empty, 0};
+    text = text.substr(first, text.find_last_not_of(blanks) - first + 1);
+    long order = 0;
+    if (!plainNumber(text, order))
+        return {NumberStatus::SyntaxError, 0};
+    return readPlain(text, order);
+}
+
 SizeMaxReading read_size_max(std::string_view cell, bool decimalComma)
 {
     double value = 0;

@@ -50,6 +50,15 @@ std::string_view number_status_text(NumberStatus status);
 
 CellNumber read_number(std::string_view cell, bool decimalComma);
 
+// A number as another program writes one into a file (the CMM's value of a QIF file or its CSV
+// export), read strictly: blanks (space, tab, CR, LF) at either end are dropped, and what is left
+// must be a plain number as above (digits with an optional decimal point and exponent, at most
+// one sign, a decimal point) and within the double range. Nothing is evaluated and nothing else
+// is a number: no blank inside, no decimal comma, no hexadecimal, "inf" or "nan". Empty for an
+// empty or blank text, SyntaxError for any other text, Overflow beyond the double range (a value
+// below the smallest double reads as 0).
+CellNumber read_plain_number(std::string_view text);
+
 // The size_max cell, which may also hold the plus/minus notation of the main window's max
 // boxes with the same meaning: "10+.02-.01" is max 10.02 and min 9.99, "10+-.02" max 10.02 and
 // min 9.98, "10+.02" max 10.02 and min 10, "10-.02" max 10 and min 9.98. A plain number is read

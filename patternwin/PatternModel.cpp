@@ -517,6 +517,14 @@ QString TPatternModel::cmmToolTip(int row, int column) const
     const auto digits = [this](double value, int precision) {
         return QString::number(value, 'g', precision).replace(u'.', m_decimalPoint);
     };
+    if (column == m_cmmPositionColumn && agreement.valueUnread())
+        return agreement.value == pattern::CmmValue::BeyondRange
+                   ? tr("The CMM's value is beyond the range of numbers: Holvane cannot compare "
+                        "its position %1 with it.")
+                         .arg(number(r.position))
+                   : tr("The CMM's value is not a number: Holvane cannot compare its position %1 "
+                        "with it.")
+                         .arg(number(r.position));
     if (column == m_cmmPositionColumn && agreement.positionDiffers)
         return QStringLiteral("The CMM gives position %1, Holvane %2: they differ by %3.")
             .arg(digits(agreement.cmmPosition, 12), digits(r.position, 12),

@@ -17,6 +17,7 @@
 #include <span>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace holvane::qif {
 
@@ -347,6 +348,11 @@ public:
 
     // next(buffer, size) gives the next bytes: their number, 0 at the end, -1 on a read error.
     QifTable read(const std::function<long long(char *, std::size_t)> &next);
+    // Told the number of bytes of each parse call (for tests).
+    void observe_parse_calls(std::function<void(std::size_t)> observer)
+    {
+        m_parseObserver = std::move(observer);
+    }
 
 private:
     static void on_start(void *self, const XML_Char *name, const XML_Char **attributes);
@@ -372,6 +378,7 @@ private:
     };
 
     XML_Parser m_parser = nullptr;
+    std::function<void(std::size_t)> m_parseObserver;
     std::string m_sourceName;
     QifTable m_table;
     std::vector<Frame> m_path;
@@ -461,15 +468,44 @@ QifTable Reader::read(const std::function<long long(char *, std::size_t)> &next)
     XML_SetStartDoctypeDeclHandler(m_parser, &Reader::on_doctype);
     XML_SetParamEntityParsing(m_parser, XML_PARAM_ENTITY_PARSING_NEVER);
 
-    std::vector<char> buffer(1 << 16);
-    for (;;) {
-        const long long size = next(buffer.data(), buffer.size());
-        if (size < 0) {
-            m_table.error = "the file cannot be read";
+    // Expat 2.5 (Debian 12) scans an unfinished token (a start tag with a long attribute, a
+    // long comment) again from its start at each parse call, so handing it a file in chunks of
+    // one size costs time that grows with the square of the token's length; 2.6 defers such
+    // reparsing itself. Each chunk handed over is therefore at least as long as what the last
+    // call left unfinished: every byte is then scanned a bounded number of times, and the
+    // buffer grows with the longest token, not with the file.
+    constexpr std::size_t Chunk = 1 << 16;
+    constexpr std::size_t MaxChunk = std::size_t(1) << 30; // expat counts its buffer in int
+    std::uint64_t handed = 0;
+    std::uint64_t unfinished = 0;
+    bool ended = false;
+    while (!ended) {
+        const std::size_t want = static_cast<std::size_t>(
+            std::min<std::uint64_t>(MaxChunk, std::max<std::uint64_t>(Chunk, unfinished)));
+        char *buffer = static_cast<char *>(XML_GetBuffer(m_parser, static_cast<int>(want)));
+        if (!buffer) {
+            m_table.error = "out of memory for a token of " + std::to_string(unfinished) +
+                            " bytes at byte " + std::to_string(handed - unfinished);
             break;
         }
-        const bool last = size == 0;
-        if (XML_Parse(m_parser, buffer.data(), static_cast<int>(size), last) == XML_STATUS_ERROR) {
+        std::size_t got = 0;
+        while (got < want) {
+            const long long size = next(buffer + got, want - got);
+            if (size < 0) {
+                m_table.error = "the file cannot be read";
+                break;
+            }
+            if (size == 0) {
+                ended = true;
+                break;
+            }
+            got += static_cast<std::size_t>(size);
+        }
+        if (!m_table.error.empty())
+            break;
+        if (m_parseObserver)
+            m_parseObserver(got);
+        if (XML_ParseBuffer(m_parser, static_cast<int>(got), ended) == XML_STATUS_ERROR) {
             if (m_table.error.empty()) {
                 m_table.errorLine = static_cast<long long>(XML_GetCurrentLineNumber(m_parser));
                 m_table.errorColumn =
@@ -480,8 +516,13 @@ QifTable Reader::read(const std::function<long long(char *, std::size_t)> &next)
             }
             break;
         }
-        if (last)
-            break;
+        handed += got;
+        // After a parse call the current byte is where the unfinished token begins (the end of
+        // what was handed when every token is complete).
+        const XML_Index at = XML_GetCurrentByteIndex(m_parser);
+        unfinished = at >= 0 && static_cast<std::uint64_t>(at) <= handed
+                         ? handed - static_cast<std::uint64_t>(at)
+                         : 0;
     }
     if (!m_table.error.empty()) {
         QifTable failed;
@@ -807,6 +848,14 @@ void Reader::build_rows()
 
     std::vector<Group> groups;
     std::unordered_map<std::string, int> nameUses;
+    struct PatternName
+    {
+        std::string frameId;
+        Vec n{};
+        std::string name;
+    };
+    std::vector<PatternName> patternNames;           // the named frames and directions
+    std::unordered_map<std::string, int> usesInPart; // part and name -> patterns so named
     auto unique_name = [&](const std::string &base) {
         const int uses = ++nameUses[base];
         return uses == 1 ? base : base + " (" + std::to_string(uses) + ")";
@@ -846,6 +895,73 @@ void Reader::build_rows()
             name += (name.empty() ? "" : "|") + datum.second;
         return name;
     };
+
+    // The feature a position measurement is on: the feature item of its (first) measured
+    // feature, else its characteristic item's first feature.
+    struct MeasuredOn
+    {
+        const Record *measured = nullptr;
+        const std::string *featureItemId = nullptr;
+    };
+    auto measured_on = [&](const Record &measurement, const Record *item) {
+        MeasuredOn on;
+        const auto measuredIds = measurement.all("FeatureMeasurementIds/Id");
+        on.measured =
+            measuredIds.empty() ? nullptr : find(m_featureMeasurements, measuredIds.front());
+        on.featureItemId = on.measured ? on.measured->field("FeatureItemId")
+                           : item      ? item->field("FeatureItemIds/Id")
+                                       : nullptr;
+        return on;
+    };
+
+    // A characteristic whose rows lie on several features (three holes under one position
+    // characteristic "18") gives each of them its own id, "18/HOLE_3": the feature's name, or
+    // its place among the characteristic's features (its own list of features first, then the
+    // others as its rows meet them) when the feature has no name or shares it. The features are
+    // counted over the whole file, so that a feature has the same id in every part.
+    std::unordered_map<std::string, std::vector<std::string>> featuresOf; // item id -> features
+    {
+        std::unordered_map<std::string, std::unordered_set<std::string>> seen;
+        for (const Record &measurement : m_positions) {
+            const std::string itemId = text_or_empty(measurement.field("CharacteristicItemId"));
+            const MeasuredOn on = measured_on(measurement, find(m_characteristicItems, &itemId));
+            const std::string feature = text_or_empty(on.featureItemId);
+            if (seen[itemId].insert(feature).second)
+                featuresOf[itemId].push_back(feature);
+        }
+    }
+    std::unordered_map<std::string, std::unordered_map<std::string, std::string>> idSuffix;
+    for (const auto &[itemId, features] : featuresOf) {
+        if (features.size() < 2)
+            continue;
+        std::vector<std::string> order;
+        std::unordered_set<std::string> listed;
+        if (const Record *item = find(m_characteristicItems, &itemId))
+            for (const std::string *feature : item->all("FeatureItemIds/Id"))
+                if (listed.insert(*feature).second)
+                    order.push_back(*feature);
+        for (const std::string &feature : features)
+            if (listed.insert(feature).second)
+                order.push_back(feature);
+        std::unordered_map<std::string, int> nameCount;
+        std::vector<std::string> names(order.size());
+        for (std::size_t i = 0; i < order.size(); ++i) {
+            const Record *featureItem = find(m_featureItems, &order[i]);
+            names[i] = featureItem ? text_or_empty(featureItem->field("FeatureName")) : "";
+            ++nameCount[names[i]];
+        }
+        std::unordered_map<std::string, std::string> &suffix = idSuffix[itemId];
+        std::unordered_set<std::string> used;
+        bool clash = false;
+        for (std::size_t i = 0; i < order.size(); ++i) {
+            const bool named = !names[i].empty() && nameCount[names[i]] == 1;
+            suffix[order[i]] = named ? names[i] : std::to_string(i + 1);
+            clash = !used.insert(suffix[order[i]]).second || clash;
+        }
+        if (clash) // a name that reads as another feature's place: places for all of them
+            for (std::size_t i = 0; i < order.size(); ++i)
+                suffix[order[i]] = std::to_string(i + 1);
+    }
 
     for (const Record &measurement : m_positions) {
         std::vector<std::string> row(Header.size());
@@ -904,12 +1020,9 @@ void Reader::build_rows()
         }
 
         // The feature: measured, its item, nominal and definition.
-        const auto measuredIds = measurement.all("FeatureMeasurementIds/Id");
-        const Record *measured =
-            measuredIds.empty() ? nullptr : find(m_featureMeasurements, measuredIds.front());
-        const std::string *featureItemId = measured ? measured->field("FeatureItemId")
-                                           : item   ? item->field("FeatureItemIds/Id")
-                                                    : nullptr;
+        const auto [measured, featureItemId] = measured_on(measurement, item);
+        if (const auto suffixes = idSuffix.find(text_or_empty(itemId)); suffixes != idSuffix.end())
+            row[CId] += '/' + suffixes->second.at(text_or_empty(featureItemId));
         const Record *featureItem = find(m_featureItems, featureItemId);
         const Record *featureNominal =
             featureItem ? find(m_featureNominals, featureItem->field("FeatureNominalId")) : nullptr;
@@ -1004,7 +1117,28 @@ void Reader::build_rows()
             created.n = direction;
             if (direction)
                 std::tie(created.e1, created.e2) = basis(*direction);
-            created.name = unique_name(frameId.empty() ? row[CId] : frame_name(frameId));
+            // One frame and direction is one pattern name in every part, so that the parts of
+            // a characteristic meet under one (pattern, id); other patterns are numbered within
+            // their part.
+            if (!frameId.empty() && direction) {
+                const auto named = std::find_if(
+                    patternNames.begin(), patternNames.end(), [&](const PatternName &known) {
+                        return known.frameId == frameId &&
+                               std::abs(known.n[0] - (*direction)[0]) <= SameDirection &&
+                               std::abs(known.n[1] - (*direction)[1]) <= SameDirection &&
+                               std::abs(known.n[2] - (*direction)[2]) <= SameDirection;
+                    });
+                if (named != patternNames.end()) {
+                    created.name = named->name;
+                } else {
+                    created.name = unique_name(frame_name(frameId));
+                    patternNames.push_back({frameId, *direction, created.name});
+                }
+            } else {
+                const std::string base = frameId.empty() ? row[CId] : frame_name(frameId);
+                const int uses = ++usesInPart[measurement.resultsId + '\n' + base];
+                created.name = uses == 1 ? base : base + " (" + std::to_string(uses) + ")";
+            }
             groups.push_back(std::move(created));
             group = &groups.back();
         }
@@ -1067,43 +1201,81 @@ void Reader::build_rows()
             const Record *definition = find(m_datumDefinitions, &definitions.front());
             const std::string *nominalId =
                 definition ? definition->field("FeatureNominalIds/Id") : nullptr;
+            if (!nominalId)
+                continue; // the datum names no feature: the file gives nothing to fit
+            // A datum that names its feature gets its row; what the file lacks for it makes the
+            // row an ERROR that says so, rather than a datum silently left out of the fit.
+            const std::string label = text_or_empty(definition->field("DatumLabel"));
+            const std::string datum = "datum " + (label.empty() ? "#" + definition->id : label);
+            std::string problem;
+            auto missing = [&](std::string why) {
+                if (problem.empty())
+                    problem = std::move(why);
+            };
             const Record *featureNominal = find(m_featureNominals, nominalId);
-            const Record *featureItem = nominalId ? found(itemByNominal, *nominalId) : nullptr;
+            const Record *featureItem = found(itemByNominal, *nominalId);
             const Record *measured =
                 featureItem ? found(measuredByItem, featureItem->id + '\n' + group.resultsId)
                             : nullptr;
-            if (!featureNominal || !measured)
-                continue;
+            const std::string featureName =
+                featureItem ? text_or_empty(featureItem->field("FeatureName")) : std::string();
+            const std::string feature =
+                "feature " +
+                (featureName.empty() ? "nominal " + text_or_empty(nominalId) : featureName);
+            if (!featureNominal)
+                missing(datum + " names feature nominal " + text_or_empty(nominalId) +
+                        " (FeatureNominalIds): the file has no such feature");
+            else if (!featureItem)
+                missing("the file has no feature item of " + datum + "'s " + feature);
+            else if (!measured)
+                missing(datum + "'s " + feature + " is not measured in these results");
             const Record *featureDefinition =
-                find(m_featureDefinitions, featureNominal->field("FeatureDefinitionId"));
-            const auto nominalPoint = point_of(*featureNominal);
-            const auto measuredPoint = point_of(*measured);
-            const auto size = number(measured->field("Diameter"));
-            const Record *diameter = diameter_of(measured, featureItem);
+                featureNominal
+                    ? find(m_featureDefinitions, featureNominal->field("FeatureDefinitionId"))
+                    : nullptr;
+            // (Points as plain arrays with a flag: GCC 12 takes an empty optional's payload
+            // for uninitialised where it is dot()'s argument.)
+            Vec nominalPoint{}, measuredPoint{};
+            bool nominalRead = false, measuredRead = false;
+            if (const auto point = featureNominal ? point_of(*featureNominal) : std::nullopt)
+                std::tie(nominalPoint, nominalRead) = std::pair(*point, true);
+            if (const auto point = measured ? point_of(*measured) : std::nullopt)
+                std::tie(measuredPoint, measuredRead) = std::pair(*point, true);
+            const auto size = measured ? number(measured->field("Diameter")) : std::nullopt;
+            const Record *diameter = measured ? diameter_of(measured, featureItem) : nullptr;
             const auto limits =
                 diameter ? size_limits(*diameter, featureDefinition, featureNominal) : std::nullopt;
-            if (!nominalPoint || !measuredPoint || !size || !limits)
-                continue;
+            if (featureNominal && !nominalRead)
+                missing("the nominal location of " + datum + "'s " + feature +
+                        " is not three numbers");
+            else if (measured && !measuredRead)
+                missing("the measured location of " + datum + "'s " + feature +
+                        " is not three numbers");
+            else if (measured && !size)
+                missing("the measured " + feature + " of " + datum + " gives no diameter");
+            else if (measured && !limits)
+                missing("the file gives no size limits for " + datum + "'s " + feature);
+
             std::vector<std::string> row(Header.size());
-            const std::string label = text_or_empty(definition->field("DatumLabel"));
             row[CPattern] = group.name;
             row[CSerial] = serial_of(group.resultsId);
-            row[CId] = text_or_empty(featureItem->field("FeatureName"));
-            if (row[CId].empty())
-                row[CId] = "datum " + (label.empty() ? "#" + definition->id : label);
+            row[CId] = featureName.empty() ? datum : featureName;
             const std::string side =
                 featureDefinition ? text_or_empty(featureDefinition->field("InternalExternal"))
                                   : "";
             row[CFeature] = side == "EXTERNAL" ? "pin" : "hole";
             row[CModifier] = modifier == "MAXIMUM" ? "MMB" : "LMB";
-            row[CSizeMax] = limits->first;
-            row[CSizeMin] = limits->second;
-            row[CSize] = text_or_empty(measured->field("Diameter"));
-            row[CX] = format(dot(group.e1, *nominalPoint));
-            row[CY] = format(dot(group.e2, *nominalPoint));
-            row[CMx] = format(dot(group.e1, *measuredPoint));
-            row[CMy] = format(dot(group.e2, *measuredPoint));
-            row[CQifId] = measured->id;
+            if (problem.empty() && limits) {
+                row[CSizeMax] = limits->first;
+                row[CSizeMin] = limits->second;
+                row[CSize] = text_or_empty(measured->field("Diameter"));
+                row[CX] = format(dot(group.e1, nominalPoint));
+                row[CY] = format(dot(group.e2, nominalPoint));
+                row[CMx] = format(dot(group.e1, measuredPoint));
+                row[CMy] = format(dot(group.e2, measuredPoint));
+            }
+            row[CQifId] = measured ? measured->id : std::string();
+            row[CQifError] = problem;
             row.push_back(label.empty() ? "#" + definition->id : label);
             datumRows.push_back(std::move(row));
         }
@@ -1160,8 +1332,9 @@ bool looks_like_qif(std::string_view head)
     const auto first = head.find_first_not_of(" \t\r\n");
     if (first == std::string_view::npos)
         return false;
-    head.remove_prefix(first);
-    return head.starts_with("<?xml") || head.starts_with("<QIFDocument");
+    // No CSV file begins with "<", and an XML file may begin with a comment or a processing
+    // instruction before its declaration or root: the XML reader then says what it is.
+    return head[first] == '<';
 }
 
 QifTable read_qif(QIODevice &device, std::string_view sourceName)
@@ -1178,7 +1351,17 @@ QifTable read_qif(QIODevice &device, std::string_view sourceName)
 
 QifTable read_qif(std::string_view bytes, std::string_view sourceName)
 {
-    return Reader(sourceName).read([&](char *buffer, std::size_t size) -> long long {
+    return read_qif(bytes, sourceName, nullptr);
+}
+
+QifTable read_qif(std::string_view bytes, std::string_view sourceName,
+                  std::vector<std::size_t> *parseCalls)
+{
+    Reader reader(sourceName);
+    if (parseCalls)
+        reader.observe_parse_calls(
+            [parseCalls](std::size_t bytes) { parseCalls->push_back(bytes); });
+    return reader.read([&](char *buffer, std::size_t size) -> long long {
         const std::size_t n = std::min(size, bytes.size());
         std::memcpy(buffer, bytes.data(), n);
         bytes.remove_prefix(n);

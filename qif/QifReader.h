@@ -16,8 +16,9 @@ class QIODevice;
 // devices, expat for the XML.
 namespace holvane::qif {
 
-// Whether a file's first bytes are XML or a QIF document: after an optional byte-order mark
-// (UTF-8, UTF-16 or UTF-32) and blanks, the text begins with "<?xml" or "<QIFDocument".
+// Whether a file's first bytes are XML, to be read as QIF: after an optional byte-order mark
+// (UTF-8, UTF-16 or UTF-32) and blanks, the text begins with "<" (an XML declaration, a comment,
+// a processing instruction or the root element).
 bool looks_like_qif(std::string_view head);
 
 // A QIF file read as a table.
@@ -57,5 +58,9 @@ struct QifTable
 // for bad input.
 QifTable read_qif(QIODevice &device, std::string_view sourceName);
 QifTable read_qif(std::string_view bytes, std::string_view sourceName);
+// The same, telling parseCalls the number of bytes handed to the XML parser at each of its calls,
+// in order (what a test needs to see that each byte is parsed a bounded number of times).
+QifTable read_qif(std::string_view bytes, std::string_view sourceName,
+                  std::vector<std::size_t> *parseCalls);
 
 } // namespace holvane::qif

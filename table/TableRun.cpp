@@ -193,12 +193,13 @@ private:
     void process(Piece &piece) const;
     bool handle(const CsvRecord &record, Piece &piece) const;
     void writePrefix(std::string &out, const CsvRecord &record) const;
-    void writeResults(std::string &out, const RowResult &row, const FittedRow *fitted) const;
+    void writeResults(std::string &out, const RowResult &row, const FittedRow *fitted,
+                      std::string_view note = {}) const;
     void writeNumber(std::string &out, double value, int decimals) const;
     Stored store(Piece &piece, std::string_view text) const;
     static std::string_view field(const CsvRecord &record, int index);
-    bool writeAgreement(std::string &out, std::string_view cmmPosition, std::string_view cmmStatus,
-                        const RowResult &row, Verdict final) const;
+    bool writeRow(std::string &out, const RowResult &row, const FittedRow *fitted,
+                  std::string_view cmmPosition, std::string_view cmmStatus, Verdict final) const;
 
     bool keepsRows() const { return m_options.summary || m_options.capability; }
     std::string_view text(const Piece &piece, Stored stored) const
@@ -477,11 +478,17 @@ std::string_view Run::field(const CsvRecord &record, int index)
                : std::string_view();
 }
 
-// The cmm_agree cell; whether the row agrees with the CMM.
-bool Run::writeAgreement(std::string &out, std::string_view cmmPosition, std::string_view cmmStatus,
-                         const RowResult &row, Verdict final) const
+// The results of a row after its prefix, with the cmm_agree cell when the run compares (a CMM
+// value that is no number says so in the message); whether the row agrees with the CMM.
+bool Run::writeRow(std::string &out, const RowResult &row, const FittedRow *fitted,
+                   std::string_view cmmPosition, std::string_view cmmStatus, Verdict final) const
 {
+    if (!m_options.compareCmm) {
+        writeResults(out, row, fitted);
+        return true;
+    }
     const CmmAgreement agreement = compare_with_cmm(cmmPosition, cmmStatus, row, final);
+    writeResults(out, row, fitted, cmm_value_problem(agreement, cmmPosition));
     out.push_back(m_delimiter);
     out.append(cmm_agreement_text(agreement));
     return agreement.agrees();
@@ -519,7 +526,8 @@ void Run::writeNumber(std::string &out, double value, int decimals) const
     }
 }
 
-void Run::writeResults(std::string &out, const RowResult &row, const FittedRow *fitted) const
+void Run::writeResults(std::string &out, const RowResult &row, const FittedRow *fitted,
+                       std::string_view note) const
 {
     const int decimals = m_options.decimals;
     if (row.error()) {
@@ -545,7 +553,14 @@ void Run::writeResults(std::string &out, const RowResult &row, const FittedRow *
     // After a fit the fit's message, but a datum row's own (why it fails) when the fit has none.
     const bool ownMessage =
         row.error() || fitted == nullptr || (row.is_datum() && fitted->message.empty());
-    append_field(out, ownMessage ? std::string_view(row.message) : fitted->message, m_delimiter);
+    const std::string_view message = ownMessage ? std::string_view(row.message) : fitted->message;
+    if (note.empty())
+        append_field(out, message, m_delimiter);
+    else
+        append_field(out,
+                     message.empty() ? std::string(note)
+                                     : std::string(message) + "; " + std::string(note),
+                     m_delimiter);
     if (fitted == nullptr)
         return;
     if (!fitted->valid) {
@@ -617,10 +632,8 @@ bool Run::handle(const CsvRecord &record, Piece &piece) const
         return !m_stop;
     }
     writePrefix(piece.out, record);
-    writeResults(piece.out, row, nullptr);
-    const bool agrees =
-        !m_options.compareCmm || writeAgreement(piece.out, field(record, m_cmmPosition),
-                                                field(record, m_cmmStatus), row, row.verdict);
+    const bool agrees = writeRow(piece.out, row, nullptr, field(record, m_cmmPosition),
+                                 field(record, m_cmmStatus), row.verdict);
     piece.out.push_back('\n');
     piece.allPass = piece.allPass && passes(row.verdict) && agrees;
     if (keepsRows()) {
@@ -735,10 +748,8 @@ bool Run::finishFit(std::vector<std::unique_ptr<Piece>> &pieces)
         for (const FitRow &row : piece.fitRows) {
             const RowOutcome outcome = m_sheet.finish(row.result, fits[row.pattern]);
             out.append(piece.out, row.prefix.begin, row.prefix.end - row.prefix.begin);
-            writeResults(out, row.result, &outcome.fitted);
-            if (m_options.compareCmm &&
-                !writeAgreement(out, text(row.cmmPosition), text(row.cmmStatus), row.result,
-                                outcome.final))
+            if (!writeRow(out, row.result, &outcome.fitted, text(row.cmmPosition),
+                          text(row.cmmStatus), outcome.final))
                 agree[p] = 0;
             out.push_back('\n');
             fitted[p].push_back(outcome);

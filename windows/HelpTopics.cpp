@@ -41,8 +41,8 @@ hole; <b>Import...</b> reads a CSV or tab-separated file whose columns are named
 appends its rows or replaces the sheet's. <b>New</b> (Ctrl+N) starts an empty sheet; <b>Open</b>
 and <b>Save</b> read and write the CSV of <tt>holvane-batch</tt> (a file opens with the fit its
 first line names, or none), <b>Open Recent</b> lists the last files. A QIF results file from a
-CMM opens too: its CMM position and status stand beside Holvane's, and a row where they differ
-is marked, its tooltip saying how.</p>
+CMM opens too: its CMM position and status stand beside Holvane's, and a row where they differ,
+or whose CMM value is not a number, is marked, its tooltip saying how.</p>
 <p>Ctrl+Tab and Ctrl+Shift+Tab leave the sheet; the plot takes the arrow keys.</p>
 <h3>How a verdict came about</h3>
 <p>A row's Verdict tooltip, and the pane under the moves for the current row, give its working:

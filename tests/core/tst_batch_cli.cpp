@@ -108,6 +108,10 @@ private slots:
     void qifDisagreement();
     void qifRefused_data();
     void qifRefused();
+    void cmmValues_data();
+    void cmmValues();
+    void qifLeadingComment();
+    void qifMissingDatumFeature();
 
 private:
     QTemporaryDir m_dir;
@@ -717,6 +721,13 @@ void TestBatchCli::qifRefused_data()
     QTest::newRow("QIF 2")
         << QByteArray("<?xml version=\"1.0\"?>\n<QIFDocument xmlns=\"http://qifstandards.org/xsd/qif2\">\n</QIFDocument>\n")
         << QStringList() << "holvane-batch: in.qif: line 2, column 1: a QIF 2 file (namespace http://qifstandards.org/xsd/qif2): only QIF 3 is read\n";
+    // XML is known by its "<", whatever comes first: the XML reader says what is wrong.
+    QTest::newRow("a comment, then the declaration")
+        << QByteArray("<!-- exported by the CMM -->\n<?xml version=\"1.0\"?>\n<QIFDocument xmlns=\"http://qifstandards.org/xsd/qif3\"/>\n")
+        << QStringList() << "holvane-batch: in.qif: not well-formed XML at line 2, column 1: XML or text declaration not at start of entity\n";
+    QTest::newRow("a comment, then another root")
+        << QByteArray("\n  <!-- x -->\n<html></html>\n")
+        << QStringList() << "holvane-batch: in.qif: line 3, column 1: not a QIF document: its first element is <html>, not <QIFDocument>\n";
     QTest::newRow("--compare-cmm without CMM columns")
         << QByteArray("pattern,id,tolerance,x,y,mx,my\nP,1,0.1,0,0,0,0.01\n")
         << QStringList{u"--compare-cmm"_qs} << "holvane-batch: line 1: the header has no cmm_position or cmm_status column to compare with\n";
@@ -735,6 +746,107 @@ void TestBatchCli::qifRefused()
     QCOMPARE(QString::fromUtf8(result.err), message);
     QCOMPARE(result.status, 2);
     QCOMPARE(result.out, QByteArray());
+}
+
+void TestBatchCli::cmmValues_data()
+{
+    QTest::addColumn<QByteArray>("value");     // the CMM's value; $P is Holvane's position
+    QTest::addColumn<QByteArray>("agreement"); // the row's cmm_agree
+    QTest::addColumn<QByteArray>("message");   // the row's message ("-" for none)
+
+    // clang-format off
+    QTest::newRow("plain")       << QByteArray("$P")      << QByteArray("yes")      << QByteArray("-");
+    QTest::newRow("plus sign")   << QByteArray("+$P")     << QByteArray("yes")      << QByteArray("-");
+    QTest::newRow("exponent")    << QByteArray("$Pe0")    << QByteArray("yes")      << QByteArray("-");
+    QTest::newRow("blanks")      << QByteArray(" $P ")    << QByteArray("yes")      << QByteArray("-");
+    QTest::newRow("empty")       << QByteArray("")        << QByteArray("yes")      << QByteArray("-");
+    QTest::newRow("another")     << QByteArray("9.5")     << QByteArray("position") << QByteArray("-");
+    QTest::newRow("nan")         << QByteArray("nan")     << QByteArray("no value") << QByteArray("the CMM's value 'nan' is not a number");
+    QTest::newRow("NaN")         << QByteArray("NaN")     << QByteArray("no value") << QByteArray("the CMM's value 'NaN' is not a number");
+    QTest::newRow("INF")         << QByteArray("INF")     << QByteArray("no value") << QByteArray("the CMM's value 'INF' is not a number");
+    QTest::newRow("huge")        << QByteArray("1e999")   << QByteArray("no value") << QByteArray("the CMM's value '1e999' is beyond the range of numbers");
+    QTest::newRow("hexadecimal") << QByteArray("0x1p0")   << QByteArray("no value") << QByteArray("the CMM's value '0x1p0' is not a number");
+    QTest::newRow("letters")     << QByteArray("abc")     << QByteArray("no value") << QByteArray("the CMM's value 'abc' is not a number");
+    QTest::newRow("expression")  << QByteArray("1/1")     << QByteArray("no value") << QByteArray("the CMM's value '1/1' is not a number");
+    // clang-format on
+}
+
+// The CMM's value in every form, from a CSV file and from a QIF file: only a number is compared;
+// anything else never reads "yes", the message says why, and the exit status stays as it was.
+void TestBatchCli::cmmValues()
+{
+    QFETCH(QByteArray, value);
+    QFETCH(QByteArray, agreement);
+    QFETCH(QByteArray, message);
+    const int status = agreement == "position" ? 1 : 0;
+
+    // A CSV file: one hole at 0.02 of a 0.1 tolerance.
+    const QString csv = m_dir.filePath(u"cmm-values.csv"_qs);
+    QVERIFY(writeFile(csv, "pattern,id,tolerance,x,y,mx,my,cmm_position,cmm_status\n"
+                           "P,1,0.1,0,0,0,0.01,\"" +
+                               QByteArray(value).replace("$P", "0.02") + "\",PASS\n"));
+    const Run fromCsv = run({u"--compare-cmm"_qs, csv});
+    QCOMPARE(fromCsv.err, QByteArray());
+    QCOMPARE(fromCsv.status, status);
+    const QifOutput csvOut(fromCsv.out);
+    QCOMPARE(csvOut.column("cmm_agree"), agreement);
+    QCOMPARE(csvOut.column("message"), message);
+
+    // The sheet-metal sample, whose rows all agree, with its first measurement's value changed.
+    QByteArray text = contents(qifFixture(u"SheetMetal_QIF_Results_sample_1.QIF"_qs));
+    const QByteArray from = "<Value>1.076016018900693</Value>";
+    QVERIFY(text.count(from) == 1);
+    text.replace(from,
+                 "<Value>" + QByteArray(value).replace("$P", "1.076016018900693") + "</Value>");
+    const QString qif = m_dir.filePath(u"cmm-values.qif"_qs);
+    QVERIFY(writeFile(qif, text));
+    const Run fromQif = run({u"--compare-cmm"_qs, qif});
+    QCOMPARE(fromQif.err, QByteArray());
+    QCOMPARE(fromQif.status, status);
+    const QifOutput qifOut(fromQif.out);
+    QCOMPARE(qifOut.column("cmm_agree"), agreement + " yes yes yes");
+    QCOMPARE(qifOut.column("message"), message + " - - -");
+}
+
+// A QIF file that begins with a comment is read as QIF, with the rows it gives without it.
+void TestBatchCli::qifLeadingComment()
+{
+    const QString sample = qifFixture(u"SheetMetal_QIF_Results_sample_1.QIF"_qs);
+    QByteArray text = contents(sample);
+    QVERIFY(text.startsWith("<?xml"));
+    text = "\xEF\xBB\xBF\n<!-- exported by the CMM -->\n" + text.mid(text.indexOf('\n') + 1);
+    const QString path = m_dir.filePath(u"SheetMetal_QIF_Results_sample_1.QIF"_qs);
+    QVERIFY(writeFile(path, text));
+    const Run commented = run({path});
+    const Run plain = run({sample});
+    QCOMPARE(commented.err, QByteArray());
+    QCOMPARE(commented.status, 0);
+    QCOMPARE(commented.out, plain.out);
+}
+
+// A frame that names a datum feature the file does not hold: the datum's row is an ERROR that
+// names the datum and the missing id, and the datum fit is not made.
+void TestBatchCli::qifMissingDatumFeature()
+{
+    QByteArray text = contents(qifFixture(u"QIF_Results_Sample.QIF"_qs));
+    const QByteArray label = "<DatumLabel>B</DatumLabel>";
+    QVERIFY(text.count(label) == 1);
+    text.replace(label, label + "<FeatureNominalIds n=\"1\"><Id>999</Id></FeatureNominalIds>");
+    const QString path = m_dir.filePath(u"missing-datum.qif"_qs);
+    QVERIFY(writeFile(path, text));
+    const Run result = run({u"--fit=datum"_qs, path});
+    QCOMPARE(result.err, QByteArray());
+    QCOMPARE(result.status, 1);
+    const QifOutput out(result.out);
+    QCOMPARE(out.column("id"), QByteArray("7 9 datum B"));
+    QCOMPARE(out.column("datum"), QByteArray("- - B"));
+    QCOMPARE(out.column("verdict"), QByteArray("SIZE FAIL ERROR"));
+    const QList<QByteArray> &datum = out.rows.last();
+    QCOMPARE(datum[out.header.indexOf("message")],
+             QByteArray("datum B names feature nominal 999 (FeatureNominalIds): the file has no "
+                        "such feature"));
+    // Pattern A|B|C is not fitted (A|D|E neither: it has no datum feature).
+    QCOMPARE(out.column("fit_verdict"), QByteArray("ERROR ERROR ERROR"));
 }
 
 QTEST_GUILESS_MAIN(TestBatchCli)

@@ -10,6 +10,7 @@
 #include <QTest>
 
 #include <cmath>
+#include <cstdint>
 #include <map>
 #include <string>
 
@@ -143,6 +144,95 @@ std::string document(const std::map<std::string, std::string> &changes = {})
     return text;
 }
 
+// A document of several parts with holes at RFS, position 0.1 to A|B: featureNames gives each
+// hole's FeatureName ("" for none), characteristics each position characteristic's name and the
+// holes its item lists, and parts each part's measurements in file order (characteristic, hole).
+struct Characteristic
+{
+    std::string name;
+    std::vector<int> listed;
+};
+std::string several_features_document(const std::vector<std::string> &featureNames,
+                                      const std::vector<Characteristic> &characteristics,
+                                      const std::vector<std::vector<std::pair<int, int>>> &parts)
+{
+    const auto id = [](int base, int i) {
+        return std::to_string(base + i);
+    };
+    std::string text =
+        "<?xml version=\"1.0\"?>\n"
+        "<QIFDocument xmlns=\"http://qifstandards.org/xsd/qif3\" versionQIF=\"3.0.0\">\n"
+        "<DatumDefinitions n=\"2\"><DatumDefinition id=\"1\"><DatumLabel>A</DatumLabel>"
+        "</DatumDefinition><DatumDefinition id=\"2\"><DatumLabel>B</DatumLabel>"
+        "</DatumDefinition></DatumDefinitions>\n"
+        "<DatumReferenceFrames n=\"1\"><DatumReferenceFrame id=\"3\"><Datums n=\"2\">"
+        "<Datum><SimpleDatum><DatumDefinitionId>1</DatumDefinitionId></SimpleDatum></Datum>"
+        "<Datum><SimpleDatum><DatumDefinitionId>2</DatumDefinitionId></SimpleDatum></Datum>"
+        "</Datums></DatumReferenceFrame></DatumReferenceFrames>\n<Features>\n"
+        "<FeatureDefinitions n=\"1\"><CircleFeatureDefinition id=\"10\"><InternalExternal>"
+        "INTERNAL</InternalExternal><Diameter>10</Diameter></CircleFeatureDefinition>"
+        "</FeatureDefinitions>\n<FeatureNominals>";
+    for (int i = 0; i < int(featureNames.size()); ++i)
+        text += "<CircleFeatureNominal id=\"" + id(100, i) +
+                "\"><FeatureDefinitionId>10</FeatureDefinitionId><Location>" +
+                std::to_string(10 * i) +
+                " 0 0</Location><Normal>0 0 1</Normal>"
+                "</CircleFeatureNominal>\n";
+    text += "</FeatureNominals><FeatureItems>";
+    for (int i = 0; i < int(featureNames.size()); ++i)
+        text += "<CircleFeatureItem id=\"" + id(200, i) + "\"><FeatureNominalId>" + id(100, i) +
+                "</FeatureNominalId>" +
+                (featureNames[std::size_t(i)].empty()
+                     ? std::string()
+                     : "<FeatureName>" + featureNames[std::size_t(i)] + "</FeatureName>") +
+                "</CircleFeatureItem>\n";
+    text += "</FeatureItems></Features>\n<Characteristics>"
+            "<CharacteristicDefinitions n=\"1\"><PositionCharacteristicDefinition id=\"20\">"
+            "<ToleranceValue>0.1</ToleranceValue><DatumReferenceFrameId>3"
+            "</DatumReferenceFrameId><MaterialCondition>REGARDLESS</MaterialCondition>"
+            "<ZoneShape><DiametricalZone/></ZoneShape></PositionCharacteristicDefinition>"
+            "</CharacteristicDefinitions>\n<CharacteristicNominals n=\"1\">"
+            "<PositionCharacteristicNominal id=\"21\"><CharacteristicDefinitionId>20"
+            "</CharacteristicDefinitionId></PositionCharacteristicNominal>"
+            "</CharacteristicNominals>\n<CharacteristicItems>";
+    for (int c = 0; c < int(characteristics.size()); ++c) {
+        const Characteristic &characteristic = characteristics[std::size_t(c)];
+        text += "<PositionCharacteristicItem id=\"" + id(400, c) + "\"><Name>" +
+                characteristic.name + "</Name><FeatureItemIds>";
+        for (const int feature : characteristic.listed)
+            text += "<Id>" + id(200, feature) + "</Id>";
+        text += "</FeatureItemIds><CharacteristicNominalId>21</CharacteristicNominalId>"
+                "</PositionCharacteristicItem>\n";
+    }
+    text += "</CharacteristicItems></Characteristics>\n<Results><MeasurementResultsSet>";
+    for (int p = 0; p < int(parts.size()); ++p) {
+        const int base = 1000 * (p + 1);
+        text += "<MeasurementResults id=\"" + id(base, 40) + "\"><MeasuredFeatures>";
+        for (int i = 0; i < int(featureNames.size()); ++i)
+            text += "<CircleFeatureMeasurement id=\"" + id(base + 300, i) + "\"><FeatureItemId>" +
+                    id(200, i) + "</FeatureItemId><Location>" + std::to_string(10 * i) +
+                    ".01 0 0</Location></CircleFeatureMeasurement>\n";
+        text += "</MeasuredFeatures><MeasuredCharacteristics><CharacteristicMeasurements>";
+        for (int k = 0; k < int(parts[std::size_t(p)].size()); ++k) {
+            const auto [c, feature] = parts[std::size_t(p)][std::size_t(k)];
+            text += "<PositionCharacteristicMeasurement id=\"" + id(base + 500, k) +
+                    "\"><CharacteristicItemId>" + id(400, c) +
+                    "</CharacteristicItemId><FeatureMeasurementIds><Id>" + id(base + 300, feature) +
+                    "</Id></FeatureMeasurementIds><Value>0.02</Value>"
+                    "</PositionCharacteristicMeasurement>\n";
+        }
+        text += "</CharacteristicMeasurements></MeasuredCharacteristics><ActualComponentIds>"
+                "<Id>" +
+                id(base, 50) + "</Id></ActualComponentIds></MeasurementResults>\n";
+    }
+    text += "</MeasurementResultsSet><ActualComponentSets><ActualComponentSet>";
+    for (int p = 0; p < int(parts.size()); ++p)
+        text += "<ActualComponent id=\"" + id(1000 * (p + 1), 50) + "\"><SerialNumber>S" +
+                std::to_string(p + 1) + "</SerialNumber></ActualComponent>";
+    text += "</ActualComponentSet></ActualComponentSets></Results>\n</QIFDocument>\n";
+    return text;
+}
+
 // A device that hands out at most three bytes per read, as a pipe might.
 class TrickleDevice : public QIODevice
 {
@@ -189,12 +279,16 @@ private slots:
     void sample_comments();
     void positions_agree_with_the_cmm_data();
     void positions_agree_with_the_cmm();
+    void several_features_data();
+    void several_features();
     void one_change_data();
     void one_change();
     void datum_feature_of_size_data();
     void datum_feature_of_size();
     void tilted_plane();
     void read_in_pieces();
+    void long_tokens_data();
+    void long_tokens();
     void namespace_prefix();
     void refused_data();
     void refused();
@@ -212,7 +306,15 @@ void TestQif::recognised_by_content_data()
                                << true;
     QTest::newRow("csv header") << QByteArray("pattern,id,x,y,mx,my\n") << false;
     QTest::newRow("csv comment") << QByteArray("# <?xml\npattern") << false;
-    QTest::newRow("other xml root") << QByteArray("<html>") << false;
+    QTest::newRow("csv, quoted header") << QByteArray("\"<id>\",x\n") << false;
+    QTest::newRow("csv, a tag further on") << QByteArray("id,x\n<1>,2\n") << false;
+    // Any XML is read as XML: the reader then says what is wrong with it, never the CSV reader.
+    QTest::newRow("other xml root") << QByteArray("<html>") << true;
+    QTest::newRow("comment first")
+        << QByteArray("<!-- exported by the CMM -->\n<?xml version=\"1.0\"?>") << true;
+    QTest::newRow("bom, blanks, comment") << QByteArray("\xEF\xBB\xBF\n  <!-- x -->") << true;
+    QTest::newRow("processing instruction") << QByteArray("<?qif-export 2?>") << true;
+    QTest::newRow("utf-16 le comment") << QByteArray("\xFF\xFE<\0!\0-\0-\0", 10) << true;
     QTest::newRow("empty") << QByteArray() << false;
     QTest::newRow("blanks only") << QByteArray("  \n") << false;
 }
@@ -241,11 +343,15 @@ void TestQif::sample_files_data()
         << QStringList{
                QStringLiteral("B|A|C,217,11,hole,MMC,0.5,19.13,18.87,19.007000000000001,57,ok"),
                QStringLiteral("J,217,9,hole,MMC,0.5,25.55,25.25,25.390000000000001,75,ok"),
-               QStringLiteral("B|A|C,217,7,hole,MMC,0.25,5.025,4.975,4.878,87,ok"),
-               QStringLiteral("B|A|C,217,7,hole,MMC,0.25,5.025,4.975,4.89,93,ok"),
-               QStringLiteral("A|B|C,217,18,hole,MMC,0.5,9.65,9.35,9.454000000000001,179,ok"),
-               QStringLiteral("A|B|C,217,18,hole,MMC,0.5,9.65,9.35,9.460000000000001,185,ok"),
-               QStringLiteral("A|B|C,217,18,hole,MMC,0.5,9.65,9.35,9.470000000000001,191,ok"),
+               // Characteristics 7 and 18 each apply to several holes: one id per hole.
+               QStringLiteral("B|A|C,217,7/CYLINDER6,hole,MMC,0.25,5.025,4.975,4.878,87,ok"),
+               QStringLiteral("B|A|C,217,7/CYLINDER7,hole,MMC,0.25,5.025,4.975,4.89,93,ok"),
+               QStringLiteral(
+                   "A|B|C,217,18/CYLINDER15,hole,MMC,0.5,9.65,9.35,9.454000000000001,179,ok"),
+               QStringLiteral(
+                   "A|B|C,217,18/CYLINDER16,hole,MMC,0.5,9.65,9.35,9.460000000000001,185,ok"),
+               QStringLiteral(
+                   "A|B|C,217,18/CYLINDER17,hole,MMC,0.5,9.65,9.35,9.470000000000001,191,ok"),
                QStringLiteral("A|C,217,16,hole,MMC,1,,,,216,not diametrical"),
            };
     // The four holes' nominal normals differ in the sixth decimal: four patterns of one frame.
@@ -356,6 +462,86 @@ void TestQif::positions_agree_with_the_cmm()
     }
     QCOMPARE(agreeing, evaluated);
     QCOMPARE(refused, errors);
+}
+
+using Measurements = std::vector<std::vector<std::pair<int, int>>>;
+Q_DECLARE_METATYPE(std::vector<std::string>)
+Q_DECLARE_METATYPE(std::vector<Characteristic>)
+Q_DECLARE_METATYPE(Measurements)
+
+void TestQif::several_features_data()
+{
+    QTest::addColumn<std::vector<std::string>>("names"); // the holes' FeatureName ("" for none)
+    QTest::addColumn<std::vector<Characteristic>>("characteristics");
+    QTest::addColumn<Measurements>("parts");
+    QTest::addColumn<QStringList>("rows"); // "serial id" of each row, in order
+
+    const std::vector<std::string> named = {"H1", "H2", "H3"};
+    const std::vector<std::string> unnamed = {"", "", ""};
+    const std::vector<std::string> some = {"H1", "", "H3"};
+    // clang-format off
+    QTest::newRow("one feature: the bare name") << named << std::vector<Characteristic>{{"C", {0}}}
+        << Measurements{{{0, 0}}} << QStringList{u"S1 C"_qs};
+    QTest::newRow("two features, named") << named << std::vector<Characteristic>{{"C", {0, 1}}}
+        << Measurements{{{0, 0}, {0, 1}}} << QStringList{u"S1 C/H1"_qs, u"S1 C/H2"_qs};
+    QTest::newRow("three features, one without a name") << some
+        << std::vector<Characteristic>{{"C", {0, 1, 2}}} << Measurements{{{0, 0}, {0, 1}, {0, 2}}}
+        << QStringList{u"S1 C/H1"_qs, u"S1 C/2"_qs, u"S1 C/H3"_qs};
+    QTest::newRow("three features, none named") << unnamed
+        << std::vector<Characteristic>{{"C", {0, 1, 2}}} << Measurements{{{0, 2}, {0, 0}, {0, 1}}}
+        << QStringList{u"S1 C/3"_qs, u"S1 C/1"_qs, u"S1 C/2"_qs};
+    QTest::newRow("two features without names") << unnamed
+        << std::vector<Characteristic>{{"C", {1, 2}}} << Measurements{{{0, 1}, {0, 2}}}
+        << QStringList{u"S1 C/1"_qs, u"S1 C/2"_qs};
+    // As in the WIDGET sample: the item lists one hole, its measurements are on three.
+    QTest::newRow("listed once, measured on three") << named
+        << std::vector<Characteristic>{{"18", {0}}} << Measurements{{{0, 0}, {0, 1}, {0, 2}}}
+        << QStringList{u"S1 18/H1"_qs, u"S1 18/H2"_qs, u"S1 18/H3"_qs};
+    QTest::newRow("listed once, measured on three, no names") << unnamed
+        << std::vector<Characteristic>{{"18", {1}}} << Measurements{{{0, 0}, {0, 2}, {0, 1}}}
+        << QStringList{u"S1 18/2"_qs, u"S1 18/3"_qs, u"S1 18/1"_qs};
+    QTest::newRow("one name twice: places") << std::vector<std::string>{"H", "H", "K"}
+        << std::vector<Characteristic>{{"C", {0, 1, 2}}} << Measurements{{{0, 0}, {0, 1}, {0, 2}}}
+        << QStringList{u"S1 C/1"_qs, u"S1 C/2"_qs, u"S1 C/K"_qs};
+    QTest::newRow("a name that reads as a place") << std::vector<std::string>{"2", ""}
+        << std::vector<Characteristic>{{"C", {0, 1}}} << Measurements{{{0, 0}, {0, 1}}}
+        << QStringList{u"S1 C/1"_qs, u"S1 C/2"_qs};
+    QTest::newRow("one and two features side by side") << named
+        << std::vector<Characteristic>{{"C1", {0}}, {"C2", {1, 2}}}
+        << Measurements{{{0, 0}, {1, 1}, {1, 2}}}
+        << QStringList{u"S1 C1"_qs, u"S1 C2/H2"_qs, u"S1 C2/H3"_qs};
+    // A feature's id is the same in every part, whatever the order or the features measured.
+    QTest::newRow("two parts, another order") << some
+        << std::vector<Characteristic>{{"C", {0, 1, 2}}}
+        << Measurements{{{0, 0}, {0, 1}, {0, 2}}, {{0, 2}, {0, 0}}}
+        << QStringList{u"S1 C/H1"_qs, u"S1 C/2"_qs, u"S1 C/H3"_qs, u"S2 C/H3"_qs, u"S2 C/H1"_qs};
+    QTest::newRow("one feature a part, another in each") << named
+        << std::vector<Characteristic>{{"C", {0}}} << Measurements{{{0, 0}}, {{0, 1}}}
+        << QStringList{u"S1 C/H1"_qs, u"S2 C/H2"_qs};
+    QTest::newRow("one feature in every part") << named
+        << std::vector<Characteristic>{{"C", {1}}} << Measurements{{{0, 1}}, {{0, 1}}, {{0, 1}}}
+        << QStringList{u"S1 C"_qs, u"S2 C"_qs, u"S3 C"_qs};
+    // clang-format on
+}
+
+// A characteristic that applies to several features gives each its own id, "name/feature".
+void TestQif::several_features()
+{
+    QFETCH(std::vector<std::string>, names);
+    QFETCH(std::vector<Characteristic>, characteristics);
+    QFETCH(Measurements, parts);
+    QFETCH(QStringList, rows);
+    const QifTable table =
+        read_qif(several_features_document(names, characteristics, parts), "several.qif");
+    QVERIFY2(table.ok(), table.error.c_str());
+    QStringList actual;
+    for (std::size_t r = 0; r < table.rows.size(); ++r) {
+        QCOMPARE(QString::fromStdString(cell(table, r, "qif_error")), QString());
+        // One pattern, named alike in every part, so that a characteristic's parts meet.
+        QCOMPARE(QString::fromStdString(cell(table, r, "pattern")), u"A|B"_qs);
+        actual << QString::fromStdString(cell(table, r, "serial") + ' ' + cell(table, r, "id"));
+    }
+    QCOMPARE(actual, rows);
 }
 
 void TestQif::one_change_data()
@@ -470,15 +656,29 @@ void TestQif::datum_feature_of_size_data()
 {
     QTest::addColumn<QString>("modifier"); // datum B's material modifier in the frame
     QTest::addColumn<bool>("measured");    // whether the file holds B's measured feature
+    QTest::addColumn<QString>("feature");  // the feature nominal B's definition names
     QTest::addColumn<QString>("datumRow"); // the datum row, empty when there is none
     const QString row = QStringLiteral(
         "pattern=A|B,serial=S-1,id=DATUM_B,feature=pin,modifier=MMB,size_max=20,size_min=19.9,"
         "size=19.95,x=50,y=0,mx=50.02,my=-0.01,cmm_position=,qif_id=66,qif_error=,datum=B");
-    QTest::newRow("MMB") << QStringLiteral("MAXIMUM") << true << row;
-    QTest::newRow("LMB") << QStringLiteral("LEAST") << true
+    const QString max = QStringLiteral("MAXIMUM");
+    QTest::newRow("MMB") << max << true << u"61"_qs << row;
+    QTest::newRow("LMB") << QStringLiteral("LEAST") << true << u"61"_qs
                          << QString(row).replace(QStringLiteral("=MMB"), QStringLiteral("=LMB"));
-    QTest::newRow("RMB: no datum row") << QStringLiteral("NONE") << true << QString();
-    QTest::newRow("not measured: no datum row") << QStringLiteral("MAXIMUM") << false << QString();
+    QTest::newRow("RMB: no datum row") << QStringLiteral("NONE") << true << u"61"_qs << QString();
+    // A datum the file does not let Holvane build is an ERROR row naming the datum and what is
+    // missing, so that a datum fit says why it cannot be made.
+    QTest::newRow("not measured") << max << false << u"61"_qs
+                                  << QStringLiteral(
+                                         "pattern=A|B,serial=S-1,id=DATUM_B,feature=pin,modifier="
+                                         "MMB,size_max=,size_min=,size=,x=,y=,mx=,my=,qif_id=,"
+                                         "qif_error=datum B's feature DATUM_B is not measured in "
+                                         "these results,datum=B");
+    QTest::newRow("names a missing feature")
+        << max << true << u"999"_qs
+        << QStringLiteral("pattern=A|B,serial=S-1,id=datum B,feature=hole,modifier=MMB,size_max=,"
+                          "size_min=,size=,x=,y=,mx=,my=,qif_id=,qif_error=datum B names feature "
+                          "nominal 999 (FeatureNominalIds): the file has no such feature,datum=B");
 }
 
 void TestQif::datum_feature_of_size()
@@ -486,6 +686,7 @@ void TestQif::datum_feature_of_size()
     // Datum B names its feature: a pin of 20 -0.1 measured at (50.02, -0.01), 19.95 across.
     QFETCH(QString, modifier);
     QFETCH(bool, measured);
+    QFETCH(QString, feature);
     QFETCH(QString, datumRow);
     std::string text = document();
     auto insert = [&](const std::string &anchor, const std::string &extra, bool after = false) {
@@ -494,7 +695,8 @@ void TestQif::datum_feature_of_size()
         text.insert(after ? at + anchor.size() : at, extra);
     };
     insert("<DatumLabel>B</DatumLabel>",
-           "<FeatureNominalIds n=\"1\"><Id>61</Id></FeatureNominalIds>", true);
+           "<FeatureNominalIds n=\"1\"><Id>" + feature.toStdString() + "</Id></FeatureNominalIds>",
+           true);
     insert("<DatumDefinitionId>2</DatumDefinitionId>",
            "<MaterialModifier>" + modifier.toStdString() + "</MaterialModifier>", true);
     insert("</FeatureDefinitions>",
@@ -537,6 +739,8 @@ void TestQif::datum_feature_of_size()
                   QString::fromStdString(cell(table, 1, column.toStdString()));
     }
     QCOMPARE(actual, datumRow);
+    const auto result = holvane::pattern::evaluate_row(row_cells(table, 1));
+    QCOMPARE(result.error(), !cell(table, 1, "qif_error").empty());
 }
 
 void TestQif::tilted_plane()
@@ -566,6 +770,66 @@ void TestQif::read_in_pieces()
     QVERIFY2(pieces.ok(), pieces.error.c_str());
     QCOMPARE(pieces.rows, whole.rows);
     QCOMPARE(pieces.comments, whole.comments);
+}
+
+void TestQif::long_tokens_data()
+{
+    QTest::addColumn<QByteArray>("open");  // what comes before the long part
+    QTest::addColumn<QByteArray>("close"); // and after it
+    QTest::addColumn<bool>("token");       // whether the whole is one token for the XML parser
+    QTest::newRow("attribute") << QByteArray("<Points note=\"") << QByteArray("\"/>") << true;
+    QTest::newRow("comment") << QByteArray("<!--") << QByteArray("-->") << true;
+    QTest::newRow("processing instruction") << QByteArray("<?cloud ") << QByteArray("?>") << true;
+    QTest::newRow("text") << QByteArray("<Points>") << QByteArray("</Points>") << false;
+    QTest::newRow("CDATA section")
+        << QByteArray("<Points><![CDATA[") << QByteArray("]]></Points>") << false;
+}
+
+// A long attribute, comment or text (a point cloud in one node) in a measured feature costs
+// the XML parser work in proportion to the file's length: a token left unfinished at the end of
+// what the parser was handed is scanned again from its start at the next call, so the bytes
+// handed grow with it. Counted, not timed: the bytes handed at each call, and what the parser
+// scans again at each call (what of the long token it already had), sum to a few times the file.
+void TestQif::long_tokens()
+{
+    QFETCH(QByteArray, open);
+    QFETCH(QByteArray, close);
+    QFETCH(bool, token);
+    QFile file(fixture("WIDGET_QIF_RESULTS.QIF"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QByteArray text = file.readAll();
+    const std::string_view plain(text.constData(), std::size_t(text.size()));
+    const QifTable expected = read_qif(plain, "w");
+    const QByteArray anchor = "<CylinderFeatureMeasurement id=\"170\">";
+    const qsizetype at = text.indexOf(anchor) + anchor.size();
+    QVERIFY(at > anchor.size());
+    const QByteArray points = QByteArray("12.345678 -23.456789 34.567890 ").repeated(128 * 1024);
+    text.insert(at, open + points + close);
+    const std::size_t size = std::size_t(text.size());
+    const std::size_t tokenBegin = std::size_t(at);
+    const std::size_t tokenEnd =
+        tokenBegin + std::size_t(open.size() + points.size() + close.size());
+
+    std::vector<std::size_t> calls;
+    const QifTable table = read_qif(std::string_view(text.constData(), size), "w", &calls);
+    QVERIFY2(table.ok(), table.error.c_str());
+    QCOMPARE(table.rows, expected.rows);
+
+    std::uint64_t handed = 0, scanned = 0, largest = 0;
+    for (const std::size_t bytes : calls) {
+        const bool inside = token && handed > tokenBegin && handed < tokenEnd;
+        scanned += (inside ? handed - tokenBegin : 0) + bytes;
+        handed += bytes;
+        largest = std::max<std::uint64_t>(largest, bytes);
+    }
+    QCOMPARE(handed, std::uint64_t(size));
+    QVERIFY2(
+        scanned <= 4 * std::uint64_t(size),
+        qPrintable(u"%1 bytes scanned for a file of %2 in %3 calls"_qs.arg(scanned).arg(size).arg(
+            calls.size())));
+    // The parser's buffer grows with a long token only: a long text is handed as the rest.
+    QVERIFY2(largest <= (token ? 2 * (tokenEnd - tokenBegin) : std::uint64_t(1) << 16),
+             qPrintable(QString::number(largest)));
 }
 
 void TestQif::namespace_prefix()

@@ -1285,6 +1285,13 @@ void tst_PatternForm::openQifFile()
     QVERIFY2(mark(0, cmmPosition).second.startsWith(u"The CMM gives position 0.36, Holvane 0.35"_s),
              qPrintable(mark(0, cmmPosition).second));
     QVERIFY(!mark(0, cmmStatus).first);
+    // A CMM value that is no number is marked and says so; it is no disagreement.
+    QVERIFY(model()->setData(model()->index(1, cmmPosition), u"nan"_s, Qt::EditRole));
+    QVERIFY(mark(1, cmmPosition).first);
+    QVERIFY2(mark(1, cmmPosition).second.startsWith(u"The CMM's value is not a number"_s),
+             qPrintable(mark(1, cmmPosition).second));
+    QVERIFY(model()->cmmAgreement(1).agrees());
+    QVERIFY(!mark(1, cmmStatus).first);
     QVERIFY(model()->setData(model()->index(0, int(Column::Tolerance)), u"0.3"_s, Qt::EditRole));
     QVERIFY(model()->setData(model()->index(0, cmmStatus), u"FAIL"_s, Qt::EditRole));
     QVERIFY(mark(0, cmmStatus).first);
