@@ -198,7 +198,7 @@ FileWriteResult writeInPlace(const QString &target, QByteArrayView bytes)
 
 } // namespace
 
-FileReadResult readRegularFile(const QString &path, qint64 maxSize)
+FileReadResult openRegularFile(const QString &path, QFile &file, qint64 *size)
 {
     const QByteArray name = QFile::encodeName(path);
     // Checked before opening: opening a named pipe waits for a writer, and opening a device
@@ -212,8 +212,6 @@ FileReadResult readRegularFile(const QString &path, qint64 maxSize)
     }
     if (!S_ISREG(info.st_mode))
         return refused(notARegularFile(info.st_mode));
-    if (info.st_size > maxSize)
-        return refused(tooLarge(maxSize));
 
     // Something else may have taken the file's place since: opened without blocking and
     // checked again, so even a named pipe there now is refused at once.
@@ -224,7 +222,6 @@ FileReadResult readRegularFile(const QString &path, qint64 maxSize)
             return {};
         return failed(systemMessage(error));
     }
-    QFile file;
     if (!file.open(fd, QIODevice::ReadOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
         ::close(fd);
         return failed(file.errorString());
@@ -233,12 +230,30 @@ FileReadResult readRegularFile(const QString &path, qint64 maxSize)
         return failed(systemMessage(errno));
     if (!S_ISREG(info.st_mode))
         return refused(notARegularFile(info.st_mode));
-    if (info.st_size > maxSize)
+    if (size)
+        *size = qint64(info.st_size);
+    return {FileReadResult::Status::Read, {}, {}};
+}
+
+FileReadResult readRegularFile(const QString &path, qint64 maxSize)
+{
+    // The size is checked before the file is opened too, so that nothing is read of a file
+    // that is too large.
+    struct stat info = {};
+    if (::stat(QFile::encodeName(path).constData(), &info) == 0 && S_ISREG(info.st_mode) &&
+        info.st_size > maxSize)
+        return refused(tooLarge(maxSize));
+    QFile file;
+    qint64 size = 0;
+    FileReadResult opened = openRegularFile(path, file, &size);
+    if (opened.status != FileReadResult::Status::Read)
+        return opened;
+    if (size > maxSize)
         return refused(tooLarge(maxSize));
 
     // A file that grows while it is read is read up to one byte past the limit, no further.
     FileReadResult result{FileReadResult::Status::Read, {}, {}};
-    result.bytes.reserve(qsizetype(info.st_size));
+    result.bytes.reserve(qsizetype(size));
     char chunk[64 * 1024];
     for (;;) {
         const qint64 count = file.read(chunk, sizeof chunk);
@@ -250,6 +265,18 @@ FileReadResult readRegularFile(const QString &path, qint64 maxSize)
             return refused(tooLarge(maxSize));
         result.bytes.append(chunk, qsizetype(count));
     }
+    return result;
+}
+
+FileReadResult readFileHead(const QString &path, qint64 headSize)
+{
+    QFile file;
+    FileReadResult result = openRegularFile(path, file);
+    if (result.status != FileReadResult::Status::Read)
+        return result;
+    result.bytes = file.read(headSize);
+    if (file.error() != QFileDevice::NoError)
+        return failed(file.errorString());
     return result;
 }
 
@@ -299,6 +326,63 @@ FileWriteResult writeFileSafely(const QString &path, QByteArrayView bytes)
         ::fchmod(created.fd(), old.st_mode & 07777);
     if (const int error = created.finish(name))
         return {systemMessage(error)};
+    return {};
+}
+
+FileWriteResult writeFileSafely(const QString &path,
+                                const std::function<QString(const ByteSink &)> &produce)
+{
+    QString target = path;
+    for (int depth = 0; depth < 40 && QFileInfo(target).isSymLink(); ++depth)
+        target = QFileInfo(target).symLinkTarget();
+    const QByteArray name = QFile::encodeName(target);
+
+    struct stat old = {};
+    const bool exists = ::stat(name.constData(), &old) == 0;
+    if (exists && !S_ISREG(old.st_mode))
+        return {notARegularFile(old.st_mode)};
+    if (exists && ::access(name.constData(), W_OK) != 0)
+        return {tr("Existing file %1 is not writable").arg(path)};
+
+    NewFileBeside created(name);
+    if (created.fd() < 0) {
+        if (created.error() != EACCES || !exists)
+            return {systemMessage(created.error())};
+        // A folder locked against new files: the file is overwritten in place, from a copy in
+        // memory of a size that can be put back.
+        QByteArray bytes;
+        bool tooLargeInPlace = false;
+        const QString error = produce([&](QByteArrayView block) {
+            if (bytes.size() + block.size() > maxReadFileSize) {
+                tooLargeInPlace = true;
+                return false;
+            }
+            bytes.append(block);
+            return true;
+        });
+        if (tooLargeInPlace)
+            return {tr("Its folder allows no new file, which a save of more than %1 needs (the "
+                       "file is replaced by a new one beside it, so that a failure never "
+                       "loses it): save it into another folder")
+                        .arg(QLocale().formattedDataSize(maxReadFileSize, 0,
+                                                         QLocale::DataSizeIecFormat))};
+        if (!error.isEmpty())
+            return {error};
+        return writeInPlace(target, bytes);
+    }
+    int writeError = 0;
+    const QString error = produce([&](QByteArrayView block) {
+        writeError = writeAllTo(created.fd(), block);
+        return writeError == 0;
+    });
+    if (writeError)
+        return {systemMessage(writeError)};
+    if (!error.isEmpty())
+        return {error};
+    if (exists)
+        ::fchmod(created.fd(), old.st_mode & 07777);
+    if (const int finishError = created.finish(name))
+        return {systemMessage(finishError)};
     return {};
 }
 

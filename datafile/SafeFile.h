@@ -3,7 +3,10 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QFile>
 #include <QString>
+
+#include <functional>
 
 // Reading and writing the small files the program keeps for the user (data files today, CSV
 // files of a pattern later) without ever blocking on, or swallowing, something that is not a
@@ -35,6 +38,17 @@ struct FileReadResult
 // cannot block either).
 FileReadResult readRegularFile(const QString &path, qint64 maxSize = maxReadFileSize);
 
+// Opens the regular file at path (or the one a symbolic link leads to) for reading as a stream,
+// of any size, with the checks readRegularFile makes before it reads: something that is not a
+// regular file is refused without waiting. On success (status Read, bytes empty) file is open
+// and size holds its size; a file larger than the Pattern window's sheets are read from
+// streamed, block by block, which the 16 MiB limit of a data file does not apply to.
+FileReadResult openRegularFile(const QString &path, QFile &file, qint64 *size = nullptr);
+
+// The first bytes of the regular file at path, at most headSize of them (to know a file by
+// its content), with the checks of openRegularFile: a file of any size.
+FileReadResult readFileHead(const QString &path, qint64 headSize);
+
 struct FileWriteResult
 {
     QString error; // empty when the file was written
@@ -52,6 +66,17 @@ struct FileWriteResult
 // new bytes is reserved first and the old bytes are put back on any failure. An old file that
 // cannot be read, and so not be put back, is refused.
 FileWriteResult writeFileSafely(const QString &path, QByteArrayView bytes);
+
+// Where the bytes go while a file is written as it is made: false stops the writing.
+using ByteSink = std::function<bool(QByteArrayView)>;
+
+// Replaces the file at path as writeFileSafely does, with bytes made as they are written, so
+// that a large file is never whole in memory: produce hands them to the sink block by block
+// and returns an error (empty when all was made). Where the folder allows no new file, the
+// bytes are kept in memory up to maxReadFileSize and written in place as writeFileSafely
+// does; a larger file is refused with a message that says so, and the old file stays.
+FileWriteResult writeFileSafely(const QString &path,
+                                const std::function<QString(const ByteSink &)> &produce);
 
 // Writes all of bytes into the open file fd at its position, through short writes and
 // interruptions: a write that stops short (a nearly full disk) is tried again, so that a
