@@ -16,6 +16,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
+#include <QRadioButton>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -145,7 +146,7 @@ void tst_PatternImport::importedDatumFileKeepsItsDatumsAndSerials()
     const QString path = dir.filePath(u"datums.csv"_s);
     QByteArray text = "Serial No;Name;Type;Mod;Tol;Dia Max;Dia Min;Actual Dia;Nominal X;"
                       "Nominal Y;Meas X;Meas Y;Datum;Direction\n";
-    for (const QByteArray serial : {QByteArray("S1"), QByteArray("S2")})
+    for (const QByteArray &serial : {QByteArray("S1"), QByteArray("S2")})
         text += serial + ";H1;Cylinder;;0.3;;;;20;20;20.05;20.02;;\n" + serial +
                 ";H2;Cylinder;;0.3;;;;-20;20;-20.01;20.03;;\n" + serial +
                 ";DB;Circle;MMB;;10.2;10.0;10.16;0;0;0;0;B;\n" + serial +

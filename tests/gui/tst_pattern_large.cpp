@@ -134,7 +134,8 @@ void tst_PatternLarge::csvOver16MiBOpensAndSaves()
     QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files), QStringList{u"large.csv"_s});
     const QByteArray saved = readFile(path);
     QVERIFY(saved.size() > SixteenMiB);
-    QVERIFY(saved.startsWith("# holvane-batch\npattern,id,feature,tolerance,x,y,mx,my,note,"));
+    QVERIFY(saved.startsWith("# holvane-batch\npattern,id,feature,modifier,tolerance,"));
+    QVERIFY(saved.left(200).contains(",note,dx,dy,"));
     QCOMPARE(saved.count('\n'), qsizetype(rows + 2));
     auto again = std::make_unique<TPatternForm>();
     QVERIFY(again->openFile(path));
