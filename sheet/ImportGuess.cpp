@@ -5,6 +5,7 @@
 #include "qif/QifReader.h"
 
 #include "datafile/TextEncoding.h"
+#include "pattern/CmmAgreement.h"
 #include "pattern/Columns.h"
 #include "table/CsvReader.h"
 #include "table/CsvText.h"
@@ -105,6 +106,11 @@ Guess guessOne(const QString &name, const QList<QStringList> &samples, int index
             return {int(x ? Column::X : Column::Y), 2};
         return {};
     }
+    // The CMM's own results of a position ("CMM Status", "CMM position").
+    if (anyOf(t, {u"cmm"}) && anyOf(t, {u"status", u"position", u"pos"}))
+        return {pattern::sheet_column_from_header(
+                    anyOf(t, {u"status"}) ? pattern::CmmStatusColumn : pattern::CmmPositionColumn),
+                3};
     // The columns of a datum feature, the uncertainty, the serial.
     if (anyOf(t, {u"serial", u"sn", u"sample"}))
         return {pattern::sheet_column_from_header(pattern::SerialColumnName), 3};

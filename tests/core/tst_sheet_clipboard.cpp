@@ -250,6 +250,9 @@ void tst_SheetClipboard::guessesNamesOfEveryColumn_data()
     QTest::newRow("an Element of names is the ID")
         << QStringList{u"Element"_s, u"X"_s} << QStringList{u"CIR1"_s, u"1"_s}
         << QStringList{u"id"_s, u"x"_s};
+    QTest::newRow("the CMM's own columns named otherwise")
+        << QStringList{u"CMM Status"_s, u"CMM Pos"_s, u"Position"_s} << QStringList{}
+        << QStringList{u"cmm_status"_s, u"cmm_position"_s, u"-"_s};
     QTest::newRow("the CMM's own columns by their names")
         << QStringList{u"CMM_Position"_s, u"cmm_status"_s, u"SERIAL"_s} << QStringList{}
         << QStringList{u"cmm_position"_s, u"cmm_status"_s, u"serial"_s};
