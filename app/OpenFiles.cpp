@@ -114,8 +114,10 @@ PatternFileOpener setPatternFileOpener(PatternFileOpener opener)
 bool open_file(TMainForm &main, const QString &path)
 {
     // Checked here, before anything changes: a name given on the command line or dropped that
-    // is missing must be reported, and a named pipe or a device must not be waited on.
-    const FileReadResult read = readRegularFile(path);
+    // is missing must be reported, and a named pipe or a device must not be waited on. Only its
+    // first bytes are read: a pattern file may be of any size (the Pattern window streams it),
+    // and a data file is read, with its own limit, when it is opened.
+    const FileReadResult read = readFileHead(path, 4096);
     if (read.status != FileReadResult::Status::Read) {
         const QString reason = read.status == FileReadResult::Status::Missing
                                    ? tr("No such file or directory")

@@ -91,10 +91,12 @@ std::string write_output_file(const std::string &path,
             error = errno;
         return error ? std::strerror(error) : std::string();
     }
-    const FileWriteResult written =
-        writeFileSafely(QFile::decodeName(QByteArray::fromStdString(path)), [&]() {
-            const std::string_view piece = next();
-            return QByteArrayView(piece.data(), qsizetype(piece.size()));
+    const FileWriteResult written = writeFileSafely(
+        QFile::decodeName(QByteArray::fromStdString(path)), [&](const ByteSink &sink) {
+            for (std::string_view piece = next(); !piece.empty(); piece = next())
+                if (!sink(QByteArrayView(piece.data(), qsizetype(piece.size()))))
+                    break;
+            return QString();
         });
     return written.error.toStdString();
 }

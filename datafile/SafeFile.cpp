@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <limits>
 #include <system_error>
 #include <utility>
 
@@ -212,7 +213,7 @@ FileWriteResult writeInPlace(const QString &target, QByteArrayView bytes)
 
 } // namespace
 
-FileReadResult readRegularFile(const QString &path, qint64 maxSize)
+FileReadResult openRegularFile(const QString &path, QFile &file, qint64 *size)
 {
     const QByteArray name = QFile::encodeName(path);
     // Checked before opening: opening a named pipe waits for a writer, and opening a device
@@ -226,8 +227,6 @@ FileReadResult readRegularFile(const QString &path, qint64 maxSize)
     }
     if (!S_ISREG(info.st_mode))
         return refused(notARegularFile(info.st_mode));
-    if (info.st_size > maxSize)
-        return refused(tooLarge(maxSize));
 
     // Something else may have taken the file's place since: opened without blocking and
     // checked again, so even a named pipe there now is refused at once.
@@ -238,7 +237,6 @@ FileReadResult readRegularFile(const QString &path, qint64 maxSize)
             return {};
         return failed(systemMessage(error));
     }
-    QFile file;
     if (!file.open(fd, QIODevice::ReadOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
         ::close(fd);
         return failed(file.errorString());
@@ -247,12 +245,30 @@ FileReadResult readRegularFile(const QString &path, qint64 maxSize)
         return failed(systemMessage(errno));
     if (!S_ISREG(info.st_mode))
         return refused(notARegularFile(info.st_mode));
-    if (info.st_size > maxSize)
+    if (size)
+        *size = qint64(info.st_size);
+    return {FileReadResult::Status::Read, {}, {}};
+}
+
+FileReadResult readRegularFile(const QString &path, qint64 maxSize)
+{
+    // The size is checked before the file is opened too, so that nothing is read of a file
+    // that is too large.
+    struct stat info = {};
+    if (::stat(QFile::encodeName(path).constData(), &info) == 0 && S_ISREG(info.st_mode) &&
+        info.st_size > maxSize)
+        return refused(tooLarge(maxSize));
+    QFile file;
+    qint64 size = 0;
+    FileReadResult opened = openRegularFile(path, file, &size);
+    if (opened.status != FileReadResult::Status::Read)
+        return opened;
+    if (size > maxSize)
         return refused(tooLarge(maxSize));
 
     // A file that grows while it is read is read up to one byte past the limit, no further.
     FileReadResult result{FileReadResult::Status::Read, {}, {}};
-    result.bytes.reserve(qsizetype(info.st_size));
+    result.bytes.reserve(qsizetype(size));
     char chunk[64 * 1024];
     for (;;) {
         const qint64 count = file.read(chunk, sizeof chunk);
@@ -264,6 +280,18 @@ FileReadResult readRegularFile(const QString &path, qint64 maxSize)
             return refused(tooLarge(maxSize));
         result.bytes.append(chunk, qsizetype(count));
     }
+    return result;
+}
+
+FileReadResult readFileHead(const QString &path, qint64 headSize)
+{
+    QFile file;
+    FileReadResult result = openRegularFile(path, file);
+    if (result.status != FileReadResult::Status::Read)
+        return result;
+    result.bytes = file.read(headSize);
+    if (file.error() != QFileDevice::NoError)
+        return failed(file.errorString());
     return result;
 }
 
@@ -283,58 +311,94 @@ int writeAllTo(int fd, QByteArrayView bytes)
     return 0;
 }
 
-FileWriteResult writeFileSafely(const QString &path, QByteArrayView bytes)
-{
-    bool given = false;
-    return writeFileSafely(path, [&]() -> QByteArrayView {
-        if (std::exchange(given, true))
-            return {};
-        return bytes;
-    });
-}
-
 void removeNewFileBeingWritten() noexcept
 {
     if (haveNewFile)
         ::unlink(newFileName);
 }
 
-FileWriteResult writeFileSafely(const QString &path, const std::function<QByteArrayView()> &next)
+namespace {
+
+// The one replacing write: bytes made by produce go into a new file beside the old one, which
+// then takes its place. inPlaceLimit bounds the copy kept in memory where the folder allows no
+// new file and the file is overwritten in place.
+FileWriteResult writeSafely(const QString &path,
+                            const std::function<QString(const ByteSink &)> &produce,
+                            qint64 inPlaceLimit)
+
 {
-    // A symbolic link stays; the file it leads to is replaced (a dangling link's name is made).
     QString target = path;
     for (int depth = 0; depth < 40 && QFileInfo(target).isSymLink(); ++depth)
         target = QFileInfo(target).symLinkTarget();
     const QByteArray name = QFile::encodeName(target);
 
-    // A named pipe or a device is never replaced by a file, nor written into.
     struct stat old = {};
     const bool exists = ::stat(name.constData(), &old) == 0;
     if (exists && !S_ISREG(old.st_mode))
         return {notARegularFile(old.st_mode)};
-    // The rename would replace even a file that may not be written; such a file stays.
     if (exists && ::access(name.constData(), W_OK) != 0)
         return {tr("Existing file %1 is not writable").arg(path)};
 
     NewFileBeside created(name);
     if (created.fd() < 0) {
-        if (created.error() == EACCES && exists) {
-            QByteArray bytes;
-            for (QByteArrayView piece = next(); !piece.isEmpty(); piece = next())
-                bytes.append(piece);
-            return writeInPlace(target, bytes);
-        }
-        return {systemMessage(created.error())};
+        if (created.error() != EACCES || !exists)
+            return {systemMessage(created.error())};
+        // A folder locked against new files: the file is overwritten in place, from a copy in
+        // memory of a size that can be put back.
+        QByteArray bytes;
+        bool tooLargeInPlace = false;
+        const QString error = produce([&](QByteArrayView block) {
+            if (bytes.size() + block.size() > inPlaceLimit) {
+                tooLargeInPlace = true;
+                return false;
+            }
+            bytes.append(block);
+            return true;
+        });
+        if (tooLargeInPlace)
+            return {
+                tr("Its folder allows no new file, which a save of more than %1 needs (the "
+                   "file is replaced by a new one beside it, so that a failure never "
+                   "loses it): save it into another folder")
+                    .arg(QLocale().formattedDataSize(inPlaceLimit, 0, QLocale::DataSizeIecFormat))};
+        if (!error.isEmpty())
+            return {error};
+        return writeInPlace(target, bytes);
     }
-    for (QByteArrayView piece = next(); !piece.isEmpty(); piece = next())
-        if (const int error = writeAllTo(created.fd(), piece))
-            return {systemMessage(error)};
-    // The new file gets the old one's permissions (a new name gets those of any new file).
+    int writeError = 0;
+    const QString error = produce([&](QByteArrayView block) {
+        writeError = writeAllTo(created.fd(), block);
+        return writeError == 0;
+    });
+    if (writeError)
+        return {systemMessage(writeError)};
+    if (!error.isEmpty())
+        return {error};
     if (exists)
         ::fchmod(created.fd(), old.st_mode & 07777);
-    if (const int error = created.finish(name))
-        return {systemMessage(error)};
+    if (const int finishError = created.finish(name))
+        return {systemMessage(finishError)};
     return {};
+}
+
+} // namespace
+
+FileWriteResult writeFileSafely(const QString &path, QByteArrayView bytes)
+{
+    // The bytes are in memory already: an overwrite in place may take them whatever their size.
+    return writeSafely(
+        path,
+        [&](const ByteSink &sink) {
+            sink(bytes);
+            return QString();
+        },
+        std::numeric_limits<qint64>::max());
+}
+
+FileWriteResult writeFileSafely(const QString &path,
+                                const std::function<QString(const ByteSink &)> &produce)
+{
+    return writeSafely(path, produce, maxReadFileSize);
 }
 
 } // namespace holvane

@@ -3,6 +3,7 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QFile>
 #include <QString>
 
 #include <functional>
@@ -37,6 +38,17 @@ struct FileReadResult
 // cannot block either).
 FileReadResult readRegularFile(const QString &path, qint64 maxSize = maxReadFileSize);
 
+// Opens the regular file at path (or the one a symbolic link leads to) for reading as a stream,
+// of any size, with the checks readRegularFile makes before it reads: something that is not a
+// regular file is refused without waiting. On success (status Read, bytes empty) file is open
+// and size holds its size; a file larger than the Pattern window's sheets are read from
+// streamed, block by block, which the 16 MiB limit of a data file does not apply to.
+FileReadResult openRegularFile(const QString &path, QFile &file, qint64 *size = nullptr);
+
+// The first bytes of the regular file at path, at most headSize of them (to know a file by
+// its content), with the checks of openRegularFile: a file of any size.
+FileReadResult readFileHead(const QString &path, qint64 headSize);
+
 struct FileWriteResult
 {
     QString error; // empty when the file was written
@@ -55,10 +67,16 @@ struct FileWriteResult
 // cannot be read, and so not be put back, is refused.
 FileWriteResult writeFileSafely(const QString &path, QByteArrayView bytes);
 
-// The same with the bytes handed over a piece at a time, for a file too large to hold whole:
-// next() gives the next piece, an empty one at the end. Overwriting in place (a locked
-// folder), which keeps the old file in memory anyway, gathers the pieces first.
-FileWriteResult writeFileSafely(const QString &path, const std::function<QByteArrayView()> &next);
+// Where the bytes go while a file is written as it is made: false stops the writing.
+using ByteSink = std::function<bool(QByteArrayView)>;
+
+// Replaces the file at path as writeFileSafely does, with bytes made as they are written, so
+// that a large file is never whole in memory: produce hands them to the sink block by block
+// and returns an error (empty when all was made). Where the folder allows no new file, the
+// bytes are kept in memory up to maxReadFileSize and written in place as writeFileSafely
+// does; a larger file is refused with a message that says so, and the old file stays.
+FileWriteResult writeFileSafely(const QString &path,
+                                const std::function<QString(const ByteSink &)> &produce);
 
 // Removes the new file a write is filling beside the file it is to replace, if any: for a
 // handler of SIGINT and SIGTERM, which then ends the program (one unlink, safe in a handler).

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "pattern/Columns.h"
 
+#include "pattern/CmmAgreement.h"
+
 #include <algorithm>
 
 namespace holvane::pattern {
@@ -54,6 +56,29 @@ const std::array<std::string_view, 15> CapabilityHeader = {
 bool is_serial_column(std::string_view header)
 {
     return sameName(header, SerialColumnName);
+}
+
+std::span<const SheetColumn> sheet_columns()
+{
+    static const auto columns = [] {
+        std::array<SheetColumn, ColumnCount + 3> list;
+        for (std::size_t i = 0; i < ColumnCount; ++i)
+            list[i] = {ColumnNames[i], static_cast<Column>(i)};
+        list[ColumnCount] = {SerialColumnName, std::nullopt};
+        list[ColumnCount + 1] = {CmmPositionColumn, std::nullopt};
+        list[ColumnCount + 2] = {CmmStatusColumn, std::nullopt};
+        return list;
+    }();
+    return columns;
+}
+
+int sheet_column_from_header(std::string_view header)
+{
+    const std::span<const SheetColumn> columns = sheet_columns();
+    for (std::size_t i = 0; i < columns.size(); ++i)
+        if (sameName(header, columns[i].name))
+            return int(i);
+    return -1;
 }
 
 std::string_view column_name(Column column)

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstddef>
 #include <optional>
+#include <span>
 #include <string_view>
 
 // The columns of a pattern table: the input columns a row is read from, in the order in which
@@ -71,6 +72,31 @@ std::optional<ResultColumn> result_column_from_header(std::string_view header);
 // row's rules, so it is kept apart from Column.
 inline constexpr std::string_view SerialColumnName = "serial";
 bool is_serial_column(std::string_view header);
+
+// One column a row's cells can be given in: its header name, and the column of a row's rules it
+// is, where it is one.
+struct SheetColumn
+{
+    std::string_view name;
+    std::optional<Column> column;
+};
+
+// Every input column of a pattern table, in the order a sheet shows them: the columns of a row's
+// rules (all of Column, in order, so that entry i is Column i), then the part's serial, then the
+// CMM's own position and status of a QIF file. The sheet, its file, a paste's guesses and Import
+// all take their columns from this one list: a column added to Column is offered everywhere.
+std::span<const SheetColumn> sheet_columns();
+
+// The entry of sheet_columns() a header cell names (letter case and blanks around it not
+// counting), or -1.
+int sheet_column_from_header(std::string_view header);
+
+// Whether a column of a row's rules is optional in a sheet: shown in every sheet, written only
+// where a row uses it (every column after MaxShift).
+constexpr bool optional_sheet_column(Column column)
+{
+    return column > Column::MaxShift;
+}
 
 // The header of the per-pattern summary, in order (with a serial column in the input, the
 // summary has one after pattern).

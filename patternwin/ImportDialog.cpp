@@ -19,7 +19,7 @@
 
 #include <algorithm>
 
-using holvane::ImportColumns;
+using holvane::TPatternModel;
 using holvane::pattern::Column;
 
 namespace {
@@ -28,15 +28,13 @@ constexpr int PreviewRows = 8;
 
 } // namespace
 
-TImportDialog::TImportDialog(const QString &fileName, holvane::ImportTable table,
-                             const QStringList &titles, QWidget *parent)
+TImportDialog::TImportDialog(const QString &fileName, holvane::ImportTable table, QWidget *parent)
     : QDialog(parent)
     , m_table(std::move(table))
-    , m_titles(titles)
 {
     setObjectName(QStringLiteral("ImportDialog"));
     setWindowTitle(tr("Import %1").arg(QFileInfo(fileName).fileName()));
-    resize(820, 560);
+    resize(900, 640);
 
     HeaderRow = new QSpinBox(this);
     HeaderRow->setObjectName(QStringLiteral("ImportHeaderRow"));
@@ -46,27 +44,33 @@ TImportDialog::TImportDialog(const QString &fileName, holvane::ImportTable table
     Preview->setEditTriggers(QAbstractItemView::NoEditTriggers);
     Preview->verticalHeader()->setVisible(false);
 
+    // Every column a sheet can have, in three columns of boxes.
     auto *grid = new QGridLayout;
-    for (int c = 0; c < ImportColumns; ++c) {
+    const int count = holvane::import_column_count();
+    const int perColumn = (count + 2) / 3;
+    for (int c = 0; c < count; ++c) {
         auto *combo = new QComboBox(this);
-        const std::string_view name = holvane::pattern::column_name(static_cast<Column>(c));
+        const std::string_view name = holvane::pattern::sheet_columns()[std::size_t(c)].name;
         combo->setObjectName(QStringLiteral("Map_") +
                              QString::fromLatin1(name.data(), qsizetype(name.size())));
+        combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        combo->setMinimumContentsLength(10);
         connect(combo, &QComboBox::currentIndexChanged, this, &TImportDialog::check);
-        Map[std::size_t(c)] = combo;
-        auto *label = new QLabel(titles.value(c) + u':', this);
+        Map.append(combo);
+        auto *label = new QLabel(TPatternModel::sheetColumnTitle(c) + u':', this);
         label->setBuddy(combo);
-        const int row = c % 7, column = (c / 7) * 2;
+        const int row = c % perColumn, column = (c / perColumn) * 2;
         grid->addWidget(label, row, column);
         grid->addWidget(combo, row, column + 1);
     }
-    grid->setColumnStretch(1, 1);
-    grid->setColumnStretch(3, 1);
+    for (int column = 1; column < 6; column += 2)
+        grid->setColumnStretch(column, 1);
 
     // Columns the file lacks: one value for every row.
     DefaultFeature = new QComboBox(this);
     DefaultFeature->setObjectName(QStringLiteral("ImportDefaultFeature"));
-    DefaultFeature->addItems({QStringLiteral("hole"), QStringLiteral("pin")});
+    DefaultFeature->addItems({QStringLiteral("hole"), QStringLiteral("pin"), QStringLiteral("slot"),
+                              QStringLiteral("tab")});
     DefaultModifier = new QComboBox(this);
     DefaultModifier->setObjectName(QStringLiteral("ImportDefaultModifier"));
     DefaultModifier->addItems(
@@ -79,7 +83,7 @@ TImportDialog::TImportDialog(const QString &fileName, holvane::ImportTable table
     auto *defaults = new QHBoxLayout;
     defaults->addWidget(new QLabel(tr("Where no column is chosen, every row takes:"), this));
     const auto addDefault = [this, defaults](Column column, QWidget *box) {
-        auto *label = new QLabel(m_titles.value(int(column)) + u':', this);
+        auto *label = new QLabel(TPatternModel::sheetColumnTitle(int(column)) + u':', this);
         label->setBuddy(box);
         defaults->addSpacing(8);
         defaults->addWidget(label);
@@ -175,29 +179,30 @@ void TImportDialog::rebuild()
             Preview->setItem(r, c, new QTableWidgetItem(samples[r][c]));
     Preview->resizeColumnsToContents();
 
-    const auto guess = holvane::guess_import_columns(names, m_table.records.mid(header + 1, 50));
-    for (int c = 0; c < ImportColumns; ++c) {
-        QComboBox *combo = Map[std::size_t(c)];
+    const QList<int> guess =
+        holvane::guess_import_columns(names, m_table.records.mid(header + 1, 50));
+    for (int c = 0; c < Map.size(); ++c) {
+        QComboBox *combo = Map[c];
         const QSignalBlocker quiet(combo);
         combo->clear();
         combo->addItem(tr("(none)"));
         combo->addItems(labels);
-        combo->setCurrentIndex(guess[std::size_t(c)] + 1);
+        combo->setCurrentIndex(guess.value(c, -1) + 1);
     }
     check();
 }
 
-std::array<int, ImportColumns> TImportDialog::mapping() const
+QList<int> TImportDialog::mapping() const
 {
-    std::array<int, ImportColumns> m;
-    for (int c = 0; c < ImportColumns; ++c)
-        m[std::size_t(c)] = Map[std::size_t(c)]->currentIndex() - 1;
+    QList<int> m;
+    for (const QComboBox *combo : Map)
+        m.append(combo->currentIndex() - 1);
     return m;
 }
 
-void TImportDialog::setMapping(int inputColumn, int fileColumn)
+void TImportDialog::setMapping(int entry, int fileColumn)
 {
-    Map[std::size_t(inputColumn)]->setCurrentIndex(fileColumn + 1);
+    Map[entry]->setCurrentIndex(fileColumn + 1);
 }
 
 void TImportDialog::check()
@@ -205,8 +210,8 @@ void TImportDialog::check()
     const auto m = mapping();
     QStringList missing;
     for (const Column c : {Column::Tolerance, Column::X, Column::Y, Column::Mx, Column::My})
-        if (m[std::size_t(c)] < 0)
-            missing << m_titles.value(int(c));
+        if (m[int(c)] < 0)
+            missing << TPatternModel::sheetColumnTitle(int(c));
     const int rows = std::max(0, int(m_table.records.size()) - headerRecord() - 1);
     QString text = tr("%1 rows will be added to the sheet.").arg(rows);
     if (!missing.isEmpty())
@@ -214,9 +219,9 @@ void TImportDialog::check()
                     .arg(missing.join(QStringLiteral(", ")));
     m_problem->setText(text);
     m_ok->setEnabled(std::any_of(m.begin(), m.end(), [](int v) { return v >= 0; }));
-    DefaultFeature->setEnabled(m[std::size_t(Column::Feature)] < 0);
-    DefaultModifier->setEnabled(m[std::size_t(Column::Modifier)] < 0);
-    DefaultTolerance->setEnabled(m[std::size_t(Column::Tolerance)] < 0);
+    DefaultFeature->setEnabled(m[int(Column::Feature)] < 0);
+    DefaultModifier->setEnabled(m[int(Column::Modifier)] < 0);
+    DefaultTolerance->setEnabled(m[int(Column::Tolerance)] < 0);
     const QString duplicates = duplicateWarning();
     m_duplicates->setText(duplicates);
     m_duplicates->setVisible(!duplicates.isEmpty());
@@ -237,7 +242,7 @@ QString TImportDialog::duplicateWarning() const
 {
     // Within each pattern, the IDs given to more than one row (letter case and blanks around
     // them not counting, as a reader would take them for the same feature).
-    const QList<holvane::SheetRow> imported = rows(ImportColumns);
+    const QList<holvane::SheetRow> imported = rows();
     QMap<QString, QMap<QString, int>> uses; // pattern -> ID -> rows
     QMap<QString, QString> shownPattern, shownId;
     const auto count = [&](const QString &pattern, const QString &id) {
@@ -280,17 +285,17 @@ QString TImportDialog::duplicateWarning() const
         .arg(found.join(QStringLiteral(", ")));
 }
 
-QList<holvane::SheetRow> TImportDialog::rows(int columns) const
+QList<holvane::SheetRow> TImportDialog::rows() const
 {
-    const auto m = mapping();
+    const QList<int> m = mapping();
     QList<holvane::SheetRow> out;
     for (qsizetype r = headerRecord() + 1; r < m_table.records.size(); ++r) {
         const QStringList &record = m_table.records[r];
         holvane::SheetRow row;
-        row.cells.resize(columns);
+        row.cells.resize(m.size());
         bool any = false;
-        for (int c = 0; c < ImportColumns; ++c) {
-            const int from = m[std::size_t(c)];
+        for (int c = 0; c < m.size(); ++c) {
+            const int from = m[c];
             if (from >= 0 && from < record.size()) {
                 row.cells[c] = record[from].trimmed();
                 any = any || !row.cells[c].isEmpty();
@@ -299,11 +304,14 @@ QList<holvane::SheetRow> TImportDialog::rows(int columns) const
         if (!any)
             continue;
         // The columns the file gives none for: the values chosen for every row.
-        if (m[std::size_t(Column::Feature)] < 0)
+        if (m[int(Column::Feature)] < 0)
             row.cells[int(Column::Feature)] = DefaultFeature->currentText();
-        if (m[std::size_t(Column::Modifier)] < 0)
+        else
+            row.cells[int(Column::Feature)] =
+                holvane::feature_cell(row.cells[int(Column::Feature)]);
+        if (m[int(Column::Modifier)] < 0)
             row.cells[int(Column::Modifier)] = DefaultModifier->currentText();
-        if (m[std::size_t(Column::Tolerance)] < 0)
+        if (m[int(Column::Tolerance)] < 0)
             row.cells[int(Column::Tolerance)] = DefaultTolerance->text().trimmed();
         out.append(std::move(row));
     }

@@ -16,7 +16,8 @@ class QSpinBox;
 class QTableWidget;
 
 // Import of a file whose columns are named otherwise: shows the first rows and lets the user
-// give each of the sheet's input columns one of the file's columns, guessed from the names.
+// give each column a sheet can have (pattern::sheet_columns(): the batch tool's input columns,
+// the serial and the CMM's columns) one of the file's columns, guessed from the names.
 // Feature, modifier and tolerance the file has no column for take a value given here for every
 // row; the rows replace the sheet's or go after them; IDs that come twice within a pattern are
 // pointed out before the import.
@@ -25,19 +26,18 @@ class TImportDialog : public QDialog
     Q_OBJECT
 
 public:
-    // titles: the sheet's names of the input columns, in order.
-    TImportDialog(const QString &fileName, holvane::ImportTable table, const QStringList &titles,
-                  QWidget *parent = nullptr);
+    TImportDialog(const QString &fileName, holvane::ImportTable table, QWidget *parent = nullptr);
 
     // The record that names the columns (from 0); the records after it are the data.
     void setHeaderRecord(int record);
     int headerRecord() const;
-    // For each input column, the file's column it takes, or -1.
-    std::array<int, holvane::ImportColumns> mapping() const;
-    void setMapping(int inputColumn, int fileColumn);
-    // The data records as sheet rows (records with no mapped value skipped), with the values
-    // for the columns left without a file column.
-    QList<holvane::SheetRow> rows(int columns) const;
+    // For each entry of pattern::sheet_columns(), the file's column it takes, or -1.
+    QList<int> mapping() const;
+    void setMapping(int entry, int fileColumn);
+    // The data records as rows with one cell for each entry of pattern::sheet_columns()
+    // (records with no mapped value skipped), with the values for the columns left without a
+    // file column; a Feature cell in the sheet's word for the CMM's (feature_cell).
+    QList<holvane::SheetRow> rows() const;
     // The rows are to replace the sheet's (else they go after them).
     bool replaces() const;
     // The (pattern, ID) of the sheet's rows that the imported rows would join when appended,
@@ -48,11 +48,11 @@ public:
 
     QSpinBox *HeaderRow = nullptr;
     QTableWidget *Preview = nullptr;
-    std::array<QComboBox *, holvane::ImportColumns> Map{};
+    QList<QComboBox *> Map;          // one for each entry of pattern::sheet_columns(): "Map_serial"
     QRadioButton *Append = nullptr;  // "ImportAppend"
     QRadioButton *Replace = nullptr; // "ImportReplace"
     // The values for every row when no file column is chosen.
-    QComboBox *DefaultFeature = nullptr;   // "ImportDefaultFeature": hole or pin
+    QComboBox *DefaultFeature = nullptr;   // "ImportDefaultFeature": hole, pin, slot or tab
     QComboBox *DefaultModifier = nullptr;  // "ImportDefaultModifier": RFS, MMC or LMC
     QLineEdit *DefaultTolerance = nullptr; // "ImportDefaultTolerance"
 
@@ -61,7 +61,6 @@ private:
     void check();
 
     holvane::ImportTable m_table;
-    QStringList m_titles;
     QLabel *m_problem = nullptr;
     QLabel *m_duplicates = nullptr;
     QList<std::pair<QString, QString>> m_sheetIds;

@@ -14,6 +14,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QItemSelectionModel>
+#include <QLabel>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QUndoStack>
@@ -72,6 +73,10 @@ void TPatternForm::pasteText(const QString &text)
     target.columnNamed = [this](QStringView name) {
         return Model->inputColumnNamed(name);
     };
+    // A column the paste names that the sheet lacks (a serial) is added for it.
+    target.sheetColumn = [this](int entry) {
+        return Model->addSheetColumn(entry);
+    };
     holvane::PasteHeader header;
     const QList<CellEdit> edits = holvane::paste_edits(text, target, &header);
     const int before = Model->undoStack()->index();
@@ -85,12 +90,38 @@ void TPatternForm::pasteText(const QString &text)
         m_pasted.madeStep = m_pasted.undoIndex != before;
         m_pasted.columns = header.columns;
     }
-    offerPastedImport(header.names, header.unplaced());
+    offerPastedImport(header.names, header.unplaced(), unusedDirections(edits));
+}
+
+QStringList TPatternForm::unusedDirections(const QList<CellEdit> &edits) const
+{
+    // A direction counts for a slot or tab only: one given to another row is kept in its cell
+    // and pointed out, not dropped without a word.
+    const int direction = Model->columnOf(holvane::pattern::Column::Direction);
+    QList<int> rows;
+    for (const CellEdit &edit : edits)
+        if (!rows.contains(edit.row) && edit.row < Model->sheetRowCount())
+            rows << edit.row;
+    std::sort(rows.begin(), rows.end());
+    QStringList ids;
+    for (const int row : std::as_const(rows))
+        if (direction >= 0 &&
+            holvane::direction_unused(Model->cellText(row, int(holvane::pattern::Column::Feature)),
+                                      Model->cellText(row, direction)))
+            ids << Model->rowId(row);
+    return ids;
 }
 
 // After a paste with a line of names: the status line says where they went, and names a column
 // none took, with Import to choose for it.
-void TPatternForm::offerPastedImport(const QStringList &names, const QStringList &unplaced)
+void TPatternForm::showPasteMessage(const QString &message)
+{
+    PasteMessage->setText(message);
+    PasteMessage->setVisible(!message.isEmpty());
+}
+
+void TPatternForm::offerPastedImport(const QStringList &names, const QStringList &unplaced,
+                                     const QStringList &unusedDirection)
 {
     if (!PasteImportButton) {
         PasteImportButton = new QPushButton(tr("Import with These Columns..."), this);
@@ -106,13 +137,19 @@ void TPatternForm::offerPastedImport(const QStringList &names, const QStringList
             if (index != m_pasted.undoIndex) {
                 m_pasted.undoIndex = -1;
                 PasteImportButton->hide();
-                statusBar()->clearMessage();
+                showPasteMessage({});
             }
         });
     }
+    QString directionNote;
+    if (!unusedDirection.isEmpty())
+        directionNote =
+            tr("A Direction counts for a slot or tab only; %1 is no slot or tab, so its "
+               "Direction is kept but not used: give the Feature if it is one.")
+                .arg(unusedDirection.join(QStringLiteral(", ")));
     if (names.isEmpty()) {
         PasteImportButton->hide();
-        statusBar()->clearMessage();
+        showPasteMessage(directionNote);
         return;
     }
     QStringList placed;
@@ -125,7 +162,9 @@ void TPatternForm::offerPastedImport(const QStringList &names, const QStringList
         message = tr("Not pasted: no column of the sheet took %1. Import with These Columns "
                      "chooses one. %2")
                       .arg(unplaced.join(QStringLiteral(", ")), message);
-    statusBar()->showMessage(message);
+    if (!directionNote.isEmpty())
+        message += u' ' + directionNote;
+    showPasteMessage(message);
     PasteImportButton->setVisible(!unplaced.isEmpty());
 }
 
@@ -136,17 +175,15 @@ bool TPatternForm::importPasted()
     holvane::ImportTable table;
     table.records = holvane::split_tab_text(m_pasted.text);
     table.delimiter = '\t';
-    QStringList titles;
-    for (int c = 0; c < TPatternModel::FixedInputColumns; ++c)
-        titles << Model->columnTitle(c);
-    TImportDialog dialog(tr("pasted cells"), std::move(table), titles, this);
+    TImportDialog dialog(tr("pasted cells"), std::move(table), this);
     dialog.setHeaderRecord(0);
-    for (int c = 0; c < holvane::ImportColumns; ++c)
-        dialog.setMapping(c, int(m_pasted.columns.indexOf(c)));
+    for (int entry = 0; entry < holvane::import_column_count(); ++entry)
+        if (const int column = Model->sheetColumn(entry); column >= 0)
+            dialog.setMapping(entry, int(m_pasted.columns.indexOf(column)));
     if (dialog.exec() != QDialog::Accepted)
         return false;
-    const auto mapping = dialog.mapping();
-    const QList<SheetRow> rows = dialog.rows(Model->inputColumnCount());
+    const QList<int> mapping = dialog.mapping();
+    const QList<SheetRow> rows = sheetRows(dialog.rows(), mapping);
     const Pasted pasted = m_pasted;
     QUndoStack *undo = Model->undoStack();
     // The paste is taken back and its rows placed again as the dialog maps them.
@@ -154,11 +191,11 @@ bool TPatternForm::importPasted()
         undo->undo();
     QList<CellEdit> edits;
     for (qsizetype r = 0; r < rows.size(); ++r)
-        for (int c = 0; c < holvane::ImportColumns; ++c)
-            if (mapping[std::size_t(c)] >= 0)
+        for (int entry = 0; entry < mapping.size(); ++entry)
+            if (const int c = Model->sheetColumn(entry); mapping[entry] >= 0 && c >= 0)
                 edits.append({pasted.row + int(r), c, rows[r].cells.value(c)});
     Model->editCells(edits, tr("Paste"));
-    statusBar()->clearMessage();
+    showPasteMessage({});
     PasteImportButton->hide();
     return true;
 }

@@ -9,6 +9,7 @@
 #include "patternwin/SheetFile.h"
 #include "patternwin/SheetView.h"
 #include "sheet/ImportGuess.h"
+#include "widgets/DelayedProgress.h"
 #include "widgets/ErrorReport.h"
 #include "widgets/RecentFiles.h"
 
@@ -17,6 +18,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMessageBox>
 #include <QSignalBlocker>
 #include <QUndoStack>
@@ -124,10 +126,43 @@ void TPatternForm::newFile()
     Sheet->setFocus();
 }
 
+namespace {
+
+int fileProgressDelay = 300; // ms
+
+// The progress of a file being read: after fileProgressDelay, a dialog with the part read and
+// Cancel (widgets/DelayedProgress.h, as a report shows its progress).
+holvane::ReadProgress readProgress(holvane::DelayedProgress &progress, const QString &path)
+{
+    return [&progress, name = QFileInfo(path).fileName()](qint64 done, qint64 total) {
+        const QLocale locale;
+        return progress.proceed(
+            TPatternForm::tr("Reading %1: %2 of %3...")
+                .arg(name, locale.formattedDataSize(done, 1, QLocale::DataSizeIecFormat),
+                     locale.formattedDataSize(total, 1, QLocale::DataSizeIecFormat)),
+            done, total);
+    };
+}
+
+} // namespace
+
+void TPatternForm::setFileProgressDelay(int milliseconds)
+{
+    fileProgressDelay = milliseconds;
+}
+
 bool TPatternForm::openFile(const QString &path)
 {
-    // The whole file is read before the sheet changes, so a failure leaves it as it was.
-    holvane::SheetReadResult read = holvane::read_sheet_file(path);
+    // The whole file is read before the sheet changes, so a failure or Cancel leaves it as it
+    // was.
+    holvane::SheetReadResult read;
+    {
+        holvane::DelayedProgress progress(*this, tr("Open"), QStringLiteral("FileProgress"),
+                                          fileProgressDelay);
+        read = holvane::read_sheet_file(path, readProgress(progress, path));
+    }
+    if (read.cancelled)
+        return false;
     if (!read.ok()) {
         holvane::reportError(read.error);
         return false;
@@ -244,6 +279,31 @@ bool TPatternForm::saveAs()
     return saveTo(dialog.selectedFiles().constFirst());
 }
 
+QList<SheetRow> TPatternForm::sheetRows(const QList<SheetRow> &imported, const QList<int> &mapping)
+{
+    // Each column chosen, where the sheet has it; a column it lacks (a serial, a CMM's status)
+    // is added for it.
+    QList<int> columns(mapping.size(), -1);
+    for (int entry = 0; entry < mapping.size(); ++entry) {
+        const bool filled = mapping[entry] >= 0 || entry == int(Column::Feature) ||
+                            entry == int(Column::Modifier) || entry == int(Column::Tolerance);
+        if (filled)
+            columns[entry] = Model->addSheetColumn(entry);
+    }
+    QList<SheetRow> rows;
+    rows.reserve(imported.size());
+    for (const SheetRow &from : imported) {
+        SheetRow row;
+        row.note = from.note;
+        row.cells.resize(Model->inputColumnCount());
+        for (int entry = 0; entry < columns.size(); ++entry)
+            if (columns[entry] >= 0)
+                row.cells[columns[entry]] = from.cells.value(entry);
+        rows.append(std::move(row));
+    }
+    return rows;
+}
+
 void TPatternForm::importRows()
 {
     QFileDialog dialog(this, tr("Import Features"), dialogFolder());
@@ -260,28 +320,25 @@ void TPatternForm::importRows()
 
 bool TPatternForm::importFile(const QString &path)
 {
-    const holvane::FileReadResult file = holvane::readRegularFile(path);
     QString error;
     holvane::ImportTable table;
-    if (file.status == holvane::FileReadResult::Status::Read) {
-        table = holvane::read_import_table(file.bytes);
-        error = table.error;
+    {
+        holvane::DelayedProgress progress(*this, tr("Import"), QStringLiteral("FileProgress"),
+                                          fileProgressDelay);
+        holvane::ImportRead read = holvane::read_import_file(path, readProgress(progress, path));
+        if (read.cancelled)
+            return false;
+        error = read.error;
+        table = std::move(read.table);
         if (error.isEmpty() && table.records.isEmpty())
             error = tr("the file holds no rows");
-    } else {
-        error = file.status == holvane::FileReadResult::Status::Missing
-                    ? tr("there is no such file")
-                    : file.error;
     }
     if (!error.isEmpty()) {
         holvane::reportError(
             tr("Cannot import file %1:\n%2.").arg(QDir::toNativeSeparators(path), error));
         return false;
     }
-    QStringList titles;
-    for (int c = 0; c < TPatternModel::FixedInputColumns; ++c)
-        titles << Model->columnTitle(c);
-    TImportDialog dialog(path, std::move(table), titles, this);
+    TImportDialog dialog(path, std::move(table), this);
     // The IDs of the sheet's patterns the rows would join (those of parts without a serial:
     // imported rows have none).
     const int serialColumn = Model->inputColumnNamed(
@@ -295,7 +352,7 @@ bool TPatternForm::importFile(const QString &path)
     dialog.setSheetIds(std::move(ids));
     if (dialog.exec() != QDialog::Accepted)
         return false;
-    const QList<SheetRow> rows = dialog.rows(Model->inputColumnCount());
+    const QList<SheetRow> rows = sheetRows(dialog.rows(), dialog.mapping());
     if (rows.isEmpty())
         return false;
     if (dialog.replaces()) {

@@ -127,10 +127,9 @@ constexpr std::array<const char *, 14> ResultHints = {
                       "segments; SIZE and ERROR as measured"),
 };
 
-// The optional columns every sheet shows: a datum feature's and a row's uncertainty.
-constexpr std::array<Column, 4> OptionalColumns = {Column::Datum, Column::Boundary,
-                                                   Column::Direction, Column::Uncertainty};
-
+// The optional columns every sheet shows (pattern::optional_sheet_column: a datum feature's, a
+// row's uncertainty, and any later column of a row's rules), with their titles and hints in the
+// order of pattern::Column from Datum on. A column without a title here shows its file name.
 constexpr std::array<const char *, 4> OptionalTitles = {
     QT_TRANSLATE_NOOP("holvane::TPatternModel", "Datum"),
     QT_TRANSLATE_NOOP("holvane::TPatternModel", "Boundary"),
@@ -153,12 +152,13 @@ constexpr std::array<const char *, 4> OptionalHints = {
                       "The expanded uncertainty U of the row's position (empty: the window's U)"),
 };
 
+// The index of an optional column's title and hint, or -1 when it has none.
 int optionalIndex(Column column)
 {
-    for (std::size_t i = 0; i < OptionalColumns.size(); ++i)
-        if (OptionalColumns[i] == column)
-            return int(i);
-    return -1;
+    if (!pattern::optional_sheet_column(column))
+        return -1;
+    const int index = int(column) - int(Column::Datum);
+    return index < int(OptionalTitles.size()) ? index : -1;
 }
 
 // A datum row's cells are tinted, so that the datum features stand apart from the features.
@@ -397,25 +397,17 @@ void TPatternModel::setSheet(const QStringList &extraNames, QList<SheetRow> rows
     }
     // The optional columns the file did not have, after its own.
     m_firstAddedColumn = FixedInputColumns + int(m_extraNames.size());
-    for (const Column column : OptionalColumns) {
+    for (std::size_t i = 0; i < pattern::ColumnCount; ++i) {
+        const auto column = static_cast<Column>(i);
+        if (!pattern::optional_sheet_column(column))
+            continue;
         if (std::find(m_extraLibrary.begin(), m_extraLibrary.end(), column) != m_extraLibrary.end())
             continue;
         const std::string_view name = pattern::column_name(column);
         m_extraNames.append(QString::fromLatin1(name.data(), qsizetype(name.size())));
         m_extraLibrary.push_back(column);
     }
-    const auto named = [this](std::string_view name) {
-        return inputColumnNamed(QString::fromLatin1(name.data(), qsizetype(name.size())));
-    };
-    m_serialColumn = -1;
-    for (int i = 0; i < m_extraNames.size() && m_serialColumn < 0; ++i) {
-        const QByteArray name = m_extraNames[i].toUtf8();
-        if (pattern::is_serial_column(std::string_view(name.data(), std::size_t(name.size()))))
-            m_serialColumn = FixedInputColumns + i;
-    }
-    m_fileErrorColumn = named(table::FileErrorColumn);
-    m_cmmPositionColumn = named(pattern::CmmPositionColumn);
-    m_cmmStatusColumn = named(pattern::CmmStatusColumn);
+    findColumnRoles();
     m_rows.clear();
     m_rows.reserve(std::size_t(rows.size()));
     for (SheetRow &row : rows) {
@@ -432,6 +424,70 @@ void TPatternModel::setSheet(const QStringList &extraNames, QList<SheetRow> rows
     endResetModel();
     m_undo->clear();
     recompute();
+}
+
+void TPatternModel::findColumnRoles()
+{
+    const auto named = [this](std::string_view name) {
+        return inputColumnNamed(QString::fromLatin1(name.data(), qsizetype(name.size())));
+    };
+    m_serialColumn = -1;
+    for (int i = 0; i < m_extraNames.size() && m_serialColumn < 0; ++i) {
+        const QByteArray name = m_extraNames[i].toUtf8();
+        if (pattern::is_serial_column(std::string_view(name.data(), std::size_t(name.size()))))
+            m_serialColumn = FixedInputColumns + i;
+    }
+    m_maxShiftColumn = columnOf(Column::MaxShift);
+    m_fileErrorColumn = named(table::FileErrorColumn);
+    m_cmmPositionColumn = named(pattern::CmmPositionColumn);
+    m_cmmStatusColumn = named(pattern::CmmStatusColumn);
+}
+
+QString TPatternModel::sheetColumnTitle(int entry)
+{
+    const pattern::SheetColumn &column = pattern::sheet_columns()[std::size_t(entry)];
+    if (column.column) {
+        if (int(*column.column) < FixedInputColumns)
+            return tr(InputTitles[std::size_t(*column.column)]);
+        if (*column.column == Column::MaxShift)
+            return tr("Max shift");
+        if (const int optional = optionalIndex(*column.column); optional >= 0)
+            return tr(OptionalTitles[std::size_t(optional)]);
+    }
+    return QString::fromLatin1(column.name.data(), qsizetype(column.name.size()));
+}
+
+int TPatternModel::sheetColumn(int entry) const
+{
+    const pattern::SheetColumn &column = pattern::sheet_columns()[std::size_t(entry)];
+    if (column.column)
+        return columnOf(*column.column);
+    const QString name = QString::fromLatin1(column.name.data(), qsizetype(column.name.size()));
+    for (int c = FixedInputColumns; c < inputColumnCount(); ++c)
+        if (m_extraNames[c - FixedInputColumns].trimmed().compare(name, Qt::CaseInsensitive) == 0)
+            return c;
+    return -1;
+}
+
+int TPatternModel::addSheetColumn(int entry)
+{
+    if (const int column = sheetColumn(entry); column >= 0)
+        return column;
+    const pattern::SheetColumn &added = pattern::sheet_columns()[std::size_t(entry)];
+    const int at = inputColumnCount();
+    beginInsertColumns({}, at, at);
+    m_extraNames.append(QString::fromLatin1(added.name.data(), qsizetype(added.name.size())));
+    m_extraLibrary.push_back(added.column);
+    for (SheetRow &row : m_rows)
+        row.cells.resize(inputColumnCount());
+    findColumnRoles();
+    endInsertColumns();
+    // A serial makes parts, a CMM's columns are compared: every row is evaluated again.
+    for (RowState &state : m_states)
+        state.dirty = true;
+    m_fitChanged = true;
+    recompute();
+    return at;
 }
 
 void TPatternModel::setFit(pattern::FitMode mode, std::optional<double> maxShift)

@@ -108,6 +108,15 @@ public:
     // The input column a name stands for: a title or a file name in any letter case, blanks
     // and underscores not counting ("Measured X", "measured_x", "MX"); -1 if none.
     int inputColumnNamed(QStringView name) const;
+    // The title of an entry of pattern::sheet_columns(), the list every column of a sheet comes
+    // from ("Serial" for serial), whether or not this sheet has the column.
+    static QString sheetColumnTitle(int entry);
+    // The input column of an entry of pattern::sheet_columns(), or -1 when the sheet lacks it.
+    int sheetColumn(int entry) const;
+    // The input column of an entry, added after the others when the sheet lacks it (an import
+    // or a paste that fills it); no step of the undo history, and saved only once a row uses
+    // it, as the optional columns are.
+    int addSheetColumn(int entry);
 
     // ---- Rows ----
     int sheetRowCount() const { return int(m_rows.size()); }
@@ -252,6 +261,7 @@ private:
     void applyInsert(int position, const QList<SheetRow> &rows);
     void applyRemove(int position, int count);
     void recompute();
+    void findColumnRoles();
     void recomputeParts();
     void recomputeCapability() const;
     QVariant inputData(int row, int column, int role) const;

@@ -77,6 +77,15 @@ TPatternForm::TPatternForm(QWidget *parent)
     buildMenus();
     // The status line says what a paste did with a line of column names.
     statusBar()->setObjectName(QStringLiteral("PatternStatus"));
+    // Its message may be long (every column placed, the ones left out): it wraps, so that it
+    // is read whole, rather than a status message cut at the window's edge.
+    PasteMessage = new QLabel(this);
+    PasteMessage->setObjectName(QStringLiteral("PasteMessage"));
+    PasteMessage->setWordWrap(true);
+    PasteMessage->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    PasteMessage->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    PasteMessage->hide();
+    statusBar()->addWidget(PasteMessage, 1);
     applyFitSettings();
     m_doc.savedFit = fitMode();
     m_doc.savedMaxShift = MaxShift->text();

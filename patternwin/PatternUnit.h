@@ -54,7 +54,11 @@ public:
     // caller may go on: nothing to save, saved, or discarded.
     bool maySaveOrDiscard();
     // Without dialogs: report what fails through holvane::reportError, return success.
+    // A file of any size is read as a stream; one that takes longer than a moment (300 ms)
+    // shows its progress ("FileProgress") with Cancel, which leaves the sheet as it was.
     bool openFile(const QString &path);
+    // For tests: how long a file is read before its progress shows.
+    static void setFileProgressDelay(int milliseconds);
     bool saveTo(const QString &path);
     // The commands of the menu, with their dialogs. New asks about unsaved changes first, then
     // leaves an empty sheet without a file, fit or report fields.
@@ -143,6 +147,8 @@ public:
     QPushButton *FromMainButton = nullptr;
     // In the status bar after a paste that left named columns: Import with its columns.
     QPushButton *PasteImportButton = nullptr;
+    // What a paste with a line of names did, read whole: it wraps in the status bar.
+    QLabel *PasteMessage = nullptr;       // "PasteMessage"
     TPatternPlot *Plot = nullptr;         // "PatternPlot"
     QPlainTextEdit *Moves = nullptr;      // "PatternMoves"
     QPlainTextEdit *RowWorking = nullptr; // "PatternRowWorking": the current row's working
@@ -229,7 +235,15 @@ private:
         QList<int> columns; // per name: the input column, or -1
     };
     Pasted m_pasted;
-    void offerPastedImport(const QStringList &names, const QStringList &unplaced);
+    void offerPastedImport(const QStringList &names, const QStringList &unplaced,
+                           const QStringList &unusedDirection);
+    void showPasteMessage(const QString &message);
+    // The IDs of the edited rows whose Direction counts for nothing (holvane::direction_unused).
+    QStringList unusedDirections(const QList<holvane::CellEdit> &edits) const;
+    // Rows of the Import dialog (a cell for each entry of pattern::sheet_columns()) as the
+    // sheet's rows, the columns the mapping fills added to the sheet where it lacks them.
+    QList<holvane::SheetRow> sheetRows(const QList<holvane::SheetRow> &imported,
+                                       const QList<int> &mapping);
     QString m_fileNote; // what the window says of the file opened (a QIF file's rows)
     std::function<holvane::CalculateInputs()> m_mainInputs;
     int m_shownPattern = -1;

@@ -6,6 +6,8 @@
 #include "datafile/TextEncoding.h"
 #include "pattern/CellNumber.h"
 #include "pattern/Columns.h"
+#include "qif/QifCsv.h"
+#include "qif/QifReader.h"
 #include "table/CsvReader.h"
 #include "table/CsvText.h"
 #include "table/SheetCommand.h"
@@ -13,11 +15,14 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -82,154 +87,466 @@ QStringList hiddenColumns(std::string_view line)
 
 } // namespace
 
-SheetReadResult parse_sheet_csv(QByteArrayView bytes)
-{
-    SheetReadResult result;
-    std::string_view text =
-        table::without_byte_order_mark(std::string_view(bytes.data(), std::size_t(bytes.size())));
+namespace {
 
-    // Comment lines and blank lines before the header.
-    long line = 1;
+// How much memory a row kept in the sheet takes besides its cells' texts: the row, its cells'
+// strings and the model's results for it (measured on the sheet of bench_large_sheet, rounded
+// up).
+constexpr qint64 RowOverhead = 1200;
+constexpr qint64 CellOverhead = 40;
+
+qint64 memoryLimitForTest = -1;
+
+// The memory the rows of a sheet may take: what the system has available (Linux's
+// MemAvailable), less a margin for the window; -1 when it cannot be told.
+qint64 availableMemory()
+{
+    if (memoryLimitForTest >= 0)
+        return memoryLimitForTest;
+    QFile meminfo(QStringLiteral("/proc/meminfo"));
+    if (!meminfo.open(QIODevice::ReadOnly | QIODevice::Text))
+        return -1;
     for (;;) {
-        const table::LineEnd end = *table::find_line_end(text, 0, true);
-        const std::string_view current = text.substr(0, end.end);
+        const QByteArray line = meminfo.readLine();
+        if (line.isEmpty())
+            return -1;
+        if (line.startsWith("MemAvailable:")) {
+            const QList<QByteArray> parts = line.simplified().split(' ');
+            bool ok = false;
+            const qint64 kib = parts.value(1).toLongLong(&ok);
+            return ok ? kib * 1024 * 9 / 10 : -1;
+        }
+    }
+}
+
+} // namespace
+
+void set_sheet_memory_limit(qint64 bytes)
+{
+    memoryLimitForTest = bytes;
+}
+
+// The file read as it comes, block by block: the comment lines before the header, then the
+// records through the table library's CSV reader, each piece ending at a record's end.
+class SheetCsvStream
+{
+public:
+    SheetCsvStream()
+        : m_limit(availableMemory())
+    {}
+
+    // Reads a block of the file; last: the file ends with it. False once the file cannot be
+    // read (result().error says why).
+    bool feed(std::string_view block, bool last);
+    SheetReadResult &result() { return m_result; }
+    // Whether the rows kept would need more memory than there is.
+    bool outOfMemory() const { return m_outOfMemory; }
+    qint64 memoryNeeded() const { return m_memory; }
+    qint64 memoryLimit() const { return m_limit; }
+
+private:
+    bool comments(bool last);
+    bool records(bool last);
+    bool record(const table::CsvRecord &record);
+    bool header(const table::CsvRecord &record);
+
+    SheetReadResult m_result;
+    std::string m_pending;
+    bool m_inComments = true;
+    bool m_bomChecked = false;
+    long m_line = 1;
+    long m_headerLine = 1;
+    std::unique_ptr<table::CsvRecords> m_records;
+    table::RecordBoundaries m_boundaries;
+    std::vector<int> m_target; // per file column: ours, an extra (-2 - index), or dropped (-1)
+    std::array<bool, pattern::ColumnCount> m_seen{};
+    bool m_header = true;
+    QString m_failure;
+    qint64 m_memory = 0;
+    qint64 m_limit = -1;
+    bool m_outOfMemory = false;
+};
+
+bool SheetCsvStream::feed(std::string_view block, bool last)
+{
+    m_pending.append(block);
+    if (!m_bomChecked) {
+        if (m_pending.size() < 3 && !last)
+            return true;
+        const std::string_view text = table::without_byte_order_mark(m_pending);
+        m_pending.erase(0, m_pending.size() - text.size());
+        m_bomChecked = true;
+    }
+    if (m_inComments && !comments(last))
+        return false;
+    if (m_inComments)
+        return true;
+    return records(last);
+}
+
+// Comment lines and blank lines before the header.
+bool SheetCsvStream::comments(bool last)
+{
+    std::size_t at = 0;
+    for (;;) {
+        const std::string_view text = std::string_view(m_pending).substr(at);
+        const std::optional<table::LineEnd> end = table::find_line_end(text, 0, last);
+        if (!end) {
+            m_pending.erase(0, at);
+            return true; // the line goes on in the next block
+        }
+        const std::string_view current = text.substr(0, end->end);
         if (!current.empty() && current.front() != '#')
             break;
         if (current.starts_with(table::CommandPrefix))
-            readCommand(current, result.content);
+            readCommand(current, m_result.content);
         else if (current.starts_with(HiddenColumnsPrefix))
-            result.content.hiddenColumns = hiddenColumns(current);
+            m_result.content.hiddenColumns = hiddenColumns(current);
         else if (current.starts_with(table::DecisionRulePrefix))
             ; // holvane-batch's statement of the rule, written again from the command line
         else if (!current.empty())
-            result.content.comments.append(fromUtf8(current));
-        if (!end.found()) {
-            result.error = tr("the file has no header line");
-            return result;
-        }
-        text.remove_prefix(end.next);
-        ++line;
-    }
-
-    const std::string_view headerLine = text.substr(0, text.find_first_of("\r\n"));
-    const char delimiter = table::detect_delimiter(headerLine);
-    result.content.delimiter = delimiter;
-
-    std::vector<int> target; // per file column: ours, an extra (-2 - index), or dropped (-1)
-    std::array<bool, pattern::ColumnCount> seen{};
-    bool header = true;
-    const long headerLineNumber = line;
-    QString failure;
-    table::CsvRecords records(delimiter);
-    const table::CsvRecords::Handler handler = [&](const table::CsvRecord &record) {
-        if (header) {
-            header = false;
-            bool any = false;
-            for (const std::string_view name : record.fields) {
-                const auto column = pattern::column_from_header(name);
-                if (column && int(*column) < TPatternModel::FixedInputColumns) {
-                    if (seen[std::size_t(*column)]) {
-                        failure = lineError(record.line,
-                                            tr("the column %1 is named twice")
-                                                .arg(fromUtf8(pattern::column_name(*column))));
-                        return false;
-                    }
-                    seen[std::size_t(*column)] = true;
-                    target.push_back(int(*column));
-                    any = true;
-                } else if (!column && pattern::result_column_from_header(name)) {
-                    target.push_back(-1); // recomputed, never read
-                } else {
-                    if (column && result.content.extraNames.contains(fromUtf8(name).trimmed(),
-                                                                     Qt::CaseInsensitive)) {
-                        failure = lineError(record.line,
-                                            tr("the column %1 is named twice")
-                                                .arg(fromUtf8(pattern::column_name(*column))));
-                        return false;
-                    }
-                    target.push_back(-2 - int(result.content.extraNames.size()));
-                    result.content.extraNames.append(column ? fromUtf8(name).trimmed()
-                                                            : fromUtf8(name));
-                }
-            }
-            if (!any) {
-                failure = lineError(
-                    record.line, tr("no column of a pattern sheet (such as tolerance, x, y, mx, "
-                                    "my); Import reads files whose columns are named otherwise"));
-                return false;
-            }
-            return true;
-        }
-        if (record.fields.size() > target.size()) {
-            failure = lineError(record.line, tr("%1 fields, but the header has %2")
-                                                 .arg(record.fields.size())
-                                                 .arg(target.size()));
+            m_result.content.comments.append(fromUtf8(current));
+        if (!end->found()) {
+            m_result.error = tr("the file has no header line");
             return false;
         }
-        SheetRow row;
-        row.cells.resize(TPatternModel::FixedInputColumns + result.content.extraNames.size());
-        for (std::size_t i = 0; i < record.fields.size(); ++i) {
-            const int to = target[i];
-            if (to == -1)
-                continue;
-            QString cell = fromUtf8(record.fields[i]);
-            if (has_control_character(cell)) {
-                cell = clean_box_text(cell);
-                ++result.content.cellsCleaned;
-            }
-            const int at = to >= 0 ? to : TPatternModel::FixedInputColumns - 2 - to;
-            // A text repeated down a column (a tolerance, a limit, the pattern) shares the
-            // cell above's string: a large file is kept in far less memory.
-            if (!result.content.rows.isEmpty()) {
-                const QString &above = result.content.rows.constLast().cells.at(at);
-                if (above == cell)
-                    cell = above;
-            }
-            row.cells[at] = std::move(cell);
-        }
-        result.content.rows.append(std::move(row));
-        return true;
-    };
-    if (!records.parse(text, headerLineNumber, true, handler)) {
-        result.error = failure.isEmpty()
-                           ? lineError(records.errorLine(), fromUtf8(records.errorText()))
-                           : failure;
-        result.content = {};
-        return result;
+        at += end->next;
+        ++m_line;
     }
-    if (header)
-        result.error = tr("the file has no header line");
-    return result;
+    m_pending.erase(0, at);
+    m_inComments = false;
+    m_headerLine = m_line;
+    const std::string_view headerLine =
+        std::string_view(m_pending).substr(0, m_pending.find_first_of("\r\n"));
+    const char delimiter = table::detect_delimiter(headerLine);
+    m_result.content.delimiter = delimiter;
+    m_records = std::make_unique<table::CsvRecords>(delimiter);
+    return true;
 }
 
-SheetReadResult read_sheet_file(const QString &path)
+bool SheetCsvStream::records(bool last)
 {
-    const FileReadResult file = readRegularFile(path);
-    SheetReadResult result;
-    switch (file.status) {
-    case FileReadResult::Status::Read: {
-        QString qifError, qifNote;
-        const std::optional<QByteArray> qif =
-            qif_table_csv(file.bytes, QFileInfo(path).fileName(), true, qifError, &qifNote);
-        if (!qifError.isEmpty()) {
-            result.error = fileMessage("Cannot read file %1:\n%2.", path, qifError);
-            return result;
-        }
-        result = parse_sheet_csv(qif ? QByteArrayView(*qif) : QByteArrayView(file.bytes));
-        result.content.fromQif = qif.has_value();
-        result.content.qifNote = qifNote;
-        if (!result.ok())
-            result.error = fileMessage("Cannot read file %1:\n%2.", path, result.error);
-        return result;
+    const table::CsvRecords::Handler handler = [this](const table::CsvRecord &r) {
+        return m_header ? header(r) : record(r);
+    };
+    std::string_view piece;
+    std::size_t boundary = 0;
+    if (last) {
+        piece = m_pending;
+        boundary = m_pending.size();
+    } else {
+        boundary = m_boundaries.scan(m_pending);
+        if (boundary == 0)
+            return true;
+        piece = std::string_view(m_pending).substr(0, boundary);
     }
+    const long firstLine = m_line;
+    m_line += long(std::count(piece.begin(), piece.end(), '\n'));
+    const bool ok = m_records->parse(piece, firstLine, last, handler);
+    if (!ok) {
+        if (!m_outOfMemory)
+            m_result.error = m_failure.isEmpty() ? lineError(m_records->errorLine(),
+                                                             fromUtf8(m_records->errorText()))
+                                                 : m_failure;
+        m_result.content = {};
+        return false;
+    }
+    m_pending.erase(0, boundary);
+    m_boundaries.consumed(boundary);
+    if (last && m_header) {
+        m_result.error = tr("the file has no header line");
+        return false;
+    }
+    return true;
+}
+
+bool SheetCsvStream::header(const table::CsvRecord &record)
+{
+    m_header = false;
+    SheetFileContent &content = m_result.content;
+    bool any = false;
+    for (const std::string_view name : record.fields) {
+        const auto column = pattern::column_from_header(name);
+        if (column && int(*column) < TPatternModel::FixedInputColumns) {
+            if (m_seen[std::size_t(*column)]) {
+                m_failure =
+                    lineError(record.line, tr("the column %1 is named twice")
+                                               .arg(fromUtf8(pattern::column_name(*column))));
+                return false;
+            }
+            m_seen[std::size_t(*column)] = true;
+            m_target.push_back(int(*column));
+            any = true;
+        } else if (!column && pattern::result_column_from_header(name)) {
+            m_target.push_back(-1); // recomputed, never read
+        } else {
+            if (column &&
+                content.extraNames.contains(fromUtf8(name).trimmed(), Qt::CaseInsensitive)) {
+                m_failure =
+                    lineError(record.line, tr("the column %1 is named twice")
+                                               .arg(fromUtf8(pattern::column_name(*column))));
+                return false;
+            }
+            m_target.push_back(-2 - int(content.extraNames.size()));
+            content.extraNames.append(column ? fromUtf8(name).trimmed() : fromUtf8(name));
+        }
+    }
+    if (!any) {
+        m_failure =
+            lineError(record.line, tr("no column of a pattern sheet (such as tolerance, x, y, mx, "
+                                      "my); Import reads files whose columns are named otherwise"));
+        return false;
+    }
+    return true;
+}
+
+bool SheetCsvStream::record(const table::CsvRecord &record)
+{
+    SheetFileContent &content = m_result.content;
+    if (record.fields.size() > m_target.size()) {
+        m_failure = lineError(
+            record.line,
+            tr("%1 fields, but the header has %2").arg(record.fields.size()).arg(m_target.size()));
+        return false;
+    }
+    SheetRow row;
+    row.cells.resize(TPatternModel::FixedInputColumns + content.extraNames.size());
+    qint64 memory = RowOverhead + CellOverhead * row.cells.size();
+    for (std::size_t i = 0; i < record.fields.size(); ++i) {
+        const int to = m_target[i];
+        if (to == -1)
+            continue;
+        QString cell = fromUtf8(record.fields[i]);
+        if (has_control_character(cell)) {
+            cell = clean_box_text(cell);
+            ++content.cellsCleaned;
+        }
+        const int at = to >= 0 ? to : TPatternModel::FixedInputColumns - 2 - to;
+        // A text repeated down a column (a tolerance, a limit, the pattern) shares the cell
+        // above's string: a large file is kept in far less memory.
+        if (!content.rows.isEmpty()) {
+            const QString &above = content.rows.constLast().cells.at(at);
+            if (above == cell)
+                cell = above;
+            else
+                memory += 2 * cell.size();
+        }
+        row.cells[at] = std::move(cell);
+    }
+    m_memory += memory;
+    if (m_limit >= 0 && m_memory > m_limit) {
+        m_outOfMemory = true;
+        return false;
+    }
+    content.rows.append(std::move(row));
+    return true;
+}
+
+SheetReadResult parse_sheet_csv(QByteArrayView bytes)
+{
+    SheetCsvStream stream;
+    stream.feed(std::string_view(bytes.data(), std::size_t(bytes.size())), true);
+    return std::move(stream.result());
+}
+
+namespace {
+
+// Reads a device block by block, asking proceed after each whether to go on: a QIF file is
+// read through it as a stream, and Cancel stops the reading.
+class ProgressDevice : public QIODevice
+{
+public:
+    ProgressDevice(QIODevice &source, qint64 total, const ReadProgress &proceed)
+        : m_source(source)
+        , m_total(total)
+        , m_proceed(proceed)
+    {
+        open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    }
+    bool cancelled() const { return m_cancelled; }
+
+protected:
+    qint64 readData(char *data, qint64 size) override
+    {
+        if (m_proceed && !m_proceed(m_done, m_total)) {
+            m_cancelled = true;
+            setErrorString(holvane::tr("cancelled"));
+            return -1;
+        }
+        const qint64 n = m_source.read(data, size);
+        if (n < 0)
+            setErrorString(m_source.errorString());
+        else
+            m_done += n;
+        return n;
+    }
+    qint64 writeData(const char *, qint64) override { return -1; }
+    bool isSequential() const override { return true; }
+
+private:
+    QIODevice &m_source;
+    qint64 m_total = 0;
+    qint64 m_done = 0;
+    const ReadProgress &m_proceed;
+    bool m_cancelled = false;
+};
+
+// Blocks of a sheet file read at a time: large enough that parsing dominates, small enough that
+// Cancel answers at once.
+constexpr qint64 ReadBlock = 1 << 20;
+
+QString tooLargeForMemory(const QString &path, qint64 needed, qint64 limit)
+{
+    const QLocale locale;
+    return tr("Cannot open file %1:\nits rows need more memory than this computer has free "
+              "(%2 read so far, %3 free), so the file is too large for the Pattern window. "
+              "holvane-batch reads a file of any size as a stream: holvane-batch %4")
+        .arg(QDir::toNativeSeparators(path),
+             locale.formattedDataSize(needed, 0, QLocale::DataSizeIecFormat),
+             locale.formattedDataSize(limit, 0, QLocale::DataSizeIecFormat),
+             QFileInfo(path).fileName());
+}
+
+} // namespace
+
+SheetReadResult read_sheet_file(const QString &path, const ReadProgress &proceed)
+{
+    SheetReadResult result;
+    QFile file;
+    qint64 size = 0;
+    const FileReadResult opened = openRegularFile(path, file, &size);
+    switch (opened.status) {
+    case FileReadResult::Status::Read:
+        break;
     case FileReadResult::Status::Missing:
         result.error = fileMessage("Cannot read file %1:\n%2.", path, tr("there is no such file"));
         return result;
     case FileReadResult::Status::Refused:
     case FileReadResult::Status::Failed:
-        break;
+        result.error = fileMessage("Cannot read file %1:\n%2.", path, opened.error);
+        return result;
     }
-    result.error = fileMessage("Cannot read file %1:\n%2.", path, file.error);
+
+    // A QIF file (known by its first bytes) is read as the table of its position
+    // characteristics: streamed through expat, its point clouds passed over, only the rows'
+    // CSV text kept.
+    QByteArray head = file.read(4096);
+    if (qif::looks_like_qif(std::string_view(head.data(), std::size_t(head.size())))) {
+        if (!file.seek(0)) {
+            result.error = fileMessage("Cannot read file %1:\n%2.", path, file.errorString());
+            return result;
+        }
+        ProgressDevice device(file, size, proceed);
+        const qif::QifCsv csv = qif::read_qif_csv(device, QFileInfo(path).fileName().toStdString());
+        if (device.cancelled()) {
+            result.cancelled = true;
+            return result;
+        }
+        if (!csv.ok()) {
+            result.error =
+                fileMessage("Cannot read file %1:\n%2.", path, QString::fromStdString(csv.error));
+            return result;
+        }
+        SheetCsvStream stream;
+        stream.feed(csv.text, true);
+        if (stream.outOfMemory()) {
+            result.error = tooLargeForMemory(path, stream.memoryNeeded(), stream.memoryLimit());
+            return result;
+        }
+        result = std::move(stream.result());
+        result.content.fromQif = true;
+        result.content.qifNote = qif_rows_note(csv.rows, csv.leftAside);
+        if (!result.ok())
+            result.error = fileMessage("Cannot read file %1:\n%2.", path, result.error);
+        return result;
+    }
+
+    SheetCsvStream stream;
+    qint64 done = head.size();
+    bool ok = stream.feed(std::string_view(head.data(), std::size_t(head.size())), false);
+    QByteArray block;
+    while (ok) {
+        if (proceed && !proceed(done, size)) {
+            result.cancelled = true;
+            return result;
+        }
+        block = file.read(ReadBlock);
+        if (block.isEmpty() && file.error() != QFileDevice::NoError) {
+            result.error = fileMessage("Cannot read file %1:\n%2.", path, file.errorString());
+            return result;
+        }
+        done += block.size();
+        const bool last = block.isEmpty();
+        ok = stream.feed(std::string_view(block.data(), std::size_t(block.size())), last);
+        if (last)
+            break;
+    }
+    if (stream.outOfMemory()) {
+        result.error = tooLargeForMemory(path, stream.memoryNeeded(), stream.memoryLimit());
+        return result;
+    }
+    result = std::move(stream.result());
+    if (!result.ok())
+        result.error = fileMessage("Cannot read file %1:\n%2.", path, result.error);
+    return result;
+}
+
+ImportRead read_import_file(const QString &path, const ReadProgress &proceed)
+{
+    ImportRead result;
+    QFile file;
+    qint64 size = 0;
+    const FileReadResult opened = openRegularFile(path, file, &size);
+    if (opened.status != FileReadResult::Status::Read) {
+        result.error = opened.status == FileReadResult::Status::Missing
+                           ? tr("there is no such file")
+                           : opened.error;
+        return result;
+    }
+    const QByteArray head = file.read(4096);
+    if (!file.seek(0)) {
+        result.error = file.errorString();
+        return result;
+    }
+    if (qif::looks_like_qif(std::string_view(head.data(), std::size_t(head.size())))) {
+        // Streamed, its point clouds passed over: only the rows' text is kept.
+        ProgressDevice device(file, size, proceed);
+        const qif::QifCsv csv = qif::read_qif_csv(device, QFileInfo(path).fileName().toStdString());
+        if (device.cancelled()) {
+            result.cancelled = true;
+            return result;
+        }
+        if (!csv.ok()) {
+            result.error = QString::fromStdString(csv.error);
+            return result;
+        }
+        std::size_t skip = 0;
+        for (const std::string &comment : csv.comments)
+            skip += comment.size() + 1;
+        result.table = read_import_table(
+            QByteArrayView(csv.text.data() + skip, qsizetype(csv.text.size() - skip)));
+        result.error = result.table.error;
+        return result;
+    }
+    // Every record is shown and chosen from, so the file's text is read whole, block by block.
+    QByteArray bytes;
+    for (;;) {
+        if (proceed && !proceed(bytes.size(), size)) {
+            result.cancelled = true;
+            return result;
+        }
+        const QByteArray block = file.read(ReadBlock);
+        if (block.isEmpty()) {
+            if (file.error() != QFileDevice::NoError) {
+                result.error = file.errorString();
+                return result;
+            }
+            break;
+        }
+        bytes.append(block);
+    }
+    result.table = read_import_table(bytes);
+    result.error = result.table.error;
     return result;
 }
 
@@ -239,85 +556,136 @@ QString batch_command(pattern::FitMode fit, std::optional<double> maxShift,
     return QString::fromStdString(table::batch_command(fit, maxShift, rule, uncertainty));
 }
 
-QByteArray sheet_csv_bytes(const TPatternModel &model, const SheetSaveSettings &settings,
-                           QString *error)
-{
-    const char delimiter = settings.delimiter;
-    std::string input;
-    for (const QString &comment : settings.comments) {
-        input.append(comment.toStdString());
-        input.push_back('\n');
-    }
-    if (!settings.hiddenColumns.isEmpty()) {
-        input.append(HiddenColumnsPrefix);
-        input.push_back(' ');
-        input.append(settings.hiddenColumns.join(QStringLiteral(", ")).toStdString());
-        input.push_back('\n');
-    }
-    input.append("# ");
-    input.append(
-        batch_command(settings.fit, settings.maxShift, settings.decisionRule, settings.uncertainty)
-            .toStdString());
-    input.push_back('\n');
+namespace {
 
-    // The optional columns a row uses, and every column of the file.
-    std::vector<int> columns;
-    for (int c = 0; c < model.inputColumnCount(); ++c)
-        if (model.savedColumn(c))
-            columns.push_back(c);
-    for (const int c : columns) {
-        if (c != columns.front())
-            input.push_back(delimiter);
-        table::append_field(input, model.fileName(c).toStdString(), delimiter);
+// The input of the batch run that writes a sheet's file: its comment lines, header and rows,
+// made a few rows at a time as the run reads them, so that a large sheet is never held whole as
+// text.
+class SheetInput
+{
+public:
+    SheetInput(const TPatternModel &model, const SheetSaveSettings &settings)
+        : m_model(model)
+        , m_delimiter(settings.delimiter)
+    {
+        for (const QString &comment : settings.comments) {
+            m_text.append(comment.toStdString());
+            m_text.push_back('\n');
+        }
+        if (!settings.hiddenColumns.isEmpty()) {
+            m_text.append(HiddenColumnsPrefix);
+            m_text.push_back(' ');
+            m_text.append(settings.hiddenColumns.join(QStringLiteral(", ")).toStdString());
+            m_text.push_back('\n');
+        }
+        m_text.append("# ");
+        m_text.append(batch_command(settings.fit, settings.maxShift, settings.decisionRule,
+                                    settings.uncertainty)
+                          .toStdString());
+        m_text.push_back('\n');
+
+        // The optional columns a row uses, and every column of the file.
+        for (int c = 0; c < model.inputColumnCount(); ++c)
+            if (model.savedColumn(c))
+                m_columns.push_back(c);
+        for (const int c : m_columns) {
+            if (c != m_columns.front())
+                m_text.push_back(m_delimiter);
+            table::append_field(m_text, model.fileName(c).toStdString(), m_delimiter);
+        }
+        m_text.push_back('\n');
     }
-    input.push_back('\n');
-    for (int row = 0; row < model.sheetRowCount(); ++row) {
-        if (model.isBlank(row))
-            continue;
-        for (const int c : columns) {
-            if (c != columns.front())
-                input.push_back(delimiter);
-            std::string cell = model.cellText(row, c).toStdString();
+
+    long read(char *buffer, std::size_t size)
+    {
+        while (m_text.size() - m_offset < size && m_row < m_model.sheetRowCount())
+            appendRow(m_row++);
+        const std::size_t n = std::min(size, m_text.size() - m_offset);
+        std::memcpy(buffer, m_text.data() + m_offset, n);
+        m_offset += n;
+        if (m_offset == m_text.size()) {
+            m_text.clear();
+            m_offset = 0;
+        }
+        return long(n);
+    }
+
+private:
+    void appendRow(int row)
+    {
+        if (m_model.isBlank(row))
+            return;
+        if (m_offset > 0) {
+            m_text.erase(0, m_offset);
+            m_offset = 0;
+        }
+        for (const int c : m_columns) {
+            if (c != m_columns.front())
+                m_text.push_back(m_delimiter);
+            std::string cell = m_model.cellText(row, c).toStdString();
             // The sheet reads a comma in a number as a decimal point; the batch tool reads it
             // so only with --decimal-comma, so the file has the point.
-            const auto library = model.libraryColumn(c);
+            const auto library = m_model.libraryColumn(c);
             if (library && *library >= Column::Tolerance && *library != Column::Datum)
                 for (char &ch : cell)
                     if (ch == ',')
                         ch = '.';
-            table::append_field(input, cell, delimiter);
+            table::append_field(m_text, cell, m_delimiter);
         }
-        input.push_back('\n');
+        m_text.push_back('\n');
     }
 
+    const TPatternModel &m_model;
+    char m_delimiter = ',';
+    std::vector<int> m_columns;
+    std::string m_text;
+    std::size_t m_offset = 0;
+    int m_row = 0;
+};
+
+} // namespace
+
+QString write_sheet_csv(const TPatternModel &model, const SheetSaveSettings &settings,
+                        const ByteSink &sink)
+{
+    SheetInput input(model, settings);
     table::BatchOptions options;
     options.fit = settings.fit;
     options.maxShift = settings.maxShift;
     options.decisionRule = settings.decisionRule;
     options.uncertainty = settings.uncertainty;
     options.jobs = 1;
-    options.delimiter = delimiter;
-    std::size_t offset = 0;
-    QByteArray output;
+    options.delimiter = settings.delimiter;
     table::BatchStreams streams;
-    streams.read = [&](char *buffer, std::size_t size) -> long {
-        const std::size_t n = std::min(size, input.size() - offset);
-        std::memcpy(buffer, input.data() + offset, n);
-        offset += n;
-        return long(n);
+    streams.read = [&input](char *buffer, std::size_t size) -> long {
+        return input.read(buffer, size);
     };
     streams.readErrorText = [] {
         return std::string();
     };
+    bool written = true;
     streams.write = [&](std::string_view data) {
-        output.append(data.data(), qsizetype(data.size()));
-        return true;
+        written = sink(QByteArrayView(data.data(), qsizetype(data.size())));
+        return written;
     };
     table::InlineExecutor inOneThread;
     const table::BatchOutcome outcome = table::run_table(options, streams, inOneThread);
-    if (outcome.status == table::CannotProcess) {
+    if (outcome.status == table::CannotProcess && written)
+        return fromUtf8(outcome.error);
+    return {};
+}
+
+QByteArray sheet_csv_bytes(const TPatternModel &model, const SheetSaveSettings &settings,
+                           QString *error)
+{
+    QByteArray output;
+    const QString why = write_sheet_csv(model, settings, [&output](QByteArrayView data) {
+        output.append(data);
+        return true;
+    });
+    if (!why.isEmpty()) {
         if (error)
-            *error = fromUtf8(outcome.error);
+            *error = why;
         return {};
     }
     return output;
@@ -326,11 +694,12 @@ QByteArray sheet_csv_bytes(const TPatternModel &model, const SheetSaveSettings &
 QString write_sheet_file(const QString &path, const TPatternModel &model,
                          const SheetSaveSettings &settings)
 {
-    QString why;
-    const QByteArray bytes = sheet_csv_bytes(model, settings, &why);
-    if (!why.isEmpty())
-        return fileMessage("Cannot write file %1:\n%2.", path, why);
-    const FileWriteResult written = writeFileSafely(path, bytes);
+    // Written as the rows are made, into a new file beside the old one that replaces it only
+    // once it is whole (datafile/SafeFile.h).
+    const FileWriteResult written = writeFileSafely(path, [&](const ByteSink &sink) {
+        const QString why = write_sheet_csv(model, settings, sink);
+        return why;
+    });
     if (!written.ok())
         return fileMessage("Cannot write file %1:\n%2.", path, written.error);
     return {};

@@ -3,6 +3,7 @@
 
 #include "sheet/ImportGuess.h"
 
+#include "datafile/SafeFile.h"
 #include "pattern/BestFit.h"
 #include "patternwin/PatternModel.h"
 
@@ -11,6 +12,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 // The Pattern window's files: CSV in the batch tool's format. A saved file is exactly what
@@ -46,6 +48,7 @@ struct SheetReadResult
 {
     QString error; // "line N: ..." when a line is to blame
     SheetFileContent content;
+    bool cancelled = false; // the reading was cancelled: no error, no content
 
     bool ok() const { return error.isEmpty(); }
 };
@@ -54,9 +57,30 @@ struct SheetReadResult
 // of valid UTF-8 read as its Latin-1 character (as a data file is read). A cell keeps what an
 // input box keeps of its text: control characters are dropped, and the count says so.
 SheetReadResult parse_sheet_csv(QByteArrayView bytes);
-// Reads the file at path (datafile/SafeFile.h: regular files only); the error names the file.
-// A QIF file (known by its first bytes) is read as the table of its position characteristics.
-SheetReadResult read_sheet_file(const QString &path);
+// Asked as a file is read, with the bytes read so far and the file's size: false cancels.
+using ReadProgress = std::function<bool(qint64 done, qint64 total)>;
+
+// Reads the file at path (datafile/SafeFile.h: regular files only, of any size); the error
+// names the file. It is read as a stream, block by block, asking proceed (when given) after
+// each: memory grows with the rows kept, never with the file's size. A QIF file (known by its
+// first bytes) is read as the table of its position characteristics, its point clouds passed
+// over. Rows that would need more memory than the system has free are refused with a message
+// that says so and names holvane-batch, which reads any size.
+SheetReadResult read_sheet_file(const QString &path, const ReadProgress &proceed = {});
+
+struct ImportRead
+{
+    ImportTable table;
+    QString error; // why the file cannot be read (without its name)
+    bool cancelled = false;
+};
+
+// Reads a file for Import (sheet/ImportGuess.h), of any size, block by block with proceed: a
+// QIF file as the table of its position characteristics, streamed.
+ImportRead read_import_file(const QString &path, const ReadProgress &proceed = {});
+
+// For tests: the memory the rows of a file read may take (-1: what the system has free).
+void set_sheet_memory_limit(qint64 bytes);
 
 struct SheetSaveSettings
 {
@@ -84,6 +108,10 @@ QString batch_command(pattern::FitMode fit, std::optional<double> maxShift,
 // batch library refuses the input (it cannot, for rows the sheet made, but it is checked).
 QByteArray sheet_csv_bytes(const TPatternModel &model, const SheetSaveSettings &settings,
                            QString *error);
+// The same bytes handed to sink as they are made, a few rows at a time; the batch library's
+// reason when it refuses the input, else empty (also when sink stopped the writing).
+QString write_sheet_csv(const TPatternModel &model, const SheetSaveSettings &settings,
+                        const ByteSink &sink);
 
 // Writes the file (replaced whole or not at all); the error names the file, empty when written.
 QString write_sheet_file(const QString &path, const TPatternModel &model,

@@ -2,14 +2,13 @@
 #include "report/ReportCommand.h"
 
 #include "report/ReportDialog.h"
+#include "widgets/DelayedProgress.h"
 #include "widgets/ErrorReport.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QPrintDialog>
 #include <QPrinter>
-#include <QProgressDialog>
 
 #include <exception>
 #include <memory>
@@ -31,35 +30,18 @@ class ReportProgress
 {
 public:
     explicit ReportProgress(QWidget &parent)
-        : m_parent(parent)
-    {
-        m_clock.start();
-    }
+        : m_progress(parent, tr("Report"), u"ReportProgress"_s, progressDelay)
+    {}
 
     // Called at every page: false once the user has cancelled.
     bool proceed()
     {
-        if (!m_dialog && m_clock.elapsed() >= progressDelay) {
-            m_dialog = std::make_unique<QProgressDialog>(tr("Making the report..."), tr("Cancel"),
-                                                         0, 0, &m_parent);
-            m_dialog->setObjectName(u"ReportProgress"_s);
-            m_dialog->setWindowTitle(tr("Report"));
-            m_dialog->setWindowModality(Qt::WindowModal);
-            m_dialog->setMinimumDuration(0);
-            m_dialog->show();
-        }
-        if (!m_dialog)
-            return true;
         ++m_pages;
-        m_dialog->setLabelText(tr("Making the report: %1 pages laid out...").arg(m_pages));
-        QCoreApplication::processEvents();
-        return !m_dialog->wasCanceled();
+        return m_progress.proceed(tr("Making the report: %1 pages laid out...").arg(m_pages));
     }
 
 private:
-    QWidget &m_parent;
-    QElapsedTimer m_clock;
-    std::unique_ptr<QProgressDialog> m_dialog;
+    DelayedProgress m_progress;
     int m_pages = 0;
 };
 

@@ -5,6 +5,7 @@
 #include "qif/QifReader.h"
 
 #include "datafile/TextEncoding.h"
+#include "pattern/CmmAgreement.h"
 #include "pattern/Columns.h"
 #include "table/CsvReader.h"
 #include "table/CsvText.h"
@@ -46,14 +47,14 @@ bool anyOf(const QStringList &tokens, std::initializer_list<const char16_t *> li
     return false;
 }
 
-bool holePinValues(const QList<QStringList> &samples, int column)
+// Whether the column's samples are features' kinds (hole, cylinder, pin, slot...), at least one.
+bool kindValues(const QList<QStringList> &samples, int column)
 {
     bool any = false;
     for (const QStringList &record : samples) {
         if (column >= record.size() || record[column].trimmed().isEmpty())
             continue;
-        const QString v = record[column].trimmed().toLower();
-        if (v != u"hole" && v != u"pin")
+        if (feature_kind(record[column]).isEmpty())
             return false;
         any = true;
     }
@@ -62,7 +63,7 @@ bool holePinValues(const QList<QStringList> &samples, int column)
 
 struct Guess
 {
-    int column = -1; // the input column
+    int column = -1; // the entry of pattern::sheet_columns()
     int score = 0;   // higher is surer
 };
 
@@ -70,14 +71,18 @@ Guess guessOne(const QString &name, const QList<QStringList> &samples, int index
 {
     // The sheet's own names first.
     const QByteArray utf8 = name.toUtf8();
-    if (const auto column =
-            pattern::column_from_header(std::string_view(utf8.data(), std::size_t(utf8.size())));
-        column && *column != Column::MaxShift)
-        return {int(*column), 5};
+    if (const int column = pattern::sheet_column_from_header(
+            std::string_view(utf8.data(), std::size_t(utf8.size())));
+        column >= 0)
+        return {column, 5};
 
     const QStringList t = words(name);
     if (t.isEmpty())
         return {};
+    // A column of kinds of feature, whatever its name ("Type", "Element": cylinder, slot).
+    if (anyOf(t, {u"feature", u"type", u"kind", u"element", u"geometry", u"shape"}) &&
+        kindValues(samples, index))
+        return {int(Column::Feature), 4};
     const bool nominal = anyOf(t, {u"nom", u"nominal", u"basic", u"theo", u"theoretical", u"target",
                                    u"ref", u"reference", u"design", u"cad", u"soll"});
     const bool actual =
@@ -101,6 +106,24 @@ Guess guessOne(const QString &name, const QList<QStringList> &samples, int index
             return {int(x ? Column::X : Column::Y), 2};
         return {};
     }
+    // The CMM's own results of a position ("CMM Status", "CMM position").
+    if (anyOf(t, {u"cmm"}) && anyOf(t, {u"status", u"position", u"pos"}))
+        return {pattern::sheet_column_from_header(
+                    anyOf(t, {u"status"}) ? pattern::CmmStatusColumn : pattern::CmmPositionColumn),
+                3};
+    // The columns of a datum feature, the uncertainty, the serial.
+    if (anyOf(t, {u"serial", u"sn", u"sample"}))
+        return {pattern::sheet_column_from_header(pattern::SerialColumnName), 3};
+    if (anyOf(t, {u"uncertainty", u"unc"}))
+        return {int(Column::Uncertainty), 3};
+    if (anyOf(t, {u"direction", u"dir", u"angle", u"orientation"}))
+        return {int(Column::Direction), 3};
+    if (anyOf(t, {u"boundary", u"mmb", u"lmb", u"rmb", u"simulator"}))
+        return {int(Column::Boundary), 3};
+    if (anyOf(t, {u"datum"}))
+        return {int(Column::Datum), 3};
+    if (anyOf(t, {u"shift"}))
+        return {int(Column::MaxShift), 3};
     if (tolerance && !upper && !lower && !size) {
         if (anyOf(t, {u"fit", u"composite", u"segment", u"frtol", u"lower"}))
             return {int(Column::FitTolerance), 3};
@@ -122,8 +145,6 @@ Guess guessOne(const QString &name, const QList<QStringList> &samples, int index
     if (anyOf(t, {u"pattern", u"group"}))
         return {int(Column::Pattern), 3};
     if (anyOf(t, {u"feature", u"type", u"kind"})) {
-        if (holePinValues(samples, index))
-            return {int(Column::Feature), 3};
         if (t.size() == 1 && t.first() == u"type")
             return {};
         return {int(Column::Id), 2};
@@ -173,23 +194,47 @@ ImportTable read_import_table(QByteArrayView bytes)
     return table;
 }
 
-std::array<int, ImportColumns> guess_import_columns(const QStringList &header,
-                                                    const QList<QStringList> &samples)
+int import_column_count()
 {
-    std::array<int, ImportColumns> mapping;
-    mapping.fill(-1);
-    std::array<int, ImportColumns> scores{};
+    return int(pattern::sheet_columns().size());
+}
+
+QList<int> guess_import_columns(const QStringList &header, const QList<QStringList> &samples)
+{
+    const int count = import_column_count();
+    QList<int> mapping(count, -1);
+    QList<int> scores(count, 0);
     for (int i = 0; i < header.size(); ++i) {
         const Guess guess = guessOne(header[i], samples, i);
-        if (guess.column < 0 || guess.column >= ImportColumns)
+        if (guess.column < 0 || guess.column >= count)
             continue;
         // The surest cell wins; on a tie, the first.
-        if (guess.score > scores[std::size_t(guess.column)]) {
-            scores[std::size_t(guess.column)] = guess.score;
-            mapping[std::size_t(guess.column)] = i;
+        if (guess.score > scores[guess.column]) {
+            scores[guess.column] = guess.score;
+            mapping[guess.column] = i;
         }
     }
     return mapping;
+}
+
+QString feature_kind(QStringView word)
+{
+    static const std::initializer_list<std::pair<const char16_t *, const char16_t *>> kinds = {
+        {u"hole", u"hole"}, {u"cylinder", u"hole"}, {u"circle", u"hole"},
+        {u"pin", u"pin"},   {u"boss", u"pin"},      {u"shaft", u"pin"},
+        {u"slot", u"slot"}, {u"tab", u"tab"},       {u"key", u"tab"},
+    };
+    const QStringView trimmed = word.trimmed();
+    for (const auto &[name, kind] : kinds)
+        if (trimmed.compare(QStringView(name), Qt::CaseInsensitive) == 0)
+            return QString::fromUtf16(kind);
+    return {};
+}
+
+QString feature_cell(const QString &text)
+{
+    const QString kind = feature_kind(text);
+    return kind.isEmpty() ? text : kind;
 }
 
 int guess_header_record(const QList<QStringList> &records)
@@ -207,6 +252,15 @@ int guess_header_record(const QList<QStringList> &records)
     return best;
 }
 
+QString qif_rows_note(std::size_t rows, const std::string &leftAside)
+{
+    QString note = QStringLiteral("%1 position characteristics are rows.").arg(rows);
+    if (!leftAside.empty())
+        note += QStringLiteral(" Other characteristics are not rows: %1.")
+                    .arg(QString::fromStdString(leftAside));
+    return note;
+}
+
 std::optional<QByteArray> qif_table_csv(QByteArrayView bytes, const QString &sourceName,
                                         bool withComments, QString &error, QString *note)
 {
@@ -218,12 +272,8 @@ std::optional<QByteArray> qif_table_csv(QByteArrayView bytes, const QString &sou
         error = QString::fromStdString(csv.error);
         return std::nullopt;
     }
-    if (note) {
-        *note = QStringLiteral("%1 position characteristics are rows.").arg(csv.rows);
-        if (!csv.leftAside.empty())
-            *note += QStringLiteral(" Other characteristics are not rows: %1.")
-                         .arg(QString::fromStdString(csv.leftAside));
-    }
+    if (note)
+        *note = qif_rows_note(csv.rows, csv.leftAside);
     std::size_t skip = 0;
     if (!withComments)
         for (const std::string &comment : csv.comments)

@@ -8,12 +8,15 @@
 
 #include <array>
 #include <optional>
+#include <string>
 
 // Reading a CSV or tab-separated file whose columns are named otherwise (a CMM export) and
 // guessing which of its columns holds which of the sheet's input columns.
 namespace holvane {
 
-inline constexpr int ImportColumns = 13; // pattern::Column::Pattern to FitTolerance
+// The columns Import and a paste place the file's columns into are pattern::sheet_columns():
+// a mapping has one entry for each, in that order.
+int import_column_count();
 
 struct ImportTable
 {
@@ -26,12 +29,21 @@ struct ImportTable
 // lines; a UTF-8 byte-order mark is skipped.
 ImportTable read_import_table(QByteArrayView bytes);
 
-// For each input column, the index of the header cell guessed for it, or -1. Names are read in
-// any letter case and spelling of blanks, underscores and capitals ("Nominal X", "X_NOM",
-// "MeasX", "Tol"); samples (data records) decide whether a "Feature" or "Type" column holds
-// hole/pin or names. Every header cell is given to one input column at most.
-std::array<int, ImportColumns> guess_import_columns(const QStringList &header,
-                                                    const QList<QStringList> &samples = {});
+// For each entry of pattern::sheet_columns(), the index of the header cell guessed for it, or -1.
+// Names are read in any letter case and spelling of blanks, underscores and capitals ("Nominal
+// X", "X_NOM", "MeasX", "Tol", "Serial"); samples (data records) decide whether a "Feature",
+// "Type" or "Element" column holds the features' kinds (feature_kind) or their names. Every
+// header cell is given to one column at most.
+QList<int> guess_import_columns(const QStringList &header, const QList<QStringList> &samples = {});
+
+// The sheet's feature a CMM's word for a feature's type stands for, in any letter case: hole,
+// cylinder, circle: "hole"; pin, boss, shaft: "pin"; slot: "slot"; tab, key: "tab". Empty when
+// the word names none of them.
+QString feature_kind(QStringView word);
+
+// A Feature cell as the sheet takes it from a file or a paste: a CMM's word for the kind
+// (feature_kind) in the sheet's word, anything else as it is.
+QString feature_cell(const QString &text);
 
 // The record most likely to be the header among the first ones: the first with the most
 // guessed columns (0 when none names any).
@@ -41,6 +53,9 @@ int guess_header_record(const QList<QStringList> &records);
 // holds the reader's reason (with the line and column) when the file cannot be read.
 // sourceName goes into the "# Source:" comment; withComments: the comment lines lead the text.
 // note (when given): how many rows, and the characteristics left aside.
+// What became rows of a QIF file and what did not, as the window says it when the file opens.
+QString qif_rows_note(std::size_t rows, const std::string &leftAside);
+
 std::optional<QByteArray> qif_table_csv(QByteArrayView bytes, const QString &sourceName,
                                         bool withComments, QString &error, QString *note = nullptr);
 

@@ -3,6 +3,8 @@
 
 #include "sheet/ImportGuess.h"
 
+#include "pattern/Columns.h"
+
 #include <algorithm>
 #include <climits>
 #include <map>
@@ -165,18 +167,26 @@ QList<CellEdit> paste_edits(const QString &text, const PasteTarget &target, Past
     }
     if (header) {
         // The names the target does not know, guessed as Import guesses them ("Nominal X",
-        // "Meas X", "Tol"), for the columns no name has taken.
-        const auto guess = guess_import_columns(grid.first(), grid.mid(1));
-        int guessed = 0;
-        for (int c = 0; c < ImportColumns; ++c) {
-            const int cell = guess[std::size_t(c)];
-            if (cell < 0 || named[cell] >= 0 || named.contains(c))
-                continue;
-            named[cell] = c;
-            ++guessed;
-        }
+        // "Meas X", "Tol", "Type" of slots and cylinders), for the columns no name has taken.
+        const QList<int> guess = guess_import_columns(grid.first(), grid.mid(1));
+        QList<std::pair<int, int>> guesses; // (cell, entry of pattern::sheet_columns())
+        for (int entry = 0; entry < guess.size(); ++entry)
+            if (const int cell = guess[entry]; cell >= 0 && named[cell] < 0)
+                guesses.append({cell, entry});
         // Without a name the target knows, one guess alone is no header.
-        header = found > 0 || guessed >= 2;
+        header = found > 0 || guesses.size() >= 2;
+        if (header)
+            for (const auto &[cell, entry] : guesses) {
+                const std::string_view name = pattern::sheet_columns()[std::size_t(entry)].name;
+                const int column =
+                    target.sheetColumn
+                        ? target.sheetColumn(entry)
+                        : (target.columnNamed ? target.columnNamed(QString::fromLatin1(
+                                                    name.data(), qsizetype(name.size())))
+                                              : -1);
+                if (column >= 0 && !named.contains(column))
+                    named[cell] = column;
+            }
     }
     if (read) {
         read->used = header;
@@ -185,10 +195,13 @@ QList<CellEdit> paste_edits(const QString &text, const PasteTarget &target, Past
     }
 
     if (header) {
+        const int featureColumn = target.columnNamed ? target.columnNamed(u"feature") : -1;
         for (int r = 1; r < grid.size(); ++r)
             for (int i = 0; i < grid[r].size() && i < named.size(); ++i)
                 if (named[i] >= 0)
-                    edits.append({startRow + r - 1, named[i], grid[r][i]});
+                    edits.append(
+                        {startRow + r - 1, named[i],
+                         named[i] == featureColumn ? feature_cell(grid[r][i]) : grid[r][i]});
     } else if (grid.size() == 1 && grid.first().size() == 1 && target.selection.size() > 1) {
         // One value into a selection of cells: every selected input cell takes it.
         for (const auto &[row, column] : target.selection)
@@ -201,6 +214,14 @@ QList<CellEdit> paste_edits(const QString &text, const PasteTarget &target, Past
                     edits.append({startRow + r, startColumn + i, grid[r][i]});
     }
     return edits;
+}
+
+bool direction_unused(const QString &feature, const QString &direction)
+{
+    if (direction.trimmed().isEmpty())
+        return false;
+    const QString kind = feature_kind(feature);
+    return kind != u"slot" && kind != u"tab";
 }
 
 } // namespace holvane

@@ -35,6 +35,10 @@ struct PasteTarget
     QList<std::pair<int, int>> selection; // the selected cells, (row, column)
     // The input column a header name stands for (a title or a file name), or -1.
     std::function<int(QStringView)> columnNamed;
+    // The input column of an entry of pattern::sheet_columns() that a name was guessed for, or
+    // -1; asked only once the first line is taken as names, so that the target may add the
+    // column then (a serial). Without it, the column named by the entry's name.
+    std::function<int(int entry)> sheetColumn;
 };
 
 // A pasted block's first line when it named the columns: its names and the input column each
@@ -55,8 +59,14 @@ struct PasteHeader
 // "Meas X", "Diameter") for the columns still free. One value into a selection of several cells
 // goes into every selected input cell; otherwise the block lands at the current cell. Rows
 // beyond the sheet's last are the caller's to add; cells outside the input columns are left.
+// A cell pasted into the Feature column by name takes the sheet's word for a CMM's kind of
+// feature (feature_cell in sheet/ImportGuess.h: "cylinder" is a hole, "key" a tab).
 // header (when given) says how a first line of names was read.
 QList<CellEdit> paste_edits(const QString &text, const PasteTarget &target,
                             PasteHeader *header = nullptr);
+
+// Whether a row's Direction cell is given but counts for nothing: a direction is the length
+// direction of a slot or tab only, and the row's Feature cell names neither.
+bool direction_unused(const QString &feature, const QString &direction);
 
 } // namespace holvane

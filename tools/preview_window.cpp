@@ -3,6 +3,7 @@
 // a real window:
 //   preview-window about | help [scroll position | topic] | pattern [FILE.csv
 //   [none|translate|rotate]]
+// (PREVIEW_WINDOW_QUIT set: the Pattern window quits once it is up, to time an open)
 // (a help topic by its title in the list, e.g. "Pattern window")
 #include "app/AppSetup.h"
 #include "patternwin/PatternUnit.h"
@@ -47,6 +48,9 @@ int main(int argc, char *argv[])
         if (argc > 2 && !pattern.openFile(QString::fromLocal8Bit(argv[2])))
             return 1;
         pattern.show();
+        // For measuring an open (time, peak memory): quit once the window is up.
+        if (qEnvironmentVariableIsSet("PREVIEW_WINDOW_QUIT"))
+            QTimer::singleShot(0, &app, &QCoreApplication::quit);
         if (argc > 3) {
             // Chosen once the window is up, as a user would, so that the sheet brings the
             // fitted results into view.

@@ -33,16 +33,27 @@ notation (<tt>10.2+.1-0</tt>); a comma reads as a decimal point. <b>FAIL</b> (th
 exceeds Allowed) and <b>SIZE</b> (the size is outside its limits) are red; <b>ERROR</b> is red
 and its tooltip names the wrong cell.</p>
 <p>As in a spreadsheet: Enter moves down, Tab right, Delete clears, Ctrl+C and Ctrl+V copy and
-paste (a first line of column names places the columns), Ctrl+D fills down, Ctrl++ and Ctrl+&minus;
-insert and delete rows, Ctrl+Shift+D duplicates them, Ctrl+Z and Ctrl+Shift+Z undo and redo.</p>
+paste (a first line of column names places the columns; a CMM's Type, Feature or Element column
+of hole, cylinder, circle, pin, boss, shaft, slot, tab or key gives each row its feature), Ctrl+D
+fills down, Ctrl++ and Ctrl+&minus; insert and delete rows, Ctrl+Shift+D duplicates them, Ctrl+Z
+and Ctrl+Shift+Z undo and redo. The line under the sheet says where a paste put each column,
+which it left, and a Direction given to a row that is no slot or tab (kept, but it counts only
+for a slot or tab).</p>
 <h3>Filling it</h3>
 <p><b>Bolt Circle...</b> adds holes on a circle; <b>From Main Window</b> adds the main window's
-hole; <b>Import...</b> reads a CSV or tab-separated file whose columns are named otherwise, and
-appends its rows or replaces the sheet's. <b>New</b> (Ctrl+N) starts an empty sheet; <b>Open</b>
-and <b>Save</b> read and write the CSV of <tt>holvane-batch</tt> (a file opens with the fit its
-first line names, or none), <b>Open Recent</b> lists the last files. A QIF results file from a
-CMM opens too: its CMM position and status stand beside Holvane's, and a row where they differ,
-or whose CMM value is not a number, is marked, its tooltip saying how.</p>
+hole; <b>Import...</b> reads a CSV or tab-separated file whose columns are named otherwise, lets
+you give every column the sheet can have (the serial, the datum columns and the CMM's among
+them) one of the file's, and appends its rows or replaces the sheet's. <b>New</b> (Ctrl+N)
+starts an empty sheet; <b>Open</b> and <b>Save</b> read and write the CSV of
+<tt>holvane-batch</tt> (a file opens with the fit its first line names, or none), <b>Open
+Recent</b> lists the last files. A QIF results file from a CMM opens too: its CMM position and
+status stand beside Holvane's, and a row where they differ, or whose CMM value is not a
+number, is marked, its tooltip saying how.</p>
+<p>Files of any size open, as far as memory holds their rows: a large one is read as it comes
+(a QIF file's point clouds are passed over), with its progress and <b>Cancel</b> once it takes
+more than a moment; Cancel leaves the sheet as it was. Rows that would not fit into memory are
+refused with a message that says so: <tt>holvane-batch</tt> reads such a file as a stream. Save
+writes a large sheet as it goes and replaces the file only once it is whole.</p>
 <p>Ctrl+Tab and Ctrl+Shift+Tab leave the sheet; the plot takes the arrow keys.</p>
 <h3>How a verdict came about</h3>
 <p>A row's Verdict tooltip, and the pane under the moves for the current row, give its working:

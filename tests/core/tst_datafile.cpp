@@ -787,12 +787,12 @@ void TestDataFile::writeInPiecesAndSignal()
     QByteArray expected;
     int pieces = 0;
     const QByteArray piece(100000, 'p');
-    FileWriteResult result = writeFileSafely(target, [&]() -> QByteArrayView {
-        if (pieces == 30)
-            return {};
-        ++pieces;
-        expected += piece;
-        return piece;
+    FileWriteResult result = writeFileSafely(target, [&](const ByteSink &sink) {
+        for (; pieces < 30; ++pieces) {
+            expected += piece;
+            sink(piece);
+        }
+        return QString();
     });
     QVERIFY2(result.ok(), qPrintable(result.error));
     QCOMPARE(readWhole(target), expected);
@@ -801,12 +801,15 @@ void TestDataFile::writeInPiecesAndSignal()
     // Interrupted in the middle: the new file goes, the old one stays whole.
     int calls = 0;
     QStringList during;
-    result = writeFileSafely(target, [&]() -> QByteArrayView {
-        if (++calls == 3) {
-            during = entriesOf(dir.path());
-            removeNewFileBeingWritten();
+    result = writeFileSafely(target, [&](const ByteSink &sink) {
+        while (++calls < 5) {
+            if (calls == 3) {
+                during = entriesOf(dir.path());
+                removeNewFileBeingWritten();
+            }
+            sink(QByteArrayView("new"));
         }
-        return calls < 5 ? QByteArrayView("new") : QByteArrayView();
+        return QString();
     });
     QCOMPARE(during.size(), 2); // the old file and its new one beside it
     QVERIFY(!result.ok());      // the rename finds no new file
@@ -895,7 +898,9 @@ struct ChildWrite
 // whom, unlike root, a folder's permissions stop. Needs root to change user.
 // A sizeLimit above 0 limits the size of the files the child writes (RLIMIT_FSIZE): a write
 // beyond it fails (EFBIG) even where the disk has room.
-ChildWrite writeAsNobody(const QString &path, const QByteArray &bytes, qint64 sizeLimit)
+// streamed: through the writer that takes the bytes as they are made, in blocks of 64 KiB.
+ChildWrite writeAsNobody(const QString &path, const QByteArray &bytes, qint64 sizeLimit,
+                         bool streamed = false)
 {
     int channel[2];
     if (::pipe(channel) != 0)
@@ -916,7 +921,17 @@ ChildWrite writeAsNobody(const QString &path, const QByteArray &bytes, qint64 si
             if (::signal(SIGXFSZ, SIG_IGN) == SIG_ERR || ::setrlimit(RLIMIT_FSIZE, &limit) != 0)
                 ::_exit(2);
         }
-        const FileWriteResult written = writeFileSafely(path, bytes);
+        const FileWriteResult written =
+            streamed
+                ? writeFileSafely(path,
+                                  [&bytes](const holvane::ByteSink &sink) {
+                                      for (qsizetype at = 0; at < bytes.size(); at += 65536)
+                                          if (!sink(QByteArrayView(bytes).sliced(
+                                                  at, qMin<qsizetype>(65536, bytes.size() - at))))
+                                              break;
+                                      return QString();
+                                  })
+                : writeFileSafely(path, bytes);
         const QByteArray answer =
             written.ok() ? QByteArray("ok") : "error:" + written.error.toUtf8();
         const bool sent = ::write(channel[1], answer.constData(), size_t(answer.size())) ==
@@ -954,13 +969,28 @@ void TestDataFile::lockedFolderKeepsTheOldFile_data()
     QTest::addColumn<bool>("readable");    // whether the user may read the old file too
     QTest::addColumn<qint64>("sizeLimit"); // the largest file the user may write; 0: any
     QTest::addColumn<QString>("reason");   // part of the error; empty when the write succeeds
+    QTest::addColumn<bool>("streamed");    // written as it is made (a large pattern sheet)
+    QTest::addColumn<qint64>("size");      // of the new bytes
 
-    QTest::newRow("room on the disk") << false << true << qint64(0) << QString();
-    QTest::newRow("full disk") << true << true << qint64(0) << systemMessage(ENOSPC);
-    // Room reserved, and the write fails all the same after 8 KiB: the old bytes are put back.
-    QTest::newRow("a write that fails midway")
-        << false << true << qint64(8192) << systemMessage(EFBIG);
-    QTest::newRow("old file not readable") << false << false << qint64(0) << u"another folder"_s;
+    for (const bool streamed : {false, true}) {
+        const QByteArray how = streamed ? "streamed, " : "";
+        QTest::newRow((how + "room on the disk").constData())
+            << false << true << qint64(0) << QString() << streamed << qint64(20000);
+        QTest::newRow((how + "full disk").constData())
+            << true << true << qint64(0) << systemMessage(ENOSPC) << streamed << qint64(20000);
+        // Room reserved, and the write fails all the same after 8 KiB: the old bytes are put
+        // back.
+        QTest::newRow((how + "a write that fails midway").constData())
+            << false << true << qint64(8192) << systemMessage(EFBIG) << streamed << qint64(20000);
+        QTest::newRow((how + "old file not readable").constData())
+            << false << false << qint64(0) << u"another folder"_s << streamed << qint64(20000);
+    }
+    // A sheet too large to keep in memory while the old file is overwritten: refused, and the
+    // message says why and what to do.
+    QTest::newRow("streamed, larger than 16 MiB")
+        << false << true << qint64(0)
+        << u"Its folder allows no new file, which a save of more than 16 MiB needs"_s << true
+        << qint64(17 * 1024 * 1024);
 }
 
 // The user may write the file but not make a new file in its folder, so that no new file can
@@ -972,6 +1002,8 @@ void TestDataFile::lockedFolderKeepsTheOldFile()
     QFETCH(bool, readable);
     QFETCH(qint64, sizeLimit);
     QFETCH(QString, reason);
+    QFETCH(bool, streamed);
+    QFETCH(qint64, size);
 
     if (::geteuid() != 0)
         QSKIP("changing to an unprivileged user needs root");
@@ -991,10 +1023,10 @@ void TestDataFile::lockedFolderKeepsTheOldFile()
     struct stat oldInfo = {};
     QCOMPARE(::stat(QFile::encodeName(path).constData(), &oldInfo), 0);
     QByteArray bytes;
-    for (int row = 0; bytes.size() < 20000; ++row)
+    for (int row = 0; bytes.size() < size; ++row)
         bytes += "pattern,H" + QByteArray::number(row) + ",0.1,10,20,10.01,19.98\n";
 
-    const ChildWrite written = writeAsNobody(path, bytes, sizeLimit);
+    const ChildWrite written = writeAsNobody(path, bytes, sizeLimit, streamed);
     QVERIFY2(written.ran, "the write as user nobody did not run");
     if (reason.isEmpty()) {
         QVERIFY2(written.result.ok(), qPrintable(written.result.error));

@@ -4,6 +4,9 @@
 // a CMM report's), or into every selected cell.
 #include "sheet/SheetClipboard.h"
 
+#include "pattern/Columns.h"
+#include "sheet/ImportGuess.h"
+
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -21,6 +24,22 @@ int columnNamed(QStringView name)
         u"size_max"_s, u"size_min"_s, u"size"_s,         u"x"_s,        u"y"_s,
         u"mx"_s,       u"my"_s,       u"fit_tolerance"_s};
     return int(names.indexOf(name.toString().toLower()));
+}
+
+// A sheet that has every column of the one list: entry i of pattern::sheet_columns() is its
+// column i.
+QString entryName(int entry)
+{
+    const std::string_view name = holvane::pattern::sheet_columns()[std::size_t(entry)].name;
+    return QString::fromLatin1(name.data(), qsizetype(name.size()));
+}
+
+int everyColumnNamed(QStringView name)
+{
+    for (int entry = 0; entry < holvane::import_column_count(); ++entry)
+        if (name.compare(entryName(entry), Qt::CaseInsensitive) == 0)
+            return entry;
+    return -1;
 }
 
 // Edits as "row,column=text", in the order made.
@@ -45,6 +64,14 @@ private slots:
     void pastePlacement_data();
     void pastePlacement();
     void pasteSaysWhatItLeft();
+    void everyColumnIsATarget();
+    void guessesNamesOfEveryColumn_data();
+    void guessesNamesOfEveryColumn();
+    void featureKinds_data();
+    void featureKinds();
+    void pasteReadsTheFeatureType();
+    void directionCountsForSlotsAndTabs_data();
+    void directionCountsForSlotsAndTabs();
 };
 
 void tst_SheetClipboard::splitsTabText_data()
@@ -164,6 +191,156 @@ void tst_SheetClipboard::pasteSaysWhatItLeft()
     holvane::paste_edits(u"1\t2\n"_s, target, &none);
     QVERIFY(!none.used);
     QCOMPARE(none.unplaced(), QStringList());
+}
+
+// The one list of columns: it begins with every column of a row's rules in order, then the
+// serial and the CMM's columns; each entry is found by its own name in any letter case, guessed
+// for Import by it, and a paste with that name as a header places the column there.
+void tst_SheetClipboard::everyColumnIsATarget()
+{
+    const auto columns = holvane::pattern::sheet_columns();
+    QCOMPARE(int(columns.size()), holvane::import_column_count());
+    QVERIFY(columns.size() >= holvane::pattern::ColumnCount + 3);
+    for (std::size_t i = 0; i < holvane::pattern::ColumnCount; ++i) {
+        QCOMPARE(columns[i].column, std::optional(static_cast<holvane::pattern::Column>(i)));
+        QCOMPARE(columns[i].name, holvane::pattern::column_name(columns[i].column.value()));
+    }
+    QStringList names;
+    for (int entry = 0; entry < holvane::import_column_count(); ++entry)
+        names << entryName(entry);
+    for (const QString &name : {u"serial"_s, u"cmm_position"_s, u"cmm_status"_s})
+        QVERIFY2(names.contains(name), qPrintable(name));
+
+    holvane::PasteTarget target;
+    target.inputColumns = holvane::import_column_count();
+    target.columnNamed = everyColumnNamed;
+    for (int entry = 0; entry < holvane::import_column_count(); ++entry) {
+        const QString name = entryName(entry);
+        const QByteArray upper = u" %1 "_s.arg(name.toUpper()).toLatin1();
+        QCOMPARE(holvane::pattern::sheet_column_from_header(upper.toStdString()), entry);
+        // Import guesses it by its name, and a paste places it by its name (a second column
+        // of ours beside it, so that the line is a header).
+        const QList<int> guess = holvane::guess_import_columns({u"Remark"_s, name});
+        QCOMPARE(guess.size(), holvane::import_column_count());
+        QVERIFY2(guess[entry] == 1, qPrintable(name));
+        const QString other =
+            entry == int(holvane::pattern::Column::Tolerance) ? u"x"_s : u"tolerance"_s;
+        QCOMPARE(
+            described(holvane::paste_edits(u"%1\t%2\nA1\t0.1\n"_s.arg(name, other), target)),
+            (QStringList{u"0,%1=A1"_s.arg(entry), u"0,%1=0.1"_s.arg(everyColumnNamed(other))}));
+    }
+}
+
+void tst_SheetClipboard::guessesNamesOfEveryColumn_data()
+{
+    QTest::addColumn<QStringList>("header");
+    QTest::addColumn<QStringList>("sample");
+    QTest::addColumn<QStringList>("expected"); // the list's name each header cell is given, or -
+
+    QTest::newRow("a datum file's columns named otherwise")
+        << QStringList{u"Serial No"_s, u"Name"_s,      u"Type"_s,        u"Datum"_s,
+                       u"MMB size"_s,  u"Direction"_s, u"Uncertainty"_s, u"Max Shift"_s}
+        << QStringList{u"S1"_s, u"B"_s, u"slot"_s, u"B"_s, u"10"_s, u"90"_s, u"0.01"_s, u"0.1"_s}
+        << QStringList{u"serial"_s,   u"id"_s,        u"feature"_s,     u"datum"_s,
+                       u"boundary"_s, u"direction"_s, u"uncertainty"_s, u"max_shift"_s};
+    QTest::newRow("an Element of kinds is the feature, of names the ID")
+        << QStringList{u"Element"_s, u"Feature Name"_s, u"X"_s, u"Y"_s}
+        << QStringList{u"Cylinder"_s, u"CYL1"_s, u"1"_s, u"2"_s}
+        << QStringList{u"feature"_s, u"id"_s, u"x"_s, u"y"_s};
+    QTest::newRow("an Element of names is the ID")
+        << QStringList{u"Element"_s, u"X"_s} << QStringList{u"CIR1"_s, u"1"_s}
+        << QStringList{u"id"_s, u"x"_s};
+    QTest::newRow("the CMM's own columns named otherwise")
+        << QStringList{u"CMM Status"_s, u"CMM Pos"_s, u"Position"_s} << QStringList{}
+        << QStringList{u"cmm_status"_s, u"cmm_position"_s, u"-"_s};
+    QTest::newRow("the CMM's own columns by their names")
+        << QStringList{u"CMM_Position"_s, u"cmm_status"_s, u"SERIAL"_s} << QStringList{}
+        << QStringList{u"cmm_position"_s, u"cmm_status"_s, u"serial"_s};
+}
+
+void tst_SheetClipboard::guessesNamesOfEveryColumn()
+{
+    QFETCH(QStringList, header);
+    QFETCH(QStringList, sample);
+    const QList<int> mapping = holvane::guess_import_columns(
+        header, sample.isEmpty() ? QList<QStringList>{} : QList<QStringList>{sample});
+    QStringList given(header.size(), u"-"_s);
+    for (int entry = 0; entry < mapping.size(); ++entry)
+        if (mapping[entry] >= 0)
+            given[mapping[entry]] = entryName(entry);
+    QTEST(given, "expected");
+}
+
+void tst_SheetClipboard::featureKinds_data()
+{
+    QTest::addColumn<QString>("word");
+    QTest::addColumn<QString>("kind");
+
+    for (const auto &[word, kind] :
+         std::initializer_list<std::pair<QString, QString>>{{u"hole"_s, u"hole"_s},
+                                                            {u"Cylinder"_s, u"hole"_s},
+                                                            {u" CIRCLE "_s, u"hole"_s},
+                                                            {u"pin"_s, u"pin"_s},
+                                                            {u"Boss"_s, u"pin"_s},
+                                                            {u"shaft"_s, u"pin"_s},
+                                                            {u"Slot"_s, u"slot"_s},
+                                                            {u"tab"_s, u"tab"_s},
+                                                            {u"KEY"_s, u"tab"_s},
+                                                            {u"CIR1"_s, QString()},
+                                                            {u"plane"_s, QString()},
+                                                            {QString(), QString()}})
+        QTest::newRow(qPrintable(u"'%1'"_s.arg(word))) << word << kind;
+}
+
+void tst_SheetClipboard::featureKinds()
+{
+    QFETCH(QString, word);
+    QFETCH(QString, kind);
+    QCOMPARE(holvane::feature_kind(word), kind);
+    QCOMPARE(holvane::feature_cell(word), kind.isEmpty() ? word : kind);
+}
+
+// A CMM table's type column is read as the feature: a slot datum stays a slot, a cylinder is a
+// hole; a Type column of names is no feature.
+void tst_SheetClipboard::pasteReadsTheFeatureType()
+{
+    holvane::PasteTarget target;
+    target.inputColumns = holvane::import_column_count();
+    target.columnNamed = everyColumnNamed;
+    const int feature = int(holvane::pattern::Column::Feature);
+    QStringList kinds;
+    for (const CellEdit &edit :
+         holvane::paste_edits(u"Name\tType\tNominal X\tNominal Y\tDatum\tDirection\n"
+                              "H1\tCylinder\t1\t2\t\t\n"
+                              "B\tSlot\t0\t0\tB\t90\n"
+                              "C\tBoss\t5\t0\tC\t\n"
+                              "K\tkey\t9\t0\tD\t0\n"_s,
+                              target))
+        if (edit.column == feature)
+            kinds << edit.text;
+    QCOMPARE(kinds, (QStringList{u"hole"_s, u"slot"_s, u"pin"_s, u"tab"_s}));
+}
+
+void tst_SheetClipboard::directionCountsForSlotsAndTabs_data()
+{
+    QTest::addColumn<QString>("feature");
+    QTest::addColumn<QString>("direction");
+    QTest::addColumn<bool>("unused");
+
+    QTest::newRow("slot") << u"slot"_s << u"90"_s << false;
+    QTest::newRow("tab, any case") << u" Tab"_s << u"0"_s << false;
+    QTest::newRow("a key is a tab") << u"key"_s << u"0"_s << false;
+    QTest::newRow("hole") << u"hole"_s << u"45"_s << true;
+    QTest::newRow("pin") << u"pin"_s << u"45"_s << true;
+    QTest::newRow("no feature: a hole") << QString() << u"45"_s << true;
+    QTest::newRow("no direction") << u"hole"_s << u" "_s << false;
+}
+
+void tst_SheetClipboard::directionCountsForSlotsAndTabs()
+{
+    QFETCH(QString, feature);
+    QFETCH(QString, direction);
+    QTEST(holvane::direction_unused(feature, direction), "unused");
 }
 
 QTEST_APPLESS_MAIN(tst_SheetClipboard)

@@ -139,7 +139,7 @@ void tst_PatternTrust::pasteOfCmmColumnsPlacesEveryColumn()
         QCOMPARE(model()->cellText(1, int(column)), text);
     QCOMPARE(result(0, ResultField::Verdict), u"PASS"_s);
     QCOMPARE(result(1, ResultField::Verdict), u"PASS"_s);
-    const QString status = m_form->statusBar()->currentMessage();
+    const QString status = m_form->PasteMessage->text();
     QVERIFY2(status.startsWith(u"Pasted by name: Name \u2192 ID, Nominal X \u2192 X, "_s),
              qPrintable(status));
     QVERIFY2(status.contains(u"Diameter \u2192 Size"_s), qPrintable(status));
@@ -155,7 +155,7 @@ void tst_PatternTrust::pasteSaysWhatItLeftAndOffersImport()
             "P1\tA\tfirst\t0\t0\t0.01\t0\t0.1\n"
             "P2\tA\tsecond\t10\t0\t10\t0.02\t0.1\n"_s);
     QCOMPARE(model()->cellText(0, int(Column::Pattern)), u"A"_s);
-    const QString status = m_form->statusBar()->currentMessage();
+    const QString status = m_form->PasteMessage->text();
     QVERIFY2(status.startsWith(u"Not pasted: no column of the sheet took Remark."_s),
              qPrintable(status));
     QVERIFY(m_form->PasteImportButton->isVisible());

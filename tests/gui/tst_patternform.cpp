@@ -966,11 +966,10 @@ void tst_PatternForm::importGuesses()
     const auto mapping = holvane::guess_import_columns(
         header, sample.isEmpty() ? QList<QStringList>{} : QList<QStringList>{sample});
     QStringList given(header.size(), u"-"_s);
-    for (int c = 0; c < holvane::ImportColumns; ++c) {
-        if (mapping[std::size_t(c)] >= 0) {
-            const std::string_view name = holvane::pattern::column_name(static_cast<Column>(c));
-            given[mapping[std::size_t(c)]] =
-                QString::fromLatin1(name.data(), qsizetype(name.size()));
+    for (int c = 0; c < holvane::import_column_count(); ++c) {
+        if (mapping[c] >= 0) {
+            const std::string_view name = holvane::pattern::sheet_columns()[std::size_t(c)].name;
+            given[mapping[c]] = QString::fromLatin1(name.data(), qsizetype(name.size()));
         }
     }
     QTEST(given, "expected");
