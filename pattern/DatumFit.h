@@ -13,12 +13,15 @@
 // taking part, and it must keep every datum feature within its mobility:
 //   - a cylinder (hole or pin): |p'_d - b_d| <= r_d;
 //   - a width (slot or tab):    |n_d . (p'_d - b_d)| <= r_d, n_d the normal of its centre plane;
+//     with an engaged length L_d both ends of its engaged centre line are held too, to first
+//     order: |n_d . (p'_d - b_d)| + (L_d / 2) |sin(phi_d + theta)| <= r_d, phi_d the measured
+//     width's own direction minus its basic one (the simulator's own tilt is left out);
 // where p'_d is the datum's measured centre moved by the transform and b_d its basic location.
 // A degree of freedom that no datum limits is free. Among those transforms the fit minimises
 // the largest ratio 2 |p'_i - b_i| / allowed_i over the controlled points. A datum's mobility
 // is never added to any zone: it only lets the pattern move.
 //
-// The method is the best fit's, with the datums as constraints on t:
+// The method is the one solver's (FitSolver.h), with the datums as its holds on t:
 //   - At one angle the problem over t is convex: the weighted minimum enclosing circle of the
 //     points (as in the best fit) restricted to the intersection D of the datums' discs and
 //     slabs. It is solved exactly by the same method of adding the most violated point to a
@@ -52,6 +55,8 @@ struct DatumConstraint
     double mx = 0, my = 0; // its measured centre
     double r = 0;          // its mobility radius; a negative one counts as 0
     double nx = 0, ny = 1; // a width's unit normal: across it, (-sin, cos) of its direction
+    double engagedLength = 0; // a width's engaged length (0: its centre plane alone is held)
+    double phi = 0;           // radians: the measured width's direction minus its basic one
 };
 
 enum class DatumFitStatus {
@@ -59,6 +64,8 @@ enum class DatumFitStatus {
     NoDatum,    // no datum constraint given
     NoPoint,    // no controlled point with a zone (allowed > 0)
     Infeasible, // no transform keeps every datum within its mobility
+    NotHeld,    // the transform found leaves a datum beyond its mobility (never expected: the
+                // check after every fit)
     OutOfRange, // coordinates or ratios beyond 1e100
     Unresolved, // the search could not prove its best transform optimal to within 1e-9 (in
                 // rare near-degenerate schemes, e.g. an angle window that a datum at RMB
