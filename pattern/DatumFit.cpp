@@ -21,6 +21,14 @@ std::string_view datum_fit_status_text(DatumFitStatus status)
         return "datum fit: no feature of the pattern takes part";
     case DatumFitStatus::Infeasible:
         return "datum fit: the datum features cannot all fit their simulators at once";
+    case DatumFitStatus::DatumRowsInError:
+        return "datum fit: the datum rows are in error";
+    case DatumFitStatus::DuplicateDatum:
+        return "datum fit: a datum is given on two rows";
+    case DatumFitStatus::TurnFree:
+        return "datum fit: a slot or tab alone leaves the turn free";
+    case DatumFitStatus::TooManyDatums:
+        return "datum fit: more datum features than the datum fit takes";
     case DatumFitStatus::NotHeld:
         return "datum fit: the datum features cannot all be held within their mobility by the "
                "move found";

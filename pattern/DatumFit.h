@@ -50,25 +50,29 @@ enum class DatumKind { Cylinder, Width };
 struct DatumConstraint
 {
     DatumKind kind = DatumKind::Cylinder;
-    double bx = 0, by = 0; // the basic location of its simulator (for a width a point on its
-                           // centre plane)
-    double mx = 0, my = 0; // its measured centre
-    double r = 0;          // its mobility radius; a negative one counts as 0
-    double nx = 0, ny = 1; // a width's unit normal: across it, (-sin, cos) of its direction
+    double bx = 0, by = 0;    // the basic location of its simulator (for a width a point on its
+                              // centre plane)
+    double mx = 0, my = 0;    // its measured centre
+    double r = 0;             // its mobility radius; a negative one counts as 0
+    double nx = 0, ny = 1;    // a width's unit normal: across it, (-sin, cos) of its direction
     double engagedLength = 0; // a width's engaged length (0: its centre plane alone is held)
     double phi = 0;           // radians: the measured width's direction minus its basic one
 };
 
 enum class DatumFitStatus {
     Ok,
-    NoDatum,    // no datum constraint given
-    NoPoint,    // no controlled point with a zone (allowed > 0)
-    Infeasible, // no transform keeps every datum within its mobility
-    NotHeld,    // the transform found leaves a datum beyond its mobility (never expected: the
-                // check after every fit)
-    OutOfRange, // coordinates or ratios beyond 1e100
-    Unresolved, // the search could not prove its best transform optimal to within 1e-9 (in
-                // rare near-degenerate schemes, e.g. an angle window that a datum at RMB
+    NoDatum,          // no datum constraint given
+    NoPoint,          // no controlled point with a zone (allowed > 0)
+    Infeasible,       // no transform keeps every datum within its mobility
+    DatumRowsInError, // every datum row of the pattern is an error
+    DuplicateDatum,   // one datum letter given on two rows
+    TurnFree,         // a slot or tab alone (one location, no engaged length) leaves the turn free
+    TooManyDatums,    // more datum features than the fit takes (MostDatumFeatures)
+    NotHeld,          // the transform found leaves a datum beyond its mobility (never expected: the
+                      // check after every fit)
+    OutOfRange,       // coordinates or ratios beyond 1e100
+    Unresolved,       // the search could not prove its best transform optimal to within 1e-9 (in
+                      // rare near-degenerate schemes, e.g. an angle window that a datum at RMB
                 // barely opens): the fit is not made, though transform, worstRatio, lowerBound
                 // and datums hold the best transform found and what was proven
 };

@@ -540,8 +540,8 @@ bool balance(int size, const std::array<double, 3> &ax, const std::array<double,
 // whatever the multipliers: rounding in them weakens the cut but never makes it wrong. T is
 // bound by a cylinder datum, or by any point's reach and the best ratio so far (angles with a
 // larger ratio need no bound).
-Cut FitProblem::cutOf(const SmallPoint *pts, int count, const Candidate &candidate,
-                      Bounds bounds, double upper, double cosT, double sinT) const
+Cut FitProblem::cutOf(const SmallPoint *pts, int count, const Candidate &candidate, Bounds bounds,
+                      double upper, double cosT, double sinT) const
 {
     if (!(candidate.r2 > 0))
         return {};
@@ -652,8 +652,8 @@ Cut FitProblem::cutOf(const SmallPoint *pts, int count, const Candidate &candida
                 cut.q += l * (ay[s] * m_vx[j] - ax[s] * m_vy[j]);
             } else {
                 const Bound &b = bounds[static_cast<std::size_t>(bound[s])];
-                addDatumTerm(cut, m_datums[static_cast<std::size_t>(b.datum)], l, ax[s], ay[s], cosT,
-                             sinT);
+                addDatumTerm(cut, m_datums[static_cast<std::size_t>(b.datum)], l, ax[s], ay[s],
+                             cosT, sinT);
             }
         }
         cut.c0 -= tBound(upper, first) * std::hypot(gx, gy);
@@ -1165,4 +1165,3 @@ FitSolveResult solve_fit(std::span<const FitPoint> points, std::span<const FitHo
 }
 
 } // namespace holvane::pattern
-

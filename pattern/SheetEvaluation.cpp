@@ -28,9 +28,10 @@ std::size_t SheetEvaluation::pattern_of(std::string_view key, std::string_view s
     return m_summaries.size() - 1;
 }
 
-PatternFit SheetEvaluation::fit(std::span<const RowResult *const> rows) const
+PatternFit SheetEvaluation::fit(std::span<const RowResult *const> rows,
+                                std::span<const std::int64_t> numbers) const
 {
-    return fit_pattern(rows, m_mode, m_defaultMaxShift);
+    return fit_pattern(rows, m_mode, m_defaultMaxShift, numbers);
 }
 
 void SheetEvaluation::set_fit(std::size_t pattern, const PatternFit &fit)

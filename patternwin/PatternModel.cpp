@@ -119,17 +119,20 @@ constexpr std::array<const char *, 14> ResultHints = {
 };
 
 // The optional columns every sheet shows: a datum feature's and a row's uncertainty.
-constexpr std::array<Column, 4> OptionalColumns = {Column::Datum, Column::Boundary,
-                                                   Column::Direction, Column::Uncertainty};
+constexpr std::array<Column, 6> OptionalColumns = {Column::Datum,      Column::Boundary,
+                                                   Column::Direction,  Column::EngagedLength,
+                                                   Column::MDirection, Column::Uncertainty};
 
-constexpr std::array<const char *, 4> OptionalTitles = {
+constexpr std::array<const char *, 6> OptionalTitles = {
     QT_TRANSLATE_NOOP("holvane::TPatternModel", "Datum"),
     QT_TRANSLATE_NOOP("holvane::TPatternModel", "Boundary"),
     QT_TRANSLATE_NOOP("holvane::TPatternModel", "Direction"),
+    QT_TRANSLATE_NOOP("holvane::TPatternModel", "Engaged length"),
+    QT_TRANSLATE_NOOP("holvane::TPatternModel", "Measured direction"),
     QT_TRANSLATE_NOOP("holvane::TPatternModel", "Uncertainty"),
 };
 
-constexpr std::array<const char *, 4> OptionalHints = {
+constexpr std::array<const char *, 6> OptionalHints = {
     QT_TRANSLATE_NOOP("holvane::TPatternModel",
                       "A datum feature's letter (B, C): the row is a datum feature of its "
                       "pattern, whose mobility lets the pattern move in the datum-shift fit; "
@@ -140,6 +143,13 @@ constexpr std::array<const char *, 4> OptionalHints = {
     QT_TRANSLATE_NOOP("holvane::TPatternModel",
                       "A datum slot's or tab's length direction, in degrees counter-clockwise "
                       "from +X"),
+    QT_TRANSLATE_NOOP("holvane::TPatternModel",
+                      "A datum slot's or tab's length over which it meets its simulator: both "
+                      "ends of it are held, so the slot holds the turn (empty: only its centre "
+                      "plane is held)"),
+    QT_TRANSLATE_NOOP("holvane::TPatternModel",
+                      "A datum slot's or tab's measured length direction, in degrees (empty: its "
+                      "Direction)"),
     QT_TRANSLATE_NOOP("holvane::TPatternModel",
                       "The expanded uncertainty U of the row's position (empty: the window's U)"),
 };
@@ -175,7 +185,8 @@ QString squeezed(QStringView name)
 
 bool numericColumn(Column column)
 {
-    // Tolerance to FitTolerance, MaxShift, Boundary, Direction and Uncertainty.
+    // Tolerance to FitTolerance, MaxShift, Boundary, Direction, EngagedLength, MDirection and
+    // Uncertainty.
     return column >= Column::Tolerance && column != Column::Datum;
 }
 
@@ -652,10 +663,14 @@ void TPatternModel::recompute()
             p.fit = old->fit;
         } else {
             std::vector<const pattern::RowResult *> members;
+            std::vector<std::int64_t> numbers;
             members.reserve(p.rows.size());
-            for (int row : p.rows)
+            numbers.reserve(p.rows.size());
+            for (int row : p.rows) {
                 members.push_back(&m_states[std::size_t(row)].result);
-            p.fit = sheet.fit(members);
+                numbers.push_back(m_states[std::size_t(row)].number);
+            }
+            p.fit = sheet.fit(members, numbers);
             if (fitting)
                 ++m_lastRefits;
         }

@@ -251,7 +251,7 @@ private slots:
 void TestPatternDatum::datumRow_data()
 {
     // The cells in the table's order: datum, feature, modifier, size_max, size_min, size,
-    // boundary, x, y, mx, my, direction.
+    // boundary, x, y, mx, my, direction (and engaged_length, mdirection where given).
     QTest::addColumn<QStringList>("cells");
     QTest::addColumn<QString>("verdict");
     QTest::addColumn<double>("r");
@@ -293,6 +293,13 @@ void TestPatternDatum::datumRow_data()
     row("minimum above maximum", {"B", "hole", "MMB", "19.6", "20.0", "19.9", "", "0", "0", "0", "0", ""}, "ERROR", 0, 0, 0, "size_min");
     row("no basic x", {"B", "hole", "", "", "", "", "", "", "0", "0", "0", ""}, "ERROR", 0, 0, 0, "x");
     row("measured y unreadable", {"B", "hole", "", "", "", "", "", "0", "0", "0", "1/0", ""}, "ERROR", 0, 0, 0, "my");
+    // A width's engaged length and measured direction: its ends count in its position.
+    row("slot with engaged length, measured turned", {"C", "slot", "MMB", "8.2", "8.0", "8.1", "", "50", "0", "50", "0.01", "0", "40", "0.01"}, "DATUM", 0.05, 0.02 + 40 * std::sin(0.01 * Pi / 180), 0.1);
+    row("measured direction the other way along", {"C", "tab", "LMB", "8.2", "8.0", "8.1", "", "50", "0", "50", "0", "90", "10", "269.99"}, "DATUM", 0.05, 10 * std::sin(0.01 * Pi / 180), 0.1);
+    row("engaged length without measured direction", {"C", "slot", "MMB", "8.2", "8.0", "8.1", "", "50", "0", "50", "0.01", "0", "40", ""}, "DATUM", 0.05, 0.02, 0.1);
+    row("engaged length on a hole", {"B", "hole", "MMB", "20.0", "19.6", "19.9", "", "0", "0", "0", "0", "", "10", ""}, "ERROR", 0, 0, 0, "engaged_length");
+    row("negative engaged length", {"C", "slot", "MMB", "8.2", "8.0", "8.1", "", "50", "0", "50", "0", "0", "-1", ""}, "ERROR", 0, 0, 0, "engaged_length");
+    row("measured direction unreadable", {"C", "slot", "MMB", "8.2", "8.0", "8.1", "", "50", "0", "50", "0", "0", "10", "north"}, "ERROR", 0, 0, 0, "mdirection");
     // clang-format on
 }
 
@@ -307,8 +314,9 @@ void TestPatternDatum::datumRow()
     std::vector<std::string> text;
     for (const QString &cell : cells)
         text.push_back(cell.toStdString());
-    const DatumCells in{text[0], text[1], text[2], text[3], text[4],  text[5],
-                        text[6], text[7], text[8], text[9], text[10], text[11]};
+    text.resize(14); // engaged_length and mdirection are optional in the table
+    const DatumCells in{text[0], text[1], text[2], text[3],  text[4],  text[5],  text[6],
+                        text[7], text[8], text[9], text[10], text[11], text[12], text[13]};
     QVERIFY(is_datum_row(in.datum));
     const DatumRow row = evaluate_datum_row(in);
     QCOMPARE(QString::fromLatin1(datum_verdict_text(row.verdict)), verdict);
@@ -338,8 +346,8 @@ void TestPatternDatum::datumRowFailMessage()
 {
     // A datum hole of 19.9 whose simulator is 19.95: the part would not go on the gauge, and
     // the message says by how much.
-    const DatumCells in{"B",     "hole", "MMB", "20.0", "19.6", "19.9",
-                        "19.95", "0",    "0",   "0",    "0",    ""};
+    const DatumCells in{"B", "hole", "MMB", "20.0", "19.6", "19.9", "19.95",
+                        "0", "0",    "0",   "0",    "",     "",     ""};
     const DatumRow row = evaluate_datum_row(in);
     QCOMPARE(row.verdict, DatumVerdict::Fail);
     QVERIFY2(row.message.find("0.0500") != std::string::npos, row.message.c_str());

@@ -182,7 +182,9 @@ public:
             return best;
         const double h = (hi - lo) / steps;
         double a = lo + h * (at - 1), b = lo + h * (at + 1);
-        const auto f = [&](double theta) { return valueAt(theta).value_or(1e300); };
+        const auto f = [&](double theta) {
+            return valueAt(theta).value_or(1e300);
+        };
         const double g = (std::sqrt(5.0) - 1) / 2;
         double c = b - g * (b - a), d = a + g * (b - a), fc = f(c), fd = f(d);
         for (int i = 0; i < 120; ++i) {
