@@ -61,20 +61,29 @@ struct DatumConstraint
 
 enum class DatumFitStatus {
     Ok,
-    NoDatum,          // no datum constraint given
-    NoPoint,          // no controlled point with a zone (allowed > 0)
-    Infeasible,       // no transform keeps every datum within its mobility
-    DatumRowsInError, // every datum row of the pattern is an error
-    DuplicateDatum,   // one datum letter given on two rows
-    TurnFree,         // a slot or tab alone (one location, no engaged length) leaves the turn free
-    TooManyDatums,    // more datum features than the fit takes (MostDatumFeatures)
-    NotHeld,          // the transform found leaves a datum beyond its mobility (never expected: the
-                      // check after every fit)
-    OutOfRange,       // coordinates or ratios beyond 1e100
-    Unresolved,       // the search could not prove its best transform optimal to within 1e-9 (in
-                      // rare near-degenerate schemes, e.g. an angle window that a datum at RMB
-                // barely opens): the fit is not made, though transform, worstRatio, lowerBound
-                // and datums hold the best transform found and what was proven
+    // No datum constraint given.
+    NoDatum,
+    // No controlled point with a zone (allowed > 0).
+    NoPoint,
+    // No transform keeps every datum within its mobility.
+    Infeasible,
+    // The pattern's datum rows themselves (PatternFit.h): every one is an error, one letter is
+    // given on two rows, a slot or tab alone (one location, no engaged length) leaves the turn
+    // free, more datum features than the fit takes (MostDatumFeatures).
+    DatumRowsInError,
+    DuplicateDatum,
+    TurnFree,
+    TooManyDatums,
+    // The transform found leaves a datum beyond its mobility: the check after every fit (never
+    // expected).
+    NotHeld,
+    // Coordinates or ratios beyond 1e100.
+    OutOfRange,
+    // The search could not prove its best transform optimal to within 1e-9 (in rare
+    // near-degenerate schemes, e.g. an angle window that a datum at RMB barely opens): the fit is
+    // not made, though transform, worstRatio, lowerBound and datums hold the best transform
+    // found and what was proven.
+    Unresolved,
 };
 
 // Why the datum fit could not be made, for a row's message; empty for Ok.
