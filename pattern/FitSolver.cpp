@@ -104,6 +104,7 @@ public:
     FitProblem(std::span<const FitPoint> points, std::span<const FitHold> holds)
     {
         double sx = 0, sy = 0;
+        m_index.reserve(points.size());
         for (std::size_t i = 0; i < points.size(); ++i) {
             const FitPoint &p = points[i];
             if (!(p.allowed > 0))
@@ -116,6 +117,8 @@ public:
         m_cx = m_index.empty() ? 0 : sx / n;
         m_cy = m_index.empty() ? 0 : sy / n;
         double largest = 0, scale = 0;
+        for (std::vector<double> *v : {&m_vx, &m_vy, &m_dx, &m_dy, &m_w, &m_w2, &m_reach})
+            v->reserve(m_index.size());
         for (int i : m_index) {
             const FitPoint &p = points[static_cast<std::size_t>(i)];
             const double vx = p.mx - m_cx, vy = p.my - m_cy;
@@ -423,7 +426,7 @@ Candidate FitProblem::solveSmall(const SmallPoint *pts, int count, Bounds bounds
 {
     Candidate best;
     const auto consider = [&](double tx, double ty, int mask, int b1, int b2) {
-        if (!inside(bounds, tx, ty, 0))
+        if (!bounds.empty() ? !inside(bounds, tx, ty, 0) : !std::isfinite(tx) || !std::isfinite(ty))
             return;
         double r2 = 0, own = 0;
         int worst = 0;
@@ -580,6 +583,45 @@ Cut FitProblem::cutOf(const SmallPoint *pts, int count, const Candidate &candida
         ay[k] = uy;
         bound[k] = j;
     }
+    // Points alone (the usual case, and the rotate fit's always): their multipliers in closed
+    // form, the weights' balance of two, the barycentric coordinates of 0 among three.
+    if (bound[0] < 0 && bound[1] < 0 && bound[2] < 0 && size > 0) {
+        std::array<double, 3> lambda{1, 0, 0};
+        if (size == 2) {
+            const double wa = pts[point[0]].w, wb = pts[point[1]].w;
+            lambda = {wb / (wa + wb), wa / (wa + wb), 0};
+        } else if (size == 3) {
+            lambda = {ax[1] * ay[2] - ay[1] * ax[2], ax[2] * ay[0] - ay[2] * ax[0],
+                      ax[0] * ay[1] - ay[0] * ax[1]};
+            // They share the sign of the triangle's orientation.
+            if (lambda[0] + lambda[1] + lambda[2] < 0)
+                for (double &l : lambda)
+                    l = -l;
+            double sum = 0;
+            for (double &l : lambda) {
+                l = std::max(l, 0.0);
+                sum += l;
+            }
+            if (sum > 0)
+                for (double &l : lambda)
+                    l /= sum;
+            else
+                lambda = {1, 0, 0};
+        }
+        Cut cut;
+        double gx = 0, gy = 0;
+        for (int k = 0; k < size; ++k) {
+            const auto s = static_cast<std::size_t>(k);
+            const auto j = static_cast<std::size_t>(pts[point[s]].index);
+            gx += lambda[s] * ax[s];
+            gy += lambda[s] * ay[s];
+            cut.c0 += lambda[s] * (ax[s] * m_dx[j] + ay[s] * m_dy[j]);
+            cut.p += lambda[s] * (ax[s] * m_vx[j] + ay[s] * m_vy[j]);
+            cut.q += lambda[s] * (ay[s] * m_vx[j] - ax[s] * m_vy[j]);
+        }
+        cut.c0 -= tBound(upper, first) * std::hypot(gx, gy);
+        return cut;
+    }
     // The multipliers of the set that fixes the candidate, or, where they do not balance
     // (two discs touching, whose normals are parallel there), of a pair of it.
     const auto attempt = [&](int size, std::array<double, 3> ax, std::array<double, 3> ay,
@@ -667,6 +709,11 @@ Cut FitProblem::cutOf(const SmallPoint *pts, int count, const Candidate &candida
                 best = cut;
         };
         take(attempt(size, bx, by, point, bb));
+        // Three vectors that surround 0 balance exactly: no pair of them does better.
+        const double c0 = bx[1] * by[2] - by[1] * bx[2], c1 = bx[2] * by[0] - by[2] * bx[0],
+                     c2 = bx[0] * by[1] - by[0] * bx[1];
+        if (best && ((c0 > 0 && c1 > 0 && c2 > 0) || (c0 < 0 && c1 < 0 && c2 < 0)))
+            return;
         for (int i = 0; size == 3 && i < 3; ++i)
             for (int j = i + 1; j < 3; ++j) {
                 const auto si = static_cast<std::size_t>(i), sj = static_cast<std::size_t>(j);
