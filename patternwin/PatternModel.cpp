@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <array>
+#include <numbers>
 #include <string>
 #include <unordered_set>
 #include <utility>
@@ -901,10 +902,17 @@ QStringList TPatternModel::datumWorkingLines(int row) const
                             : tr("Mobility r = (boundary - size) / 2 = (%1 - %2) / 2 = %3")
                                   .arg(n(d.boundary), n(size), n(d.r)));
     }
-    lines << (pattern::is_width(d.feature)
-                  ? tr("Offset = 2 x |n . (dX, dY)| = 2 x |(%1, %2) . (%3, %4)| = %5")
-                        .arg(n(d.nx), n(d.ny), n(d.dx), n(d.dy), n(d.position))
-                  : tr("Offset = 2 x sqrt(%1² + %2²) = %3").arg(n(d.dx), n(d.dy), n(d.position)));
+    if (pattern::is_width(d.feature) && d.engagedLength > 0)
+        lines << tr("Offset = 2 x |n . (dX, dY)| + L x |sin(phi)| = 2 x |(%1, %2) . (%3, %4)| + "
+                    "%5 x |sin(%6°)| = %7 (both ends of the engaged length L)")
+                     .arg(n(d.nx), n(d.ny), n(d.dx), n(d.dy), n(d.engagedLength),
+                          n(d.phi * 180 / std::numbers::pi), n(d.position));
+    else
+        lines
+            << (pattern::is_width(d.feature)
+                    ? tr("Offset = 2 x |n . (dX, dY)| = 2 x |(%1, %2) . (%3, %4)| = %5")
+                          .arg(n(d.nx), n(d.ny), n(d.dx), n(d.dy), n(d.position))
+                    : tr("Offset = 2 x sqrt(%1² + %2²) = %3").arg(n(d.dx), n(d.dy), n(d.position)));
     if (r.verdict == Verdict::Datum)
         lines << tr("DATUM: its mobility (%1 across) lets the pattern move in the datum-shift "
                     "fit; it is no bonus to any feature")

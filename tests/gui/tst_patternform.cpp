@@ -245,6 +245,8 @@ void tst_PatternForm::startsWithOneEmptyRow()
                                   u"Datum"_s,
                                   u"Boundary"_s,
                                   u"Direction"_s,
+                                  u"Engaged length"_s,
+                                  u"Measured direction"_s,
                                   u"Uncertainty"_s,
                                   u"dX"_s,
                                   u"dY"_s,
