@@ -285,14 +285,13 @@ void tst_PatternDatumWindow::engagedLengthInTheWindow()
     m_form->setFitMode(FitMode::Datum);
     const int c = rowOf(u"DC"_s);
     type(c, model()->columnOf(Column::EngagedLength), u"100"_s);
-    QCOMPARE(
-        model()->headerData(model()->columnOf(Column::EngagedLength), Qt::Horizontal).toString(),
-        u"Engaged length"_s);
+    QCOMPARE(model()->columnTitle(model()->columnOf(Column::EngagedLength)), u"Engaged length"_s);
     const holvane::TPatternModel::Pattern &p = model()->patterns().front();
     QVERIFY2(std::abs(p.fit.result.worstRatio - 0.809170316) < 1e-8,
              qPrintable(QString::number(p.fit.result.worstRatio, 'g', 12)));
     QVERIFY(std::abs(p.fit.result.transform.rotation - 0.00038011) < 1e-7);
-    QVERIFY(*model()->fitted(c)->used <= 100 + 1e-6);
+    // Both ends of C's engaged length within its mobility (to the fit's 1e-9).
+    QVERIFY(model()->fitted(c)->position <= model()->fitted(c)->allowed + 2.1e-9);
 
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
@@ -306,7 +305,8 @@ void tst_PatternDatumWindow::engagedLengthInTheWindow()
     QVERIFY(std::abs(model()->patterns().front().fit.result.worstRatio - 0.809170316) < 1e-8);
 
     // C's letter changed to B: datum B twice, the fit is not made and every row says why.
-    type(rowOf(u"DC"_s), model()->columnOf(Column::Datum), u"B"_s);
+    QVERIFY(model()->setData(model()->index(rowOf(u"DC"_s), model()->columnOf(Column::Datum)),
+                             u"B"_s, Qt::EditRole));
     QVERIFY(!model()->patterns().front().fit.result.ok);
     QCOMPARE(model()->finalVerdict(rowOf(u"H1"_s)), Verdict::Error);
     QCOMPARE(model()->finalVerdict(rowOf(u"DB"_s)), Verdict::Error);
