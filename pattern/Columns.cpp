@@ -10,9 +10,10 @@ namespace holvane::pattern {
 namespace {
 
 constexpr std::array<std::string_view, ColumnCount> ColumnNames = {
-    "pattern",       "id",        "feature", "modifier", "tolerance", "size_max",
-    "size_min",      "size",      "x",       "y",        "mx",        "my",
-    "fit_tolerance", "max_shift", "datum",   "boundary", "direction", "uncertainty",
+    "pattern",  "id",        "feature",        "modifier",   "tolerance",
+    "size_max", "size_min",  "size",           "x",          "y",
+    "mx",       "my",        "fit_tolerance",  "max_shift",  "datum",
+    "boundary", "direction", "engaged_length", "mdirection", "uncertainty",
 };
 
 constexpr std::array<std::string_view, ResultColumnCount> ResultColumnNames = {

@@ -27,14 +27,17 @@ enum class Column {
     My,
     FitTolerance,
     MaxShift,
-    // Optional columns after the first fourteen: a datum feature's (Datum, Boundary, Direction)
-    // and a row's expanded measurement uncertainty.
+    // Optional columns after the first fourteen: a datum feature's (Datum, Boundary, Direction,
+    // and a width's EngagedLength and measured direction MDirection) and a row's expanded
+    // measurement uncertainty.
     Datum,
     Boundary,
     Direction,
+    EngagedLength,
+    MDirection,
     Uncertainty,
 };
-inline constexpr std::size_t ColumnCount = 18;
+inline constexpr std::size_t ColumnCount = 20;
 
 enum class ResultColumn {
     Dx,

@@ -13,12 +13,15 @@
 // taking part, and it must keep every datum feature within its mobility:
 //   - a cylinder (hole or pin): |p'_d - b_d| <= r_d;
 //   - a width (slot or tab):    |n_d . (p'_d - b_d)| <= r_d, n_d the normal of its centre plane;
+//     with an engaged length L_d both ends of its engaged centre line are held too, to first
+//     order: |n_d . (p'_d - b_d)| + (L_d / 2) |sin(phi_d + theta)| <= r_d, phi_d the measured
+//     width's own direction minus its basic one (the simulator's own tilt is left out);
 // where p'_d is the datum's measured centre moved by the transform and b_d its basic location.
 // A degree of freedom that no datum limits is free. Among those transforms the fit minimises
 // the largest ratio 2 |p'_i - b_i| / allowed_i over the controlled points. A datum's mobility
 // is never added to any zone: it only lets the pattern move.
 //
-// The method is the best fit's, with the datums as constraints on t:
+// The method is the one solver's (FitSolver.h), with the datums as its holds on t:
 //   - At one angle the problem over t is convex: the weighted minimum enclosing circle of the
 //     points (as in the best fit) restricted to the intersection D of the datums' discs and
 //     slabs. It is solved exactly by the same method of adding the most violated point to a
@@ -47,23 +50,40 @@ enum class DatumKind { Cylinder, Width };
 struct DatumConstraint
 {
     DatumKind kind = DatumKind::Cylinder;
-    double bx = 0, by = 0; // the basic location of its simulator (for a width a point on its
-                           // centre plane)
-    double mx = 0, my = 0; // its measured centre
-    double r = 0;          // its mobility radius; a negative one counts as 0
-    double nx = 0, ny = 1; // a width's unit normal: across it, (-sin, cos) of its direction
+    double bx = 0, by = 0;    // the basic location of its simulator (for a width a point on its
+                              // centre plane)
+    double mx = 0, my = 0;    // its measured centre
+    double r = 0;             // its mobility radius; a negative one counts as 0
+    double nx = 0, ny = 1;    // a width's unit normal: across it, (-sin, cos) of its direction
+    double engagedLength = 0; // a width's engaged length (0: its centre plane alone is held)
+    double phi = 0;           // radians: the measured width's direction minus its basic one
 };
 
 enum class DatumFitStatus {
     Ok,
-    NoDatum,    // no datum constraint given
-    NoPoint,    // no controlled point with a zone (allowed > 0)
-    Infeasible, // no transform keeps every datum within its mobility
-    OutOfRange, // coordinates or ratios beyond 1e100
-    Unresolved, // the search could not prove its best transform optimal to within 1e-9 (in
-                // rare near-degenerate schemes, e.g. an angle window that a datum at RMB
-                // barely opens): the fit is not made, though transform, worstRatio, lowerBound
-                // and datums hold the best transform found and what was proven
+    // No datum constraint given.
+    NoDatum,
+    // No controlled point with a zone (allowed > 0).
+    NoPoint,
+    // No transform keeps every datum within its mobility.
+    Infeasible,
+    // The pattern's datum rows themselves (PatternFit.h): every one is an error, one letter is
+    // given on two rows, a slot or tab alone (one location, no engaged length) leaves the turn
+    // free, more datum features than the fit takes (MostDatumFeatures).
+    DatumRowsInError,
+    DuplicateDatum,
+    TurnFree,
+    TooManyDatums,
+    // The transform found leaves a datum beyond its mobility: the check after every fit (never
+    // expected).
+    NotHeld,
+    // Coordinates or ratios beyond 1e100.
+    OutOfRange,
+    // The search could not prove its best transform optimal to within 1e-9 (in rare
+    // near-degenerate schemes, e.g. an angle window that a datum at RMB barely opens): the fit is
+    // not made, though transform, worstRatio, lowerBound and datums hold the best transform
+    // found and what was proven.
+    Unresolved,
 };
 
 // Why the datum fit could not be made, for a row's message; empty for Ok.

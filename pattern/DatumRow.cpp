@@ -175,6 +175,27 @@ public:
             m_row.nx = -std::sin(a);
             m_row.ny = std::cos(a);
         }
+
+        if (!number("engaged_length", m_cells.engagedLength, true, value))
+            return false;
+        if (value.ok()) {
+            if (!is_width(m_row.feature))
+                return fail("engaged_length", "only a slot or tab has an engaged length");
+            if (value.value < 0)
+                return fail("engaged_length", "negative");
+            m_row.engagedLength = value.value;
+        }
+        if (!number("mdirection", m_cells.mdirection, true, value))
+            return false;
+        if (value.ok()) {
+            if (!is_width(m_row.feature))
+                return fail("mdirection", "only a slot or tab has a measured direction");
+            m_row.mdirection = value.value;
+            // The turn from the basic direction to the measured one, the shorter way (a
+            // width's direction is a line: 180 degrees apart is the same).
+            const double turn = std::remainder(value.value - m_row.direction, 180.0);
+            m_row.phi = turn * Pi / 180;
+        }
         return true;
     }
 
@@ -226,10 +247,14 @@ bool is_datum_row(std::string_view datumCell)
     return !trimmed_word(datumCell).empty();
 }
 
-double datum_offset(const DatumRow &row, double dx, double dy)
+double datum_offset(const DatumRow &row, double dx, double dy, double rotation)
 {
-    return is_width(row.feature) ? 2 * std::fabs(row.nx * dx + row.ny * dy)
-                                 : 2 * std::hypot(dx, dy);
+    if (!is_width(row.feature))
+        return 2 * std::hypot(dx, dy);
+    const double across = 2 * std::fabs(row.nx * dx + row.ny * dy);
+    return row.engagedLength > 0
+               ? across + row.engagedLength * std::fabs(std::sin(row.phi + rotation))
+               : across;
 }
 
 DatumConstraint datum_constraint(const DatumRow &row)
@@ -241,7 +266,9 @@ DatumConstraint datum_constraint(const DatumRow &row)
             row.my,
             row.fit_mobility(),
             row.nx,
-            row.ny};
+            row.ny,
+            row.engagedLength,
+            row.phi};
 }
 
 DatumRow evaluate_datum_row(const DatumCells &cells)

@@ -35,6 +35,7 @@ struct DatumCells
     std::string_view datum, feature, modifier;
     std::string_view sizeMax, sizeMin, size, boundary;
     std::string_view x, y, mx, my, direction;
+    std::string_view engagedLength, mdirection; // a slot's or tab's, both optional
     bool decimalComma = false; // every comma in a numeric cell reads as a decimal point
 };
 
@@ -54,6 +55,11 @@ struct DatumRow
     double x = 0, y = 0, mx = 0, my = 0;
     double direction = 0;  // degrees counter-clockwise from +X (slot and tab)
     double nx = 0, ny = 1; // the unit normal of its centre plane, (-sin, cos) of direction
+    // A slot's or tab's length over which it meets its simulator (0: none given), and the
+    // measured direction of its length (degrees; the basic direction when none is given).
+    double engagedLength = 0;
+    std::optional<double> mdirection;
+    double phi = 0; // radians: mdirection - direction
 
     // Results.
     double boundary = 0;        // the simulator's size (MMB, LMB); 0 for RMB
@@ -83,7 +89,8 @@ DatumRow evaluate_datum_row(const DatumCells &cells);
 DatumConstraint datum_constraint(const DatumRow &row);
 
 // Offset of a point (dx, dy) as the datum row's position measures it: 2 |(dx, dy)| for a
-// cylinder, 2 |n . (dx, dy)| for a width.
-double datum_offset(const DatumRow &row, double dx, double dy);
+// cylinder, 2 |n . (dx, dy)| for a width, and for a width with an engaged length, its ends
+// too: 2 |n . (dx, dy)| + engaged_length |sin(phi + rotation)| (rotation: the fit's turn).
+double datum_offset(const DatumRow &row, double dx, double dy, double rotation = 0);
 
 } // namespace holvane::pattern

@@ -5,8 +5,11 @@
 #include "pattern/DatumFit.h"
 #include "pattern/Row.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 
 // The best fit of one pattern over its evaluated rows, and what it gives each row.
@@ -20,9 +23,20 @@ struct PatternFit
     FitResult result;
     // FitMode::Datum: whether the datum fit was made (result.ok is then false when it was not).
     DatumFitStatus datumStatus = DatumFitStatus::Ok;
+    // Why the datum fit was not made, for every row's message ("datum B is given on rows 3 and
+    // 7"); empty where datum_fit_status_text(datumStatus) says it all.
+    std::string datumMessage;
 
     bool fitted() const { return mode != FitMode::None; }
+    // Why the fit was not made: empty when it was.
+    std::string_view failure() const;
 };
+
+// The most datum features one pattern's datum fit takes: the fit's work grows with the cube of
+// their number (every two of them meet at up to two points, each tried against every one). A
+// frame references three datums; more than this many datum rows in one pattern make the datum
+// fit an error that says so.
+inline constexpr std::size_t MostDatumFeatures = 32;
 
 // Whether a row takes part in its pattern's fit: a controlled row, not an error, with a fit
 // zone above 0 (in the datum fit its allowed, tolerance + bonus, above 0).
@@ -33,9 +47,12 @@ bool takes_part(const RowResult &row, FitMode mode = FitMode::Rotate);
 std::optional<double> pattern_max_shift(std::span<const RowResult *const> rows,
                                         std::optional<double> fallback);
 
-// Fits one pattern (its rows in input order). With FitMode::None nothing is fitted.
+// Fits one pattern (its rows in input order). With FitMode::None nothing is fitted. numbers, when
+// given, are the rows' numbers in the sheet or file (1 for its first data row), for messages
+// that name rows; else a row's place in the pattern counts from 1.
 PatternFit fit_pattern(std::span<const RowResult *const> rows, FitMode mode,
-                       std::optional<double> defaultMaxShift);
+                       std::optional<double> defaultMaxShift,
+                       std::span<const std::int64_t> numbers = {});
 
 // One row after the fit of its pattern: the measured point moved by the fit's transform,
 // checked against fit_allowed = fit_tolerance + bonus (in the datum fit tolerance + bonus), by
@@ -50,8 +67,8 @@ struct FittedRow
     double allowed = 0;
     std::optional<double> used; // none when allowed is 0
     Verdict verdict = Verdict::Error;
-    std::string_view message; // why the fit gave no values to a row that is no error
-    bool fitOnly = false;     // the datum fit: this verdict is the row's final result
+    std::string message;  // why the fit gave no values to a row that is no error
+    bool fitOnly = false; // the datum fit: this verdict is the row's final result
 };
 
 FittedRow fitted_row(const RowResult &row, const PatternFit &fit);

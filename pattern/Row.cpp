@@ -239,10 +239,20 @@ namespace {
 // A datum row: read and judged by DatumRow.h, its results copied into the row's.
 RowResult evaluateDatum(const RowCells &cells, const RowOptions &options)
 {
-    DatumCells datumCells{cells[Column::Datum],    cells[Column::Feature], cells[Column::Modifier],
-                          cells[Column::SizeMax],  cells[Column::SizeMin], cells[Column::Size],
-                          cells[Column::Boundary], cells[Column::X],       cells[Column::Y],
-                          cells[Column::Mx],       cells[Column::My],      cells[Column::Direction],
+    DatumCells datumCells{cells[Column::Datum],
+                          cells[Column::Feature],
+                          cells[Column::Modifier],
+                          cells[Column::SizeMax],
+                          cells[Column::SizeMin],
+                          cells[Column::Size],
+                          cells[Column::Boundary],
+                          cells[Column::X],
+                          cells[Column::Y],
+                          cells[Column::Mx],
+                          cells[Column::My],
+                          cells[Column::Direction],
+                          cells[Column::EngagedLength],
+                          cells[Column::MDirection],
                           options.decimalComma};
     auto datum = std::make_shared<DatumRow>(evaluate_datum_row(datumCells));
     RowResult row;

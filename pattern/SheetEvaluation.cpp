@@ -64,9 +64,10 @@ std::string_view SheetEvaluation::serial_key(std::size_t pattern) const
     return splitKey(m_index.text(pattern)).second;
 }
 
-PatternFit SheetEvaluation::fit(std::span<const RowResult *const> rows) const
+PatternFit SheetEvaluation::fit(std::span<const RowResult *const> rows,
+                                std::span<const std::int64_t> numbers) const
 {
-    return fit_pattern(rows, m_mode, m_defaultMaxShift);
+    return fit_pattern(rows, m_mode, m_defaultMaxShift, numbers);
 }
 
 void SheetEvaluation::set_fit(std::size_t pattern, const PatternFit &fit)

@@ -9,6 +9,7 @@
 #include "pattern/Summary.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <span>
@@ -63,9 +64,10 @@ public:
         m_summaries[pattern].add(row, id);
     }
 
-    // The fit of one pattern over its rows in sheet order (none without a fit mode). Safe to
-    // call for several patterns at once.
-    PatternFit fit(std::span<const RowResult *const> rows) const;
+    // The fit of one pattern over its rows in sheet order (none without a fit mode), numbers
+    // their row numbers for messages (fit_pattern). Safe to call for several patterns at once.
+    PatternFit fit(std::span<const RowResult *const> rows,
+                   std::span<const std::int64_t> numbers = {}) const;
     // The fit a pattern got (from fit(), or kept from an earlier evaluation of the same rows).
     void set_fit(std::size_t pattern, const PatternFit &fit);
 

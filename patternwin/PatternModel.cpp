@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <array>
+#include <numbers>
 #include <string>
 #include <unordered_set>
 #include <utility>
@@ -130,14 +131,16 @@ constexpr std::array<const char *, 14> ResultHints = {
 // The optional columns every sheet shows (pattern::optional_sheet_column: a datum feature's, a
 // row's uncertainty, and any later column of a row's rules), with their titles and hints in the
 // order of pattern::Column from Datum on. A column without a title here shows its file name.
-constexpr std::array<const char *, 4> OptionalTitles = {
+constexpr std::array<const char *, 6> OptionalTitles = {
     QT_TRANSLATE_NOOP("holvane::TPatternModel", "Datum"),
     QT_TRANSLATE_NOOP("holvane::TPatternModel", "Boundary"),
     QT_TRANSLATE_NOOP("holvane::TPatternModel", "Direction"),
+    QT_TRANSLATE_NOOP("holvane::TPatternModel", "Engaged length"),
+    QT_TRANSLATE_NOOP("holvane::TPatternModel", "Measured direction"),
     QT_TRANSLATE_NOOP("holvane::TPatternModel", "Uncertainty"),
 };
 
-constexpr std::array<const char *, 4> OptionalHints = {
+constexpr std::array<const char *, 6> OptionalHints = {
     QT_TRANSLATE_NOOP("holvane::TPatternModel",
                       "A datum feature's letter (B, C): the row is a datum feature of its "
                       "pattern, whose mobility lets the pattern move in the datum-shift fit; "
@@ -148,6 +151,13 @@ constexpr std::array<const char *, 4> OptionalHints = {
     QT_TRANSLATE_NOOP("holvane::TPatternModel",
                       "A datum slot's or tab's length direction, in degrees counter-clockwise "
                       "from +X"),
+    QT_TRANSLATE_NOOP("holvane::TPatternModel",
+                      "A datum slot's or tab's length over which it meets its simulator: both "
+                      "ends of it are held, so the slot holds the turn (empty: only its centre "
+                      "plane is held)"),
+    QT_TRANSLATE_NOOP("holvane::TPatternModel",
+                      "A datum slot's or tab's measured length direction, in degrees (empty: its "
+                      "Direction)"),
     QT_TRANSLATE_NOOP("holvane::TPatternModel",
                       "The expanded uncertainty U of the row's position (empty: the window's U)"),
 };
@@ -184,7 +194,8 @@ QString squeezed(QStringView name)
 
 bool numericColumn(Column column)
 {
-    // Tolerance to FitTolerance, MaxShift, Boundary, Direction and Uncertainty.
+    // Tolerance to FitTolerance, MaxShift, Boundary, Direction, EngagedLength, MDirection and
+    // Uncertainty.
     return column >= Column::Tolerance && column != Column::Datum;
 }
 
@@ -725,10 +736,14 @@ void TPatternModel::recompute()
             p.fit = old->fit;
         } else {
             std::vector<const pattern::RowResult *> members;
+            std::vector<std::int64_t> numbers;
             members.reserve(p.rows.size());
-            for (int row : p.rows)
+            numbers.reserve(p.rows.size());
+            for (int row : p.rows) {
                 members.push_back(&m_states[std::size_t(row)].result);
-            p.fit = sheet.fit(members);
+                numbers.push_back(m_states[std::size_t(row)].number);
+            }
+            p.fit = sheet.fit(members, numbers);
             if (fitting)
                 ++m_lastRefits;
         }
@@ -959,10 +974,17 @@ QStringList TPatternModel::datumWorkingLines(int row) const
                             : tr("Mobility r = (boundary - size) / 2 = (%1 - %2) / 2 = %3")
                                   .arg(n(d.boundary), n(size), n(d.r)));
     }
-    lines << (pattern::is_width(d.feature)
-                  ? tr("Offset = 2 x |n . (dX, dY)| = 2 x |(%1, %2) . (%3, %4)| = %5")
-                        .arg(n(d.nx), n(d.ny), n(d.dx), n(d.dy), n(d.position))
-                  : tr("Offset = 2 x sqrt(%1² + %2²) = %3").arg(n(d.dx), n(d.dy), n(d.position)));
+    if (pattern::is_width(d.feature) && d.engagedLength > 0)
+        lines << tr("Offset = 2 x |n . (dX, dY)| + L x |sin(phi)| = 2 x |(%1, %2) . (%3, %4)| + "
+                    "%5 x |sin(%6°)| = %7 (both ends of the engaged length L)")
+                     .arg(n(d.nx), n(d.ny), n(d.dx), n(d.dy), n(d.engagedLength),
+                          n(d.phi * 180 / std::numbers::pi), n(d.position));
+    else
+        lines
+            << (pattern::is_width(d.feature)
+                    ? tr("Offset = 2 x |n . (dX, dY)| = 2 x |(%1, %2) . (%3, %4)| = %5")
+                          .arg(n(d.nx), n(d.ny), n(d.dx), n(d.dy), n(d.position))
+                    : tr("Offset = 2 x sqrt(%1² + %2²) = %3").arg(n(d.dx), n(d.dy), n(d.position)));
     if (r.verdict == Verdict::Datum)
         lines << tr("DATUM: its mobility (%1 across) lets the pattern move in the datum-shift "
                     "fit; it is no bonus to any feature")

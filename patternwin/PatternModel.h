@@ -30,11 +30,11 @@ class SheetEvaluation;
 //
 // Columns, left to right: the thirteen input columns of the batch tool (Pattern ... Fit
 // tolerance), then the other columns of an opened file (its max_shift, its datum, boundary,
-// direction and uncertainty, and columns the sheet does not know, kept so that a save loses
-// nothing), then the optional columns Datum, Boundary, Direction and Uncertainty where the file
-// had none (every sheet shows them; a save writes them only where a row uses them), then the
-// results (dX ... Verdict), and with a fit the fitted results (Fit dX ... the verdict after the
-// fit) and the final result.
+// direction, engaged_length, mdirection and uncertainty, and columns the sheet does not know,
+// kept so that a save loses nothing), then the optional columns Datum, Boundary, Direction,
+// Engaged length, Measured direction and Uncertainty where the file had none (every sheet shows
+// them; a save writes them only where a row uses them), then the results (dX ... Verdict), and
+// with a fit the fitted results (Fit dX ... the verdict after the fit) and the final result.
 //
 // Rows are grouped into patterns by their Pattern cell and, when the file has a serial column,
 // their serial: one part's pattern (SheetEvaluation::pattern_of). Each feature's samples over the

@@ -189,7 +189,7 @@ QString datum_shift_text(const TPatternModel &model, int pattern)
         return {};
     const QString dp = model.decimalPoint();
     if (!p.fit.result.ok) {
-        const std::string_view why = pattern::datum_fit_status_text(p.fit.datumStatus);
+        const std::string_view why = p.fit.failure();
         return tr("The datum fit cannot be made: %1.")
             .arg(QString::fromUtf8(why.data(), qsizetype(why.size())));
     }

@@ -702,6 +702,7 @@ bool Run::collect(Piece &piece)
 bool Run::finishFit(std::vector<std::unique_ptr<Piece>> &pieces)
 {
     std::vector<std::vector<const RowResult *>> members;
+    std::vector<std::vector<std::int64_t>> numbers; // each member's data row number
     // The rows are all kept: an id that comes twice in one part is found exactly.
     std::vector<std::unordered_set<std::string_view>> partIds;
     std::vector<std::vector<bool>> repeated(pieces.size());
@@ -721,10 +722,12 @@ bool Run::finishFit(std::vector<std::unique_ptr<Piece>> &pieces)
             m_sheet.add_row(row.pattern, row.result, id);
             if (members.size() <= row.pattern) {
                 members.resize(row.pattern + 1);
+                numbers.resize(row.pattern + 1);
                 if (m_options.capability)
                     partIds.resize(row.pattern + 1);
             }
             members[row.pattern].push_back(&row.result);
+            numbers[row.pattern].push_back(m_rowsDone + 1);
             if (m_options.capability)
                 repeated[p].push_back(!partIds[row.pattern].insert(id).second);
             ++m_rowsDone;
@@ -732,7 +735,8 @@ bool Run::finishFit(std::vector<std::unique_ptr<Piece>> &pieces)
     }
 
     std::vector<PatternFit> fits(members.size());
-    m_pool.parallel_for(fits.size(), [&](std::size_t i) { fits[i] = m_sheet.fit(members[i]); });
+    m_pool.parallel_for(fits.size(),
+                        [&](std::size_t i) { fits[i] = m_sheet.fit(members[i], numbers[i]); });
     for (std::size_t i = 0; i < fits.size(); ++i)
         m_sheet.set_fit(i, fits[i]);
 

@@ -18,8 +18,8 @@ it.</p>
 <h3>The sheet</h3>
 <p>One row per feature: Pattern, ID, Feature (<i>hole</i> or <i>pin</i>), Modifier (RFS, MMC
 or LMC), Tolerance, Size max, Size min, Size, X and Y (the basic location), Measured X and
-Measured Y, Fit tolerance (a composite frame's lower segment), Datum, Boundary, Direction and
-Uncertainty. The results follow: dX, dY, Position (the true position,
+Measured Y, Fit tolerance (a composite frame's lower segment), Datum, Boundary, Direction,
+Engaged length, Measured direction and Uncertainty. The results follow: dX, dY, Position (the true position,
 2&middot;&radic;(dX&sup2; + dY&sup2;)), Bonus, Allowed, Used % and Verdict. With a fit the verdict
 as measured is named <b>As measured</b> (a composite frame's <b>Upper segment</b>), the fitted
 values follow with <b>After fit</b> (<b>Lower segment</b>), and the last column, <b>Result</b>,
@@ -27,7 +27,9 @@ is the one that decides; red marks only a failure that decides. A column empty i
 be hidden from the column header's menu; the file remembers it.</p>
 <p>A row with a letter in <b>Datum</b> is a datum feature of size (hole, pin, slot or tab at
 MMB, LMB or RMB), tinted and marked in its row header: it is not checked against a tolerance,
-its mobility lets the pattern move in the <b>Datum shift</b> fit (see <i>Fits</i>).</p>
+its mobility lets the pattern move in the <b>Datum shift</b> fit (see <i>Fits</i>). A slot or
+tab needs its <b>Direction</b>; its <b>Engaged length</b> (the length over which it meets its
+simulator) and <b>Measured direction</b> (empty: its Direction) let it hold the turn too.</p>
 <p>Cells take numbers, expressions (<tt>50*COS(60)</tt>) and, in Size max, the plus/minus
 notation (<tt>10.2+.1-0</tt>); a comma reads as a decimal point. <b>FAIL</b> (the position
 exceeds Allowed) and <b>SIZE</b> (the size is outside its limits) are red; <b>ERROR</b> is red
@@ -97,7 +99,12 @@ a composite frame that references the primary datum only.</li>
 <p><b>Datum shift</b>: the pattern moves and turns only as far as its datum features of size
 let the part move on its gauge. A datum hole at MMB whose actual size is above its MMB size may
 move by half the difference, a slot only across its width; a degree of freedom that no datum
-feature holds is free. The moves text says how far the pattern moved and how much of each
+feature holds is free. The turn is held by datum features at two or more places, or by a slot
+or tab with its Engaged length: both ends of that length stay within its mobility. A slot or tab
+alone without one leaves the turn free, and the fit says so instead of turning the pattern at
+will; a datum hole or pin alone leaves the turn free, as the drawing does (A | B(M)). A datum
+letter given on two rows, and more than 32 datum features in one pattern, are errors of the
+fit. The moves text says how far the pattern moved and how much of each
 datum's mobility that used. The datum shift is not bonus: no feature's tolerance grows by it.</p>
 <p>A composite frame's two segments: Tolerance is the upper segment, Fit tolerance the lower
 one. A row with its own Fit tolerance must pass both, its verdict before the fit and after it; a

@@ -9,6 +9,7 @@
 #include "table/CsvReader.h"
 #include "text/FixedFormat.h"
 
+#include <QElapsedTimer>
 #include <QtTest>
 
 #include <cmath>
@@ -141,6 +142,7 @@ private slots:
     void commandLine_data();
     void commandLine();
     void datumFit();
+    void datumSchemeFaults();
     void datumRowsInOtherFits();
     void decisionRule();
     void messagesThatHelp_data();
@@ -254,7 +256,7 @@ void TestBatch::inputErrors_data()
     QTest::newRow("quote left open")     << header + row + "0,0,\"0\n0,0,0,0.1\n"
                                         << QByteArray("line 3: malformed CSV: a quoted field is not closed before the end of the input") << 1;
     QTest::newRow("missing column")      << QByteArray("# c\nx,y,mx,tolerance\n") + row
-                                        << QByteArray("line 2: the header has no my column. A table needs the columns tolerance, x, y, mx and my (named so, in any letter case) and may have pattern, id, feature, modifier, size_max, size_min, size, fit_tolerance, max_shift, datum, boundary, direction, uncertainty and serial. The header has 4 columns: x, y, mx and tolerance. (The Pattern window's Import reads columns named otherwise.)") << 0;
+                                        << QByteArray("line 2: the header has no my column. A table needs the columns tolerance, x, y, mx and my (named so, in any letter case) and may have pattern, id, feature, modifier, size_max, size_min, size, fit_tolerance, max_shift, datum, boundary, direction, engaged_length, mdirection, uncertainty and serial. The header has 4 columns: x, y, mx and tolerance. (The Pattern window's Import reads columns named otherwise.)") << 0;
     QTest::newRow("column named twice")  << QByteArray("x,y,mx,my,tolerance, X\n") + row
                                         << QByteArray("line 1: the column x is named twice") << 0;
     QTest::newRow("nothing but comments") << QByteArray("# only\n\n")
@@ -1039,6 +1041,79 @@ void TestBatch::decisionRule()
     QVERIFY(fitted.out.contains(",0.0000,0.0000,0.0000,0.2000,0.0,PASS\n"));
     QVERIFY(fitted.out.contains(",0.0100,0.0000,0.0200,0.2000,10.0,UNDECIDED\n"));
     QVERIFY(!fitted.out.contains(",FAIL"));
+}
+
+void TestBatch::datumSchemeFaults()
+{
+    // Three datum slots at MMB and LMB: the fit kept none of them within its mobility (up to
+    // 68,187 %) and passed H0 at 0.0 %; now every datum's fit_used is at most 100.0 and H0
+    // uses 46.8 %, the least the three slots allow.
+    const QByteArray threeSlots =
+        "pattern,id,datum,feature,modifier,tolerance,size_max,size_min,size,x,y,mx,my,direction\n"
+        "c41,D0,D0,slot,LMB,,10.2,10.0,10.1744,27.6614,-27.0549,27.6868,-27.0522,170.58\n"
+        "c41,D1,D1,slot,MMB,,10.2,10.0,10.0132,5.7677,3.3448,5.7262,3.3117,179.44\n"
+        "c41,D2,D2,slot,LMB,,10.2,10.0,10.1163,-6.5391,1.1901,-6.5032,1.1986,4.25\n"
+        "c41,H0,,hole,,0.211,,,,24.1325,-9.7982,23.9973,-9.8429,\n";
+    const Result three = run(threeSlots, {u"--fit=datum"_qs});
+    QCOMPARE(three.status, 0);
+    const QList<QByteArray> lines = three.out.split('\n');
+    for (int i = 1; i <= 3; ++i) {
+        const QList<QByteArray> cells = lines[i].split(',');
+        QVERIFY2(cells.last() == "DATUM" && cells[cells.size() - 2].toDouble() <= 100.0,
+                 lines[i].constData());
+    }
+    QVERIFY2(lines[4].contains(",135.0,FAIL,") && lines[4].endsWith(",0.2110,46.8,PASS"),
+             lines[4].constData());
+
+    // A datum letter twice (data rows 2 and 4, counted as a default id is), datum rows that
+    // are all in error, a slot alone: no fit, every row ERROR with the reason.
+    const QByteArray faults =
+        "pattern,id,datum,feature,modifier,tolerance,size_max,size_min,size,x,y,mx,my,direction,"
+        "engaged_length\n"
+        "twice,1,,hole,,0.3,,,,20,20,20.1,20.1,,\n"
+        "twice,B,B,hole,MMB,,10.2,10,10.1,0,0,0,0,,\n"
+        "twice,C,C,slot,MMB,,8.2,8,8.1,50,0,50,0,0,\n"
+        "twice,B2,B,hole,MMB,,10.2,10,10.1,-50,0,-50,0,,\n"
+        "errors,1,,hole,,0.3,,,,20,20,20.1,20.1,,\n"
+        "errors,B,B,hole,MMB,,10.2,10,,0,0,0,0,,\n"
+        "errors,C,C,slot,MMB,,8.2,8,8.1,50,0,50,0,,\n"
+        "alone,1,,hole,,0.3,,,,20,20,20.1,20.1,,\n"
+        "alone,C,C,slot,MMB,,8.2,8,8.1,50,0,50,0,0,\n"
+        "held,1,,hole,,0.3,,,,20,20,20.1,20.1,,\n"
+        "held,C,C,slot,MMB,,8.2,8,8.1,50,0,50,0,0,60\n";
+    const Result faulty = run(faults, {u"--fit=datum"_qs});
+    QCOMPARE(faulty.status, 1);
+    const QList<QByteArray> rows = faulty.out.split('\n');
+    const QByteArray twice = "datum fit: datum B is given on rows 2 and 4,,,,,,ERROR";
+    for (int i = 1; i <= 4; ++i)
+        QVERIFY2(rows[i].endsWith(twice), rows[i].constData());
+    QVERIFY2(rows[5].endsWith("\"datum fit: the datum rows B, C are in error: size: needed for "
+                              "MMB\",,,,,,ERROR"),
+             rows[5].constData());
+    QVERIFY2(rows[8].endsWith("datum fit: slot C alone leaves the turn free: give its "
+                              "engaged_length or a second datum feature,,,,,,ERROR"),
+             rows[8].constData());
+    QVERIFY2(rows[10].endsWith(",PASS") && rows[11].endsWith(",DATUM"), rows[10].constData());
+    // The new columns are copied through as given.
+    QVERIFY(faulty.out.startsWith("pattern,id,datum,feature,modifier,tolerance,size_max,"
+                                  "size_min,size,x,y,mx,my,direction,engaged_length,dx,"));
+    QVERIFY(rows[11].startsWith("held,C,C,slot,MMB,,8.2,8,8.1,50,0,50,0,0,60,"));
+
+    // 5,000 datum rows in one pattern: the fit says at once that it takes at most 32.
+    QByteArray many = "pattern,id,datum,feature,modifier,size_max,size_min,size,x,y,mx,my,"
+                      "tolerance\n";
+    for (int i = 0; i < 5000; ++i)
+        many += "p," + QByteArray::number(i) + ",D" + QByteArray::number(i) +
+                ",hole,MMB,5.2,5,5.1," + QByteArray::number(i) + ",0," + QByteArray::number(i) +
+                ",0,\n";
+    many += "p,H,,hole,,,,,1,1,1.1,1,0.3\n";
+    QElapsedTimer timer;
+    timer.start();
+    const Result crowded = run(many, {u"--fit=datum"_qs});
+    QVERIFY2(timer.elapsed() < 1000, qPrintable(QString::number(timer.elapsed())));
+    QVERIFY2(crowded.error.isEmpty(), crowded.error.constData());
+    QVERIFY(crowded.out.endsWith(",66.7,PASS,\"datum fit: 5000 datum features in one pattern, "
+                                 "more than the 32 the datum fit takes\",,,,,,ERROR\n"));
 }
 
 void TestBatch::datumRowsInOtherFits()

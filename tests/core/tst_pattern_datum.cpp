@@ -5,8 +5,13 @@
 #include "pattern/DatumFit.h"
 #include "pattern/DatumRow.h"
 #include "pattern/DecisionRule.h"
+#include "pattern/PatternFit.h"
 
+#include "support/Cells.h"
+#include "support/IndependentFit.h"
 #include "support/TurnedPoints.h"
+
+#include <QElapsedTimer>
 
 #include <QtTest>
 
@@ -242,6 +247,12 @@ private slots:
     void impossibleSchemes();
     void degenerate();
     void randomSchemes();
+    void threeOrMoreDatums();
+    void engagedLength_data();
+    void engagedLength();
+    void datumRowFaults_data();
+    void datumRowFaults();
+    void manyDatumRows();
     void decisionRule_data();
     void decisionRule();
     void uncertaintyCell_data();
@@ -251,7 +262,7 @@ private slots:
 void TestPatternDatum::datumRow_data()
 {
     // The cells in the table's order: datum, feature, modifier, size_max, size_min, size,
-    // boundary, x, y, mx, my, direction.
+    // boundary, x, y, mx, my, direction (and engaged_length, mdirection where given).
     QTest::addColumn<QStringList>("cells");
     QTest::addColumn<QString>("verdict");
     QTest::addColumn<double>("r");
@@ -293,6 +304,13 @@ void TestPatternDatum::datumRow_data()
     row("minimum above maximum", {"B", "hole", "MMB", "19.6", "20.0", "19.9", "", "0", "0", "0", "0", ""}, "ERROR", 0, 0, 0, "size_min");
     row("no basic x", {"B", "hole", "", "", "", "", "", "", "0", "0", "0", ""}, "ERROR", 0, 0, 0, "x");
     row("measured y unreadable", {"B", "hole", "", "", "", "", "", "0", "0", "0", "1/0", ""}, "ERROR", 0, 0, 0, "my");
+    // A width's engaged length and measured direction: its ends count in its position.
+    row("slot with engaged length, measured turned", {"C", "slot", "MMB", "8.2", "8.0", "8.1", "", "50", "0", "50", "0.01", "0", "40", "0.01"}, "DATUM", 0.05, 0.02 + 40 * std::sin(0.01 * Pi / 180), 0.1);
+    row("measured direction the other way along", {"C", "tab", "LMB", "8.2", "8.0", "8.1", "", "50", "0", "50", "0", "90", "10", "269.99"}, "DATUM", 0.05, 10 * std::sin(0.01 * Pi / 180), 0.1);
+    row("engaged length without measured direction", {"C", "slot", "MMB", "8.2", "8.0", "8.1", "", "50", "0", "50", "0.01", "0", "40", ""}, "DATUM", 0.05, 0.02, 0.1);
+    row("engaged length on a hole", {"B", "hole", "MMB", "20.0", "19.6", "19.9", "", "0", "0", "0", "0", "", "10", ""}, "ERROR", 0, 0, 0, "engaged_length");
+    row("negative engaged length", {"C", "slot", "MMB", "8.2", "8.0", "8.1", "", "50", "0", "50", "0", "0", "-1", ""}, "ERROR", 0, 0, 0, "engaged_length");
+    row("measured direction unreadable", {"C", "slot", "MMB", "8.2", "8.0", "8.1", "", "50", "0", "50", "0", "0", "10", "north"}, "ERROR", 0, 0, 0, "mdirection");
     // clang-format on
 }
 
@@ -307,8 +325,9 @@ void TestPatternDatum::datumRow()
     std::vector<std::string> text;
     for (const QString &cell : cells)
         text.push_back(cell.toStdString());
-    const DatumCells in{text[0], text[1], text[2], text[3], text[4],  text[5],
-                        text[6], text[7], text[8], text[9], text[10], text[11]};
+    text.resize(14); // engaged_length and mdirection are optional in the table
+    const DatumCells in{text[0], text[1], text[2], text[3],  text[4],  text[5],  text[6],
+                        text[7], text[8], text[9], text[10], text[11], text[12], text[13]};
     QVERIFY(is_datum_row(in.datum));
     const DatumRow row = evaluate_datum_row(in);
     QCOMPARE(QString::fromLatin1(datum_verdict_text(row.verdict)), verdict);
@@ -338,8 +357,8 @@ void TestPatternDatum::datumRowFailMessage()
 {
     // A datum hole of 19.9 whose simulator is 19.95: the part would not go on the gauge, and
     // the message says by how much.
-    const DatumCells in{"B",     "hole", "MMB", "20.0", "19.6", "19.9",
-                        "19.95", "0",    "0",   "0",    "0",    ""};
+    const DatumCells in{"B", "hole", "MMB", "20.0", "19.6", "19.9", "19.95",
+                        "0", "0",    "0",   "0",    "",     "",     ""};
     const DatumRow row = evaluate_datum_row(in);
     QCOMPARE(row.verdict, DatumVerdict::Fail);
     QVERIFY2(row.message.find("0.0500") != std::string::npos, row.message.c_str());
@@ -668,6 +687,201 @@ void TestPatternDatum::randomSchemes()
     // Both kinds of scheme came up.
     QVERIFY(feasible > 10);
     QVERIFY(infeasible > 2);
+}
+
+// The cells of a datum row in the table's order, as evaluate_datum_row reads them.
+DatumRow datumRowOf(std::initializer_list<const char *> texts)
+{
+    std::vector<std::string> t(texts.begin(), texts.end());
+    t.resize(14);
+    return evaluate_datum_row(
+        {t[0], t[1], t[2], t[3], t[4], t[5], t[6], t[7], t[8], t[9], t[10], t[11], t[12], t[13]});
+}
+
+void TestPatternDatum::threeOrMoreDatums()
+{
+    // Three slots at MMB and LMB and one hole that fails as measured (135.0 %). The search left
+    // the slots 30 to 200 times beyond their mobility and passed the hole at 0.0 % after a turn
+    // of degrees; every datum must stay within its mobility, and the value is the least one
+    // the independent search finds over the whole turn.
+    // clang-format off
+    const std::vector<DatumRow> rows{
+        datumRowOf({"D0", "slot", "LMB", "10.2", "10.0", "10.1744", "", "27.6614", "-27.0549", "27.6868", "-27.0522", "170.58"}),
+        datumRowOf({"D1", "slot", "MMB", "10.2", "10.0", "10.0132", "", "5.7677", "3.3448", "5.7262", "3.3117", "179.44"}),
+        datumRowOf({"D2", "slot", "LMB", "10.2", "10.0", "10.1163", "", "-6.5391", "1.1901", "-6.5032", "1.1986", "4.25"})};
+    // clang-format on
+    std::vector<DatumConstraint> datums;
+    for (const DatumRow &row : rows) {
+        QCOMPARE(row.verdict, DatumVerdict::Datum);
+        datums.push_back(datum_constraint(row));
+    }
+    const std::vector<FitPoint> points{{24.1325, -9.7982, 23.9973, -9.8429, 0.211}};
+    QVERIFY(2 * std::hypot(0.1352, 0.0447) / 0.211 > 1.349);
+    const DatumFitResult fit = datum_fit(points, datums);
+    QVERIFY(fit.ok());
+    for (std::size_t k = 0; k < datums.size(); ++k)
+        QVERIFY2(fit.datums[k].offset / 2 <= datums[k].r + DatumFitSlack + 1e-11,
+                 qPrintable(QStringLiteral("D%1 uses %2 %").arg(k).arg(*fit.datums[k].used)));
+    const testsupport::IndependentDatumFit independent(points, datums);
+    const std::optional<double> best = independent.bestOver(-Pi, Pi, 3600);
+    QVERIFY(best);
+    QVERIFY2(std::fabs(fit.worstRatio - *best) <= 1e-9,
+             qPrintable(QStringLiteral("%1 against %2")
+                            .arg(fit.worstRatio, 0, 'g', 12)
+                            .arg(*best, 0, 'g', 12)));
+    QVERIFY(fit.worstRatio - fit.lowerBound <= 1e-9);
+}
+
+void TestPatternDatum::engagedLength_data()
+{
+    QTest::addColumn<double>("length");
+    QTest::addColumn<double>("ratio");
+    QTest::addColumn<double>("rotation");
+
+    // The README's four holes with hole B and slot C: without an engaged length C lets the
+    // pattern turn by 0.0005 rad (0.78994); 20 mm of it allow that turn still, 100 mm only
+    // 0.00038 rad (0.80917), 200 mm none (the value without a turn, 0.82763). The values are the
+    // independent search's, to 1e-9.
+    // clang-format off
+    QTest::newRow("none")   << 0.0   << 0.789940164 << 0.000499892;
+    QTest::newRow("20 mm")  << 20.0  << 0.789940164 << 0.000499892;
+    QTest::newRow("100 mm") << 100.0 << 0.809170316 << 0.000380110;
+    QTest::newRow("200 mm") << 200.0 << 0.827633964 << 0.0;
+    // clang-format on
+}
+
+void TestPatternDatum::engagedLength()
+{
+    QFETCH(double, length);
+    QFETCH(double, ratio);
+    QFETCH(double, rotation);
+    const std::vector<FitPoint> points{{20, 20, 20.10, 20.16, 0.3},
+                                       {20, -20, 20.12, -19.86, 0.3},
+                                       {-20, 20, -19.90, 20.15, 0.3},
+                                       {-20, -20, -19.88, -19.84, 0.3}};
+    DatumConstraint slot = width(50, 0, 0, 0.05, 50, 0);
+    slot.engagedLength = length;
+    const std::vector<DatumConstraint> datums{cylinder(0, 0, 0.08, 0, 0), slot};
+    const DatumFitResult fit = datum_fit(points, datums);
+    QVERIFY(fit.ok());
+    const testsupport::IndependentDatumFit independent(points, datums);
+    double where = 0;
+    const std::optional<double> best = independent.bestOver(-0.002, 0.002, 400, &where);
+    QVERIFY(best);
+    QVERIFY2(std::fabs(*best - ratio) < 1e-9, qPrintable(QString::number(*best, 'g', 12)));
+    QVERIFY2(std::fabs(fit.worstRatio - ratio) < 1e-9,
+             qPrintable(QString::number(fit.worstRatio, 'g', 12)));
+    QVERIFY2(std::fabs(fit.transform.rotation - rotation) < 1e-8,
+             qPrintable(QString::number(fit.transform.rotation, 'g', 12)));
+    QVERIFY(std::fabs(where - rotation) < 1e-6);
+    // Both ends of C's engaged centre line within its mobility.
+    QVERIFY(fit.datums[1].offset / 2 <= 0.05 + DatumFitSlack + 1e-11);
+    QVERIFY(fit.worstRatio - fit.lowerBound <= 1e-9);
+}
+
+void TestPatternDatum::datumRowFaults_data()
+{
+    QTest::addColumn<QStringList>("rows"); // one row's column=text pairs, separated by ';'
+    QTest::addColumn<QString>("message");  // empty: the fit is made
+
+    const QString hole = u"feature=hole;tolerance=0.3;x=20;y=20;mx=20.1;my=20.1"_qs;
+    const auto rows = [&](std::initializer_list<QString> list) {
+        QStringList out(list);
+        out.append(hole);
+        return out;
+    };
+    const QString b = u"datum=B;feature=hole;modifier=MMB;size_max=10.2;size_min=10;size=10.1;"
+                      "x=0;y=0;mx=0;my=0"_qs;
+    const QString c = u"datum=C;feature=slot;modifier=MMB;size_max=8.2;size_min=8;size=8.1;"
+                      "x=50;y=0;mx=50;my=0;direction=0"_qs;
+    // clang-format off
+    QTest::newRow("hole and slot")              << rows({b, c}) << QString();
+    QTest::newRow("B twice")                    << rows({b, c, QString(b).replace(u"x=0"_qs, u"x=-50"_qs)})
+                                                << u"datum fit: datum B is given on rows 3 and 7"_qs;
+    QTest::newRow("the datum rows in error")    << rows({QString(b).replace(u"size=10.1"_qs, u"size=?"_qs), QString(c).replace(u"direction=0"_qs, u"direction="_qs)})
+                                                << u"datum fit: the datum rows B, C are in error: size: syntax error"_qs;
+    QTest::newRow("a slot alone")               << rows({c})
+                                                << u"datum fit: slot C alone leaves the turn free: give its engaged_length or a second datum feature"_qs;
+    QTest::newRow("a tab alone")                << rows({QString(c).replace(u"slot"_qs, u"tab"_qs)})
+                                                << u"datum fit: tab C alone leaves the turn free: give its engaged_length or a second datum feature"_qs;
+    QTest::newRow("a slot with its engaged length") << rows({c + u";engaged_length=30"_qs}) << QString();
+    QTest::newRow("a hole alone: the turn is free") << rows({b}) << QString();
+    QTest::newRow("hole and slot at one place") << rows({b, QString(c).replace(u"x=50"_qs, u"x=0"_qs).replace(u"mx=50"_qs, u"mx=0"_qs)})
+                                                << u"datum fit: slot C alone leaves the turn free: give its engaged_length or a second datum feature"_qs;
+    QTest::newRow("two slots apart")            << rows({c, QString(c).replace(u"datum=C"_qs, u"datum=D"_qs).replace(u"x=50"_qs, u"x=-50"_qs).replace(u"direction=0"_qs, u"direction=90"_qs).replace(u"mx=50"_qs, u"mx=-50"_qs)})
+                                                << QString();
+    // clang-format on
+}
+
+void TestPatternDatum::datumRowFaults()
+{
+    QFETCH(QStringList, rows);
+    QFETCH(QString, message);
+    std::vector<RowResult> results;
+    for (const QString &row : rows)
+        results.push_back(evaluate_row(testsupport::Cells(row.split(u';')).cells()));
+    std::vector<const RowResult *> members;
+    for (const RowResult &row : results)
+        members.push_back(&row);
+    // The rows' numbers in the file: every other one.
+    std::vector<std::int64_t> numbers;
+    for (std::size_t i = 0; i < members.size(); ++i)
+        numbers.push_back(static_cast<std::int64_t>(2 * i + 3));
+    const PatternFit fit = fit_pattern(members, FitMode::Datum, std::nullopt, numbers);
+    QCOMPARE(QString::fromStdString(std::string(fit.failure())), message);
+    QCOMPARE(fit.result.ok, message.isEmpty());
+    for (const RowResult &row : results) {
+        const FittedRow fitted = fitted_row(row, fit);
+        if (!message.isEmpty()) {
+            // Every row, the datum rows too, is ERROR after the fit, with the reason.
+            QCOMPARE(final_verdict(row, &fitted), Verdict::Error);
+            if (!row.error())
+                QCOMPARE(QString::fromStdString(fitted.message), message);
+        } else if (row.is_datum()) {
+            QVERIFY(fitted.position <= fitted.allowed + 2 * DatumFitSlack);
+        }
+    }
+}
+
+void TestPatternDatum::manyDatumRows()
+{
+    // 5,000 datum rows in one pattern: the datum fit says at once that it takes at most
+    // MostDatumFeatures; as many as it takes are fitted.
+    for (const std::size_t count : {std::size_t(5000), MostDatumFeatures}) {
+        std::vector<RowResult> results;
+        for (std::size_t i = 0; i < count; ++i) {
+            const std::string name = "D" + std::to_string(i);
+            const double a = 2 * Pi * static_cast<double>(i) / static_cast<double>(count);
+            const QString x = QString::number(40 * std::cos(a), 'g', 17);
+            const QString y = QString::number(40 * std::sin(a), 'g', 17);
+            results.push_back(evaluate_row(
+                testsupport::Cells({u"datum="_qs + QString::fromStdString(name), u"feature=hole"_qs,
+                                    u"modifier=MMB"_qs, u"size_max=5.2"_qs, u"size_min=5"_qs,
+                                    u"size=5.1"_qs, u"x="_qs + x, u"y="_qs + y, u"mx="_qs + x,
+                                    u"my="_qs + y})
+                    .cells()));
+        }
+        results.push_back(evaluate_row(testsupport::Cells({u"tolerance=0.3"_qs, u"x=1"_qs,
+                                                           u"y=1"_qs, u"mx=1.1"_qs, u"my=1"_qs})
+                                           .cells()));
+        std::vector<const RowResult *> members;
+        for (const RowResult &row : results)
+            members.push_back(&row);
+        QElapsedTimer timer;
+        timer.start();
+        const PatternFit fit = fit_pattern(members, FitMode::Datum, std::nullopt);
+        const qint64 elapsed = timer.elapsed();
+        if (count > MostDatumFeatures) {
+            QCOMPARE(fit.datumStatus, DatumFitStatus::TooManyDatums);
+            QCOMPARE(QString::fromStdString(std::string(fit.failure())),
+                     u"datum fit: 5000 datum features in one pattern, more than the 32 the datum "
+                     "fit takes"_qs);
+            QVERIFY2(elapsed < 1000, qPrintable(QString::number(elapsed)));
+        } else {
+            QVERIFY(fit.result.ok);
+            QVERIFY2(elapsed < 2000, qPrintable(QString::number(elapsed)));
+        }
+    }
 }
 
 void TestPatternDatum::decisionRule_data()

@@ -74,6 +74,7 @@ private slots:
     void datumRowsStandApart();
     void reportOfTheDatumShift();
     void datumFitFileRoundTrip();
+    void engagedLengthInTheWindow();
     void fileWithoutTheColumnsSavesAsItWas();
     void emptyColumnsHideAndStayHidden();
     void guardedRuleInTheWindow_data();
@@ -276,6 +277,45 @@ void tst_PatternDatumWindow::datumFitFileRoundTrip()
     QVERIFY(!m_form->hasUnsavedChanges());
 }
 
+// Slot C's engaged length typed into its cell: the slot holds the turn (0.80917 where it let the
+// pattern turn to 0.78994), the file keeps the column, and a second B makes the fit an error.
+void tst_PatternDatumWindow::engagedLengthInTheWindow()
+{
+    enterHoleAndSlot();
+    m_form->setFitMode(FitMode::Datum);
+    const int c = rowOf(u"DC"_s);
+    type(c, model()->columnOf(Column::EngagedLength), u"100"_s);
+    QCOMPARE(model()->columnTitle(model()->columnOf(Column::EngagedLength)), u"Engaged length"_s);
+    const holvane::TPatternModel::Pattern &p = model()->patterns().front();
+    QVERIFY2(std::abs(p.fit.result.worstRatio - 0.809170316) < 1e-8,
+             qPrintable(QString::number(p.fit.result.worstRatio, 'g', 12)));
+    QVERIFY(std::abs(p.fit.result.transform.rotation - 0.00038011) < 1e-7);
+    // Both ends of C's engaged length within its mobility (to the fit's 1e-9).
+    QVERIFY(model()->fitted(c)->position <= model()->fitted(c)->allowed + 2.1e-9);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(u"engaged.csv"_s);
+    QVERIFY(m_form->saveTo(path));
+    const QByteArray bytes = readFile(path);
+    QVERIFY2(bytes.contains(",datum,direction,engaged_length,dx,"), bytes.constData());
+    m_form = std::make_unique<TPatternForm>();
+    QVERIFY(m_form->openFile(path));
+    QCOMPARE(model()->cellText(rowOf(u"DC"_s), model()->columnOf(Column::EngagedLength)), u"100"_s);
+    QVERIFY(std::abs(model()->patterns().front().fit.result.worstRatio - 0.809170316) < 1e-8);
+
+    // C's letter changed to B: datum B twice, the fit is not made and every row says why.
+    QVERIFY(model()->setData(model()->index(rowOf(u"DC"_s), model()->columnOf(Column::Datum)),
+                             u"B"_s, Qt::EditRole));
+    QVERIFY(!model()->patterns().front().fit.result.ok);
+    QCOMPARE(model()->finalVerdict(rowOf(u"H1"_s)), Verdict::Error);
+    QCOMPARE(model()->finalVerdict(rowOf(u"DB"_s)), Verdict::Error);
+    const QString moves = m_form->Moves->toPlainText();
+    QVERIFY2(moves.contains(QRegularExpression(u"datum B is given on rows [0-9]+ and [0-9]+"_s)),
+             qPrintable(moves));
+    QCOMPARE(m_reports, QStringList());
+}
+
 // A file without the optional columns (and with an extra column of its own) saves byte for byte
 // as before while none is used; typing into one writes it.
 void tst_PatternDatumWindow::fileWithoutTheColumnsSavesAsItWas()
@@ -323,7 +363,8 @@ void tst_PatternDatumWindow::emptyColumnsHideAndStayHidden()
     QVERIFY(dir.isValid());
     const QString path = dir.filePath(u"hidden.csv"_s);
     QVERIFY(m_form->saveTo(path));
-    QVERIFY2(readFile(path).startsWith("# holvane-sheet hidden columns: boundary, uncertainty\n"
+    QVERIFY2(readFile(path).startsWith("# holvane-sheet hidden columns: boundary, engaged_length, "
+                                       "mdirection, uncertainty\n"
                                        "# holvane-batch\n"),
              readFile(path).constData());
     m_form = std::make_unique<TPatternForm>();

@@ -245,6 +245,8 @@ void tst_PatternForm::startsWithOneEmptyRow()
                                   u"Datum"_s,
                                   u"Boundary"_s,
                                   u"Direction"_s,
+                                  u"Engaged length"_s,
+                                  u"Measured direction"_s,
                                   u"Uncertainty"_s,
                                   u"dX"_s,
                                   u"dY"_s,
@@ -821,8 +823,9 @@ void tst_PatternForm::openingKeepsRowsSafe()
     QCOMPARE(model()->rowCount(), 2);
     // Columns the sheet does not show as its own stay, and max_shift counts, then the optional
     // columns the file did not have; the old verdict is recomputed, not read.
-    QCOMPARE(model()->extraNames(), (QStringList{u"max_shift"_s, u"comment"_s, u"datum"_s,
-                                                 u"boundary"_s, u"direction"_s, u"uncertainty"_s}));
+    QCOMPARE(model()->extraNames(),
+             (QStringList{u"max_shift"_s, u"comment"_s, u"datum"_s, u"boundary"_s, u"direction"_s,
+                          u"engaged_length"_s, u"mdirection"_s, u"uncertainty"_s}));
     QCOMPARE(model()->cellText(0, model()->inputColumnNamed(u"comment")), u"first"_s);
     QCOMPARE(result(0, ResultField::Verdict), u"PASS"_s);
     QCOMPARE(m_form->windowTitle(), u"good.csv[*] - Holvane Pattern"_s);
