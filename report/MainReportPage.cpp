@@ -104,9 +104,10 @@ ReportCell bonus_cell(const MainReport &report)
     const bool negative = report.run.complete && r.mmcCounts && r.bonusDifference < 0;
     QString text = out.bonusText;
     if (negative)
-        text = tr("%1  no bonus: under the minimum size").arg(text);
+        text = tr("%1  no bonus (under the minimum size)").arg(text);
     if (report.run.outOfSize)
-        text = tr("%1  rejected: out of size").arg(text);
+        text = (negative ? tr("%1; rejected: out of size") : tr("%1  rejected: out of size"))
+                   .arg(text);
     if (negative || report.run.outOfSize)
         return {text, out_of_tolerance_colour()};
     return {text};
@@ -183,7 +184,7 @@ void draw_main_report(ReportCanvas &canvas, const MainReport &report)
     left += draw_table(p, inputsArea.translated(0, left), {0.42, 0.36, 0.22},
                        {{tr("Box")}, {tr("As typed")}, {tr("Value")}}, input_rows(report));
     qreal right = draw_heading(p, resultsArea, tr("Results"));
-    right += draw_table(p, resultsArea.translated(0, right), {0.68, 0.32},
+    right += draw_table(p, resultsArea.translated(0, right), {0.56, 0.44},
                         {{tr("Result")}, {tr("Shown")}}, result_rows(report));
     y += std::max(left, right) + 6;
 

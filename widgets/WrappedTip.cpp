@@ -33,8 +33,8 @@ QString wrapped_tooltip(const QStringList &lines, const QWidget *over)
                                   "<tr><td>")
                        .arg(width);
     for (const QString &line : lines)
-        html += QStringLiteral("<p style=\"margin:0; margin-left:1em; text-indent:-1em\">") +
-                line.toHtmlEscaped() + QStringLiteral("</p>");
+        html += QStringLiteral("<p style=\"margin:0\">") + line.toHtmlEscaped() +
+                QStringLiteral("</p>");
     return html + QStringLiteral("</td></tr></table>");
 }
 

@@ -9,8 +9,8 @@ class QWidget;
 namespace holvane {
 
 // Lines of plain text as a tooltip that wraps within the screen: rich text, one paragraph a
-// line, a long line wrapped with its continuation indented, no wider than about 70 characters
-// of the tooltip font nor than 90 % of the screen the widget is on. (A plain-text tooltip is
+// line, a long line wrapped no wider than about 70 characters of the tooltip font nor than 90 %
+// of the screen the widget is on. (A plain-text tooltip is
 // as wide as its longest line, wider than a small or scaled screen.)
 QString wrapped_tooltip(const QStringList &lines, const QWidget *over);
 

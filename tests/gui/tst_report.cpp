@@ -192,7 +192,7 @@ void tst_Report::reportAsPdf_data()
     QTest::newRow("out of size at MMC")
         << u"1.003"_s << u"0.2400"_s << true << u"OUT OF TOLERANCE (size)"_s
         << QStringList{u"0.0100  rejected: out of size"_s,
-                       u"-0.0075  no bonus: under the minimum size  rejected: out of size"_s,
+                       u"-0.0075  no bonus (under the minimum size); rejected: out of size"_s,
                        u"Out of size: actual hole diameter 0.2400 is outside its limits"_s};
     QTest::newRow("out of size, MMC not ticked")
         << u"1.003"_s << u"0.2700"_s << false << u"OUT OF TOLERANCE (size)"_s
