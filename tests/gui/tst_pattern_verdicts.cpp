@@ -373,7 +373,8 @@ void tst_PatternVerdicts::modifiedFlagThroughOpen()
             return;
         }
         files->selectFile(dialog == u"bad"_s ? bad : good);
-        static_cast<QDialog *>(files)->accept(); // QFileDialog::accept takes the name
+        // Chosen as a user would; done() does not wait for the folder to be listed.
+        static_cast<QDialog *>(files)->done(QDialog::Accepted);
     });
     m_form->open();
     QVERIFY(asked);
