@@ -21,6 +21,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -372,9 +373,9 @@ void tst_PatternVerdicts::modifiedFlagThroughOpen()
             files->reject();
             return;
         }
-        files->selectFile(dialog == u"bad"_s ? bad : good);
-        // Chosen as a user would; done() does not wait for the folder to be listed.
-        static_cast<QDialog *>(files)->done(QDialog::Accepted);
+        // The whole name typed, as a user may: nothing waits for the folder to be listed.
+        files->findChild<QLineEdit *>(u"fileNameEdit"_s)->setText(dialog == u"bad"_s ? bad : good);
+        static_cast<QDialog *>(files)->accept();
     });
     m_form->open();
     QVERIFY(asked);
