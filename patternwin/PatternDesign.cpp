@@ -139,6 +139,8 @@ void TPatternForm::buildControls()
     Summary = new QLabel(central);
     Summary->setObjectName(QStringLiteral("PatternSummary"));
     Summary->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // Counts as measured and final, and the whole file's total: wrapped, never cut off.
+    Summary->setWordWrap(true);
     QFont bold = Summary->font();
     bold.setBold(true);
     Summary->setFont(bold);
