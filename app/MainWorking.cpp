@@ -3,6 +3,7 @@
 
 #include "app/MainUnit.h"
 #include "compute/WorkingText.h"
+#include "widgets/WrappedTip.h"
 
 #include <QEvent>
 #include <QLabel>
@@ -62,7 +63,7 @@ void prepare_working_labels(TMainForm &form, QStringView decimalPoint)
 void show_working(TMainForm &form, const Working &working, QStringView decimalPoint)
 {
     const auto explain = [decimalPoint](QLabel *label, const WorkingSteps &steps) {
-        label->setToolTip(working_tooltip(steps, decimalPoint));
+        label->setToolTip(wrapped_tooltip(working_lines(steps, decimalPoint), label));
     };
     explain(form.MidDiaLabel, working.basic[0]);
     explain(form.MidYLabel, working.basic[1]);

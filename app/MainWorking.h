@@ -19,7 +19,8 @@ RunExplanation explain_window(const TMainForm &form, QStringView decimalPoint);
 // once, when the window is built.
 void prepare_working_labels(TMainForm &form, QStringView decimalPoint);
 
-// Gives each value label its working as its tooltip. Texts and styles stay.
+// Gives each value label its working as its tooltip, wrapped within the screen
+// (widgets/WrappedTip.h). Texts and styles stay.
 void show_working(TMainForm &form, const Working &working, QStringView decimalPoint);
 
 } // namespace holvane

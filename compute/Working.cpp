@@ -351,7 +351,7 @@ Working working_of(const RunRecord &rec, const CalculateInputs &in)
         }
         const WorkingSteps result{true_position_step(rec),
                                   verdict_step(rec.results.shown, v.tolerance)};
-        w.truePosition << result << size_steps(v);
+        w.truePosition << result;
         deviations << result << size_steps(v);
     }
 
@@ -366,10 +366,18 @@ Working working_of(const RunRecord &rec, const CalculateInputs &in)
         if (v.pairInError) {
             w.truePositionMmc = reversed_pairs(v);
         } else {
-            w.truePositionMmc << true_position_step(rec) << w.bonus << mmc_steps(rec)
-                              << size_steps(v);
+            w.truePositionMmc << true_position_step(rec) << w.bonus << mmc_steps(rec);
             mmcWhole << mmc_steps(rec);
         }
+    }
+
+    // A hole out of size is rejected whatever its results: the working over each result says
+    // so before anything else.
+    if (!v.pairInError) {
+        const WorkingSteps size = size_steps(v);
+        w.truePosition = size + w.truePosition;
+        w.bonus = size + w.bonus;
+        w.truePositionMmc = size + w.truePositionMmc;
     }
 
     w.truePosition = noted(w.truePosition);
@@ -398,10 +406,13 @@ RunExplanation explain_run(const CalculateInputs &inputs, QStringView decimalPoi
     const ResultInputs &v = e.record.values;
     e.outOfSize = e.complete && out_of_size(v);
     if (e.complete && !v.pairInError) {
-        // The colour the deciding label shows: the run's own comparison.
+        // The colour the deciding label shows: the run's own comparison; a hole out of size is
+        // rejected whatever it says.
         const Results &r = e.record.results;
         const QString &style = r.mmcCounts ? r.tpmmcStyle : r.holvaneStyle;
-        e.verdict = style == Label2Style1 ? Verdict::OutOfTolerance : Verdict::InTolerance;
+        e.verdict = e.outOfSize             ? Verdict::OutOfSize
+                    : style == Label2Style1 ? Verdict::OutOfTolerance
+                                            : Verdict::InTolerance;
     }
     return e;
 }

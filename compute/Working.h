@@ -81,16 +81,18 @@ using WorkingSteps = QList<WorkingStep>;
 struct Working
 {
     std::array<WorkingSteps, 3> basic{}; // MidDiaLabel, MidYLabel, MidXLabel (by PairKind)
-    WorkingSteps truePosition{};         // HolvaneLabel
-    WorkingSteps bonus{};                // BonusLabel
-    WorkingSteps truePositionMmc{};      // TPMMCLabel
-    WorkingSteps whole{};                // every step of the run once, in order (the report)
+    // The results' working; a hole out of size says so in its first step (OutOfSize).
+    WorkingSteps truePosition{};    // HolvaneLabel
+    WorkingSteps bonus{};           // BonusLabel
+    WorkingSteps truePositionMmc{}; // TPMMCLabel
+    WorkingSteps whole{};           // every step of the run once, in order (the report)
 };
 
-// What the results say about the hole's position: the true position at MMC when it counts,
-// else the true position, against the tolerance. No result when a pair is reversed or a value
-// went beyond the double range.
-enum class Verdict { InTolerance, OutOfTolerance, NoResult };
+// What the results say about the hole: out of size when its hole-diameter limits are given and
+// its actual diameter lies outside them (whatever its position and whether MMC is ticked or
+// not); else the true position at MMC when it counts, else the true position, against the
+// tolerance. No result when a pair is reversed or a value went beyond the double range.
+enum class Verdict { InTolerance, OutOfTolerance, OutOfSize, NoResult };
 
 // One run and its working.
 struct RunExplanation

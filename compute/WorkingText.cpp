@@ -115,15 +115,19 @@ QString working_step_text(const WorkingStep &step, QStringView decimalPoint)
                   "are corrected")
             .arg(s.pair(), s.n(1), s.n(0));
     case StepKind::OutOfSize:
-        return tr("Actual hole diameter %1 is outside its limits %2 to %3: out of size: the hole "
-                  "is rejected whatever its position")
+        return tr("Out of size: actual hole diameter %1 is outside its limits %2 to %3, so the "
+                  "hole is rejected whatever its position")
             .arg(s.n(0), s.n(1), s.n(2));
     case StepKind::Bonus:
-        return tr("Bonus = actual diameter - min diameter = %1 - %2 = %3")
-            .arg(s.n(0), s.n(1), s.value());
+        // Below 0 the difference is no bonus, and is not called one.
+        return step.value < 0 ? tr("Actual diameter - min diameter = %1 - %2 = %3, below 0")
+                                    .arg(s.n(0), s.n(1), s.value())
+                              : tr("Bonus = actual diameter - min diameter = %1 - %2 = %3")
+                                    .arg(s.n(0), s.n(1), s.value());
     case StepKind::BonusNegative:
-        return tr("The hole is under its minimum size: there is no bonus (%1 counts as %2)")
-            .arg(s.n(0), s.zero());
+        return tr("The hole is under its minimum size: it gets no bonus (the bonus counts as %1, "
+                  "not %2) and is rejected")
+            .arg(s.zero(), s.n(0));
     case StepKind::BonusBeyondLimits:
         return tr("The bonus %1 is larger than the limits allow: max - min = %2 - %3 = %4")
             .arg(s.n(0), s.n(1), s.n(2), s.value());
@@ -202,6 +206,8 @@ QString verdict_text(Verdict verdict)
         return tr("IN TOLERANCE");
     case Verdict::OutOfTolerance:
         return tr("OUT OF TOLERANCE");
+    case Verdict::OutOfSize:
+        return tr("OUT OF TOLERANCE (size)");
     case Verdict::NoResult:
         break;
     }

@@ -24,7 +24,7 @@ QStringList working_lines(const WorkingSteps &steps, QStringView decimalPoint);
 // The sentences one per line: a label's tooltip.
 QString working_tooltip(const WorkingSteps &steps, QStringView decimalPoint);
 
-// "IN TOLERANCE", "OUT OF TOLERANCE" or "NO RESULT".
+// "IN TOLERANCE", "OUT OF TOLERANCE", "OUT OF TOLERANCE (size)" or "NO RESULT".
 QString verdict_text(Verdict verdict);
 
 // How a pair is named in a sentence: "hole diameter", "Y" or "X".

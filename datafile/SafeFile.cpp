@@ -33,6 +33,14 @@ QString systemMessage(int error)
     return QString::fromStdString(std::generic_category().message(error));
 }
 
+// A file system mounted read-only takes no file, whatever the file's own permissions.
+QString readOnlyFileSystem(const QString &path)
+{
+    return tr("The file system that holds %1 is read-only: nothing can be saved there (save "
+              "to another folder or disk)")
+        .arg(path);
+}
+
 // Why something that is not a regular file is not read or replaced.
 QString notARegularFile(mode_t mode)
 {
@@ -337,10 +345,13 @@ FileWriteResult writeSafely(const QString &path,
     if (exists && !S_ISREG(old.st_mode))
         return {notARegularFile(old.st_mode)};
     if (exists && ::access(name.constData(), W_OK) != 0)
-        return {tr("Existing file %1 is not writable").arg(path)};
+        return {errno == EROFS ? readOnlyFileSystem(path)
+                               : tr("Existing file %1 is not writable").arg(path)};
 
     NewFileBeside created(name);
     if (created.fd() < 0) {
+        if (created.error() == EROFS)
+            return {readOnlyFileSystem(path)};
         if (created.error() != EACCES || !exists)
             return {systemMessage(created.error())};
         // A folder locked against new files: the file is overwritten in place, from a copy in

@@ -32,16 +32,22 @@ RowStep step(RowStepKind kind, QList<double> operands, double value)
     return s;
 }
 
-// The comparison of a position with its zone that gave the verdict (PASS or FAIL).
-RowStep comparison(bool fitted, Verdict verdict, double position, double allowed,
-                   std::optional<double> used)
+// The comparison of a position with its zone that gave the verdict (PASS, FAIL or UNDECIDED),
+// under the row's decision rule.
+RowStep comparison(const RowResult &row, bool fitted, Verdict verdict, double position,
+                   double allowed, std::optional<double> used)
 {
     const bool pass = verdict == Verdict::Pass;
-    RowStep s = step(pass ? (fitted ? RowStepKind::FitPass : RowStepKind::Pass)
-                          : (fitted ? RowStepKind::FitFail : RowStepKind::Fail),
+    const bool undecided = verdict == Verdict::Undecided;
+    RowStep s = step(pass        ? (fitted ? RowStepKind::FitPass : RowStepKind::Pass)
+                     : undecided ? (fitted ? RowStepKind::FitUndecided : RowStepKind::Undecided)
+                                 : (fitted ? RowStepKind::FitFail : RowStepKind::Fail),
                      {position, allowed}, position);
-    s.verdict = pass ? Verdict::Pass : Verdict::Fail;
-    s.slack = pass && position > allowed;
+    s.verdict = pass ? Verdict::Pass : undecided ? Verdict::Undecided : Verdict::Fail;
+    s.rule = row.rule;
+    s.uncertainty = row.rule == DecisionRule::Guarded ? row.uncertainty : 0;
+    const double u = s.uncertainty;
+    s.slack = pass && position + u > allowed;
     s.used = used;
     return s;
 }
@@ -99,7 +105,7 @@ RowSteps row_working(const RowResult &row, const PatternFit *fit, const FittedRo
     }
     steps << step(RowStepKind::Allowed, {row.tolerance, row.bonus}, row.allowed);
     if (!row.sizeOut)
-        steps << comparison(false, row.verdict, row.position, row.allowed, row.used);
+        steps << comparison(row, false, row.verdict, row.position, row.allowed, row.used);
 
     if (!fit || !fitted || !fit->fitted())
         return steps;
@@ -131,7 +137,7 @@ RowSteps row_working(const RowResult &row, const PatternFit *fit, const FittedRo
         return steps;
     }
     const RowStep after =
-        comparison(true, fitted->verdict, fitted->position, fitted->allowed, fitted->used);
+        comparison(row, true, fitted->verdict, fitted->position, fitted->allowed, fitted->used);
     steps << after;
     const Verdict final = final_verdict(row, fitted);
     RowStep last =
@@ -154,6 +160,16 @@ QString row_step_text(const RowStep &s, QStringView dp)
     const QString axis = QString(QLatin1Char(s.axis));
     const QString used = s.used ? tr(" (%1 of the zone)").arg(percent(*s.used, dp)) : QString();
     const QString slack = s.slack ? tr(" (within the 1e-9 allowance for rounding)") : QString();
+    // The guarded rule's sums: position + U and position - U.
+    const bool guarded = s.rule == DecisionRule::Guarded;
+    const QString u = strnum(s.uncertainty, dp);
+    const QString plusU =
+        s.operands.size() >= 1 ? strnum(s.operands[0] + s.uncertainty, dp) : QString();
+    const QString minusU =
+        s.operands.size() >= 1 ? strnum(s.operands[0] - s.uncertainty, dp) : QString();
+    const auto fitWord = [&s](RowStepKind fittedKind) {
+        return s.kind == fittedKind ? tr("Fit: ") : QString();
+    };
     switch (s.kind) {
     case RowStepKind::Error:
         return tr("ERROR: %1").arg(s.text);
@@ -182,12 +198,22 @@ QString row_step_text(const RowStep &s, QStringView dp)
         return tr("Allowed = tolerance + bonus = %1 + %2 = %3").arg(n(0), n(1), value);
     case RowStepKind::Pass:
     case RowStepKind::FitPass:
+        if (guarded)
+            return tr("%1%2 + U %3 = %4 \u2264 %5: PASS (guarded acceptance)%6%7")
+                .arg(fitWord(RowStepKind::FitPass), n(0), u, plusU, n(1), used, slack);
         return tr("%1%2 \u2264 %3: PASS%4%5")
-            .arg(s.kind == RowStepKind::FitPass ? tr("Fit: ") : QString(), n(0), n(1), used, slack);
+            .arg(fitWord(RowStepKind::FitPass), n(0), n(1), used, slack);
     case RowStepKind::Fail:
     case RowStepKind::FitFail:
-        return tr("%1%2 > %3: FAIL%4")
-            .arg(s.kind == RowStepKind::FitFail ? tr("Fit: ") : QString(), n(0), n(1), used);
+        if (guarded)
+            return tr("%1%2 - U %3 = %4 > %5: FAIL (guarded acceptance)%6")
+                .arg(fitWord(RowStepKind::FitFail), n(0), u, minusU, n(1), used);
+        return tr("%1%2 > %3: FAIL%4").arg(fitWord(RowStepKind::FitFail), n(0), n(1), used);
+    case RowStepKind::Undecided:
+    case RowStepKind::FitUndecided:
+        return tr("%1%2 + U %3 = %4 > %5, but %2 - U %3 = %6 \u2264 %5: UNDECIDED, the "
+                  "measurement cannot tell (guarded acceptance)%7")
+            .arg(fitWord(RowStepKind::FitUndecided), n(0), u, plusU, n(1), minusU, used);
     case RowStepKind::FitTransform: {
         const double degrees = s.operands.value(0);
         return tr("Fit: the measured points turned by %1\u00b0 %2 about c = (%3, %4), then moved "

@@ -30,8 +30,12 @@ enum class RowStepKind {
     SizeIn,       // min ≤ size ≤ max, operands {size, min, max}
     SizeOut,      // the size outside its limits, operands {size, min, max}: SIZE
     Allowed,      // tolerance + bonus, operands {tolerance, bonus}
-    Pass,         // position ≤ allowed, operands {position, allowed}; slack: only within 1e-9
-    Fail,         // position > allowed + 1e-9, operands {position, allowed}
+    // The comparisons under the row's decision rule (rule, uncertainty U): simple, as
+    // measured; guarded, PASS only when position + U ≤ allowed, FAIL only when position - U >
+    // allowed, else UNDECIDED (both sums shown).
+    Pass,         // position (+ U) ≤ allowed, operands {position, allowed}; slack: within 1e-9
+    Fail,         // position (- U) > allowed + 1e-9, operands {position, allowed}
+    Undecided,    // position + U > allowed and position - U ≤ allowed, operands as Pass
     FitTransform, // operands {theta in degrees, cx, cy, tx, ty}
     FitFailed,    // text: why the fit gave the row no values
     FitPoint,     // the measured point moved, operands {mx, my, px, py}
@@ -40,6 +44,7 @@ enum class RowStepKind {
     FitAllowed,   // fit tolerance + bonus, operands {fit tolerance, bonus}; own: a lower segment
     FitPass,      // as Pass, after the fit
     FitFail,      // as Fail, after the fit
+    FitUndecided, // as Undecided, after the fit
     FinalFit,     // the final result is the fit's
     FinalBoth,    // a composite row: both segments must pass; verdict the worse
     FinalSize,    // a row out of size stays SIZE whatever the fit
@@ -56,8 +61,10 @@ struct RowStep
     bool own = false;   // FitAllowed: the row's own fit tolerance (a composite frame)
     Feature feature = Feature::Hole;
     Modifier modifier = Modifier::Rfs;
-    Verdict verdict = Verdict::Pass; // the Pass/Fail/Final steps' verdict
-    QString text{};                  // Error, FitFailed
+    Verdict verdict = Verdict::Pass;          // the Pass/Fail/Final steps' verdict
+    QString text{};                           // Error, FitFailed
+    DecisionRule rule = DecisionRule::Simple; // the comparisons' rule
+    double uncertainty = 0;                   // and its U
 
     bool operator==(const RowStep &) const = default;
 };

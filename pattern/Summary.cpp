@@ -59,8 +59,25 @@ void PatternSummary::add_fitted(const FittedRow &fitted, Verdict finalVerdict, b
             worst(fitVerdict, finalVerdict == Verdict::Datum ? Verdict::Pass : finalVerdict);
         return;
     }
-    if (finalVerdict == Verdict::Undecided)
+    switch (finalVerdict) {
+    case Verdict::Pass:
+        ++finalPass;
+        break;
+    case Verdict::Fail:
+        ++finalFail;
+        break;
+    case Verdict::Size:
+        ++finalSize;
+        break;
+    case Verdict::Error:
+        ++finalError;
+        break;
+    case Verdict::Undecided:
         ++fitUndecided;
+        break;
+    case Verdict::Datum:
+        break;
+    }
     if (fitted.used && (!fitWorstUsed || *fitted.used > *fitWorstUsed))
         fitWorstUsed = fitted.used;
     fitVerdict = worst(fitVerdict, finalVerdict);

@@ -31,6 +31,8 @@ struct PatternSummary
     std::optional<double> fitWorstUsed; // the largest fit_used
     Verdict fitVerdict = Verdict::Pass; // the worst final result
     std::int64_t fitUndecided = 0;      // controlled rows whose final result is Undecided
+    // Controlled rows by their final result.
+    std::int64_t finalPass = 0, finalFail = 0, finalSize = 0, finalError = 0;
     std::optional<double> mobilityUsed; // the largest fit_used of a datum row
 
     // A row before the fit; id is its id cell, or its row number when that is empty.

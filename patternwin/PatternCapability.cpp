@@ -77,10 +77,15 @@ void TPatternForm::updateParts()
     const bool serials = Model->serialColumn() >= 0;
     PartLabel->setVisible(serials);
     PartList->setVisible(serials);
-    // A file with serials opened: its capability is what the parts are for.
-    if (serials && !m_hadSerial)
+    // A sheet that comes to hold two parts or more (a file with them opened, a paste): their
+    // capability is what the parts are for. A sheet that no longer has serials has none.
+    const bool manyParts = serials && Model->parts().size() >= 2;
+    if (manyParts && !m_hadParts)
         CapabilityDock->show();
+    else if (!serials && m_hadSerial)
+        CapabilityDock->hide();
     m_hadSerial = serials;
+    m_hadParts = manyParts;
 
     const QStringList &parts = Model->parts();
     bool same = PartList->count() == parts.size() + 1;

@@ -139,6 +139,8 @@ void TPatternForm::buildControls()
     Summary = new QLabel(central);
     Summary->setObjectName(QStringLiteral("PatternSummary"));
     Summary->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // Counts as measured and final, and the whole file's total: wrapped, never cut off.
+    Summary->setWordWrap(true);
     QFont bold = Summary->font();
     bold.setBold(true);
     Summary->setFont(bold);
@@ -320,7 +322,9 @@ bool TPatternForm::hideColumn(int column)
 
 void TPatternForm::hideEmptyColumns()
 {
-    for (int c = TPatternModel::FixedInputColumns; c < Model->inputColumnCount(); ++c)
+    // From Fit tolerance on: the columns a row may leave empty (an empty fit tolerance is the
+    // tolerance), before them the ones a row is read from.
+    for (int c = int(Column::FitTolerance); c < Model->inputColumnCount(); ++c)
         if (Model->columnEmpty(c) && !m_hidden.contains(Model->fileName(c), Qt::CaseInsensitive))
             m_hidden << Model->fileName(c);
     applyHiddenColumns();
@@ -348,6 +352,19 @@ void TPatternForm::applyHiddenColumns()
             Sheet->setColumnHidden(c, false);
     if (kept != m_hidden) {
         m_hidden = kept;
+    }
+    // Typing goes into the current cell: it must be one that can be seen.
+    const QModelIndex current = Sheet->currentIndex();
+    if (current.isValid() && Sheet->isColumnHidden(current.column())) {
+        int column = -1;
+        for (int c = current.column() + 1; c < Model->columnCount() && column < 0; ++c)
+            if (!Sheet->isColumnHidden(c))
+                column = c;
+        for (int c = current.column() - 1; c >= 0 && column < 0; --c)
+            if (!Sheet->isColumnHidden(c))
+                column = c;
+        if (column >= 0)
+            Sheet->setCurrentIndex(Model->index(current.row(), column));
     }
     updateTitle();
 }

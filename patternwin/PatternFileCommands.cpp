@@ -15,11 +15,13 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QDockWidget>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QLocale>
 #include <QMessageBox>
+#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QUndoStack>
 
@@ -52,6 +54,10 @@ QStringList TPatternForm::unsavedChanges() const
 
 bool TPatternForm::maySaveOrDiscard()
 {
+    // Text typed into a cell whose editor is still open is an unsaved change too: without
+    // this, Open or Quit would find the sheet unchanged, and the editor would commit only as
+    // the next dialog took the focus, to be lost without a question.
+    Sheet->commitEdit();
     const QStringList changes = unsavedChanges();
     if (changes.isEmpty())
         return true;
@@ -201,6 +207,12 @@ bool TPatternForm::openFile(const QString &path)
     m_doc.savedHidden = m_hidden;
     sizeColumns();
     Sheet->setCurrentIndex(Model->index(0, 0));
+    // The file opens at its first column, even where its fit brought the results into view.
+    Sheet->scrollTo(Model->index(0, 0));
+    Sheet->horizontalScrollBar()->setValue(Sheet->horizontalScrollBar()->minimum());
+    // A file without serials has no capability to show, even where the view was opened by hand.
+    if (Model->serialColumn() < 0)
+        CapabilityDock->hide();
     updateViews();
     RecentFiles->add(path);
     if (content.cellsCleaned > 0)
@@ -260,11 +272,13 @@ void TPatternForm::open()
 
 bool TPatternForm::save()
 {
+    Sheet->commitEdit(); // the text being typed is saved with the rest
     return m_doc.path.isEmpty() ? saveAs() : saveTo(m_doc.path);
 }
 
 bool TPatternForm::saveAs()
 {
+    Sheet->commitEdit();
     QFileDialog dialog(this, tr("Save Pattern"), dialogFolder());
     dialog.setObjectName(QStringLiteral("PatternSaveDialog"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);

@@ -37,10 +37,19 @@ constexpr qreal smallestSheetPoints = 5.5;
 // with a fit the fitted position and the final result.
 struct SheetColumn
 {
+    // Which rows fill the column: a datum row's offset and mobility have columns of their own.
+    enum class Rows { All, Controlled, Datum };
+
     QString title;
     qreal weight;
     std::optional<Column> input;
     std::optional<ResultField> result;
+    Rows rows = Rows::All;
+
+    bool holds(const pattern::RowResult &row) const
+    {
+        return rows == Rows::All || (rows == Rows::Datum) == row.is_datum();
+    }
 
     // Numbers are set right, as in the sheet.
     Qt::Alignment alignment() const
@@ -72,9 +81,20 @@ QList<SheetColumn> sheet_columns(const TPatternModel &model, bool patterns)
         columns.append({tr("dX"), 1.0, {}, ResultField::Dx});
         columns.append({tr("dY"), 1.0, {}, ResultField::Dy});
     }
-    columns.append({tr("True position"), 0.95, {}, ResultField::Position});
-    columns.append({tr("Bonus"), 0.85, {}, ResultField::Bonus});
-    columns.append({tr("Allowed"), 0.9, {}, ResultField::Allowed});
+    // A datum row's position is its offset and its allowed its mobility: under their own
+    // headings, where the sheet has datum rows.
+    bool datums = false;
+    for (int row = 0; row < model.sheetRowCount() && !datums; ++row)
+        datums = model.result(row) && model.result(row)->is_datum();
+    using Rows = SheetColumn::Rows;
+    const Rows controlled = datums ? Rows::Controlled : Rows::All;
+    columns.append({tr("True position"), 0.95, {}, ResultField::Position, controlled});
+    columns.append({tr("Bonus"), 0.85, {}, ResultField::Bonus, controlled});
+    columns.append({tr("Allowed"), 0.9, {}, ResultField::Allowed, controlled});
+    if (datums) {
+        columns.append({tr("Offset"), 0.85, {}, ResultField::Position, Rows::Datum});
+        columns.append({tr("Mobility"), 0.85, {}, ResultField::Allowed, Rows::Datum});
+    }
     columns.append({tr("Used %"), 0.8, {}, ResultField::Used});
     // With a fit the verdict where measured is named for what it is (the sheet's title: as
     // measured, or a composite frame's upper segment); the Result decides.
@@ -191,6 +211,8 @@ ReportRow sheet_row(const TPatternModel &model, int row, const QList<SheetColumn
             else if (*column.input == Column::Feature)
                 text = feature_text(model, row);
             cells.append({text, {}, false, column.alignment()});
+        } else if (column.result && !column.holds(*model.result(row))) {
+            cells.append({QString(), {}, false, column.alignment()});
         } else if (column.result) {
             const QString text =
                 model.data(model.index(row, model.columnOf(*column.result)), Qt::DisplayRole)

@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -121,6 +122,76 @@ QString part_name(const QString &serial)
     return serial.isEmpty() ? tr("(no serial)") : shown_text(serial, 40);
 }
 
+QString pattern_heading(const TPatternModel &model, int pattern)
+{
+    if (pattern < 0 || pattern >= int(model.patterns().size()) || model.patterns().size() < 2)
+        return {};
+    const std::vector<TPatternModel::Pattern> &patterns = model.patterns();
+    const TPatternModel::Pattern &p = patterns[std::size_t(pattern)];
+    const QString name = p.key.isEmpty() ? tr("(no name)") : shown_text(p.key);
+    if (model.serialColumn() < 0)
+        return tr("Pattern %1 (%2 of %3 patterns)").arg(name).arg(pattern + 1).arg(patterns.size());
+    // With serials each entry is one part's pattern: the part is counted among the parts, the
+    // pattern among that part's patterns.
+    int inPart = 0, ofPart = 0;
+    for (std::size_t i = 0; i < patterns.size(); ++i) {
+        if (patterns[i].serial != p.serial)
+            continue;
+        ++ofPart;
+        if (int(i) <= pattern)
+            ++inPart;
+    }
+    const QStringList &parts = model.parts();
+    QString text = parts.size() > 1 ? tr("Part %1 (%2 of %3 parts)")
+                                          .arg(part_name(p.serial))
+                                          .arg(parts.indexOf(p.serial) + 1)
+                                          .arg(parts.size())
+                                    : tr("Part %1").arg(part_name(p.serial));
+    text +=
+        ofPart > 1
+            ? tr(", pattern %1 (%2 of the part's %3 patterns)").arg(name).arg(inPart).arg(ofPart)
+            : tr(", pattern %1").arg(name);
+    return text;
+}
+
+QString file_total_text(const TPatternModel &model)
+{
+    std::int64_t rows = 0, datums = 0;
+    std::int64_t counts[6] = {0, 0, 0, 0, 0, 0}; // by Verdict
+    for (int row = 0; row < model.sheetRowCount(); ++row) {
+        const pattern::RowResult *r = model.result(row);
+        if (!r)
+            continue;
+        ++rows;
+        const Verdict final = model.finalVerdict(row);
+        if (r->is_datum() && final == Verdict::Datum)
+            ++datums;
+        else
+            ++counts[int(final)];
+    }
+    const auto count = [&counts](Verdict verdict) {
+        return counts[int(verdict)];
+    };
+    const qsizetype parts = model.parts().size();
+    const std::size_t patterns = model.patterns().size();
+    QString text = model.serialColumn() >= 0
+                       ? (parts == 1 ? tr("Whole file, 1 part, %1 rows: ")
+                                     : tr("Whole file, %1 parts, %2 rows: ").arg(parts))
+                             .arg(rows)
+                       : (patterns == 1 ? tr("Whole file, 1 pattern, %1 rows: ")
+                                        : tr("Whole file, %1 patterns, %2 rows: ").arg(patterns))
+                             .arg(rows);
+    text += tr("%1 PASS, %2 FAIL, %3 SIZE, %4 ERROR, %5 UNDECIDED")
+                .arg(count(Verdict::Pass))
+                .arg(count(Verdict::Fail))
+                .arg(count(Verdict::Size))
+                .arg(count(Verdict::Error))
+                .arg(count(Verdict::Undecided));
+    if (datums > 0)
+        text += tr(", %1 DATUM").arg(datums);
+    return text + tr(" (final results)");
+}
+
 QString summary_text(const TPatternModel &model, int pattern)
 {
     if (pattern < 0 || pattern >= int(model.patterns().size()))
@@ -128,43 +199,52 @@ QString summary_text(const TPatternModel &model, int pattern)
     const TPatternModel::Pattern &p = model.patterns()[std::size_t(pattern)];
     const pattern::PatternSummary &s = p.summary;
     const QString dp = model.decimalPoint();
-    QString text;
-    if (model.patterns().size() > 1)
-        text += tr("Pattern %1 (%2 of %3): ")
-                    .arg(patternName(model, pattern))
-                    .arg(pattern + 1)
-                    .arg(model.patterns().size());
-    text += tr("%1 %2: %3 pass, %4 fail, %5 size, %6 error")
-                .arg(s.features)
-                .arg(s.features == 1 ? tr("feature") : tr("features"))
-                .arg(s.pass)
-                .arg(s.fail)
-                .arg(s.size)
-                .arg(s.error);
-    if (model.decisionRule() == pattern::DecisionRule::Guarded)
-        text += tr(", %1 undecided").arg(s.undecided);
-    if (s.datums > 0)
-        text += tr(" (and %1 %2)")
-                    .arg(s.datums)
-                    .arg(s.datums == 1 ? tr("datum feature") : tr("datum features"));
-    if (s.worstUsed)
-        text += tr("; worst %1 at %2")
-                    .arg(shown_text(QString::fromStdString(s.worstId)), percent(*s.worstUsed, dp));
+    QString text = pattern_heading(model, pattern);
+    if (!text.isEmpty())
+        text += QStringLiteral(": ");
+    const bool guarded = model.decisionRule() == pattern::DecisionRule::Guarded;
+    // "2 pass, 4 fail, 0 size, 0 error[, 1 undecided]"
+    const auto counts = [guarded](std::int64_t pass, std::int64_t fail, std::int64_t size,
+                                  std::int64_t error, std::int64_t undecided) {
+        QString text =
+            tr("%1 pass, %2 fail, %3 size, %4 error").arg(pass).arg(fail).arg(size).arg(error);
+        if (guarded || undecided > 0)
+            text += tr(", %1 undecided").arg(undecided);
+        return text;
+    };
+    const QString features =
+        tr("%1 %2").arg(s.features).arg(s.features == 1 ? tr("feature") : tr("features"));
+    const QString datums =
+        s.datums > 0 ? tr(" (and %1 %2)")
+                           .arg(s.datums)
+                           .arg(s.datums == 1 ? tr("datum feature") : tr("datum features"))
+                     : QString();
+    const QString worstMeasured =
+        s.worstUsed
+            ? tr("; worst %1 at %2")
+                  .arg(shown_text(QString::fromStdString(s.worstId)), percent(*s.worstUsed, dp))
+            : QString();
+    const QString measured = counts(s.pass, s.fail, s.size, s.error, s.undecided);
     if (!s.fitted) {
-        text += QStringLiteral("; %1").arg(verdictWord(s.verdict));
+        text += tr("%1: %2%3%4; %5")
+                    .arg(features, measured, datums, worstMeasured, verdictWord(s.verdict));
         return text;
     }
-    // With a fit the counts are as measured and do not decide alone: the result does.
+    // With a fit the counts as measured do not decide alone: each set of counts says what it
+    // counts, and the result stands by the final ones.
     const bool composite = compositePattern(model, p);
-    text += composite ? tr(" (upper segment, as measured)") : tr(" (as measured)");
+    text +=
+        (composite ? tr("%1%2, upper segment as measured: %3%4") : tr("%1%2, as measured: %3%4"))
+            .arg(features, datums, measured, worstMeasured);
     text += (composite ? tr("; lower segment after the %1 fit: ") : tr("; after the %1 fit: "))
                 .arg(fitAdjective(p.fit.mode));
     if (s.fitWorstUsed)
         text += tr("worst %1; ").arg(percent(*s.fitWorstUsed, dp));
-    if (model.decisionRule() == pattern::DecisionRule::Guarded && s.fitUndecided > 0)
-        text += tr("%1 undecided; ").arg(s.fitUndecided);
-    text += composite ? tr("result %1 (both segments)") : tr("result %1");
-    return text.arg(verdictWord(s.fitVerdict));
+    text += tr("final: %1; ")
+                .arg(counts(s.finalPass, s.finalFail, s.finalSize, s.finalError, s.fitUndecided));
+    text += (composite ? tr("result %1 (both segments)") : tr("result %1"))
+                .arg(verdictWord(s.fitVerdict));
+    return text;
 }
 
 QString decision_rule_text(const TPatternModel &model)

@@ -14,12 +14,21 @@ namespace holvane {
 // A part by its serial, "(no serial)" for an empty one.
 QString part_name(const QString &serial);
 
-// "6 features: 5 pass, 1 fail, 0 size, 0 error; worst 3 at 142.0 %; FAIL", with "Pattern A
-// (1 of 2): " in front when the sheet holds several patterns ("Pattern A, part SN7 (1 of 2): "
-// with a serial column). With a fit the counts are as
-// measured (a composite frame's upper segment), then the fit's worst and the result that
-// decides: "...; after the translate-and-rotate fit: worst 81.2 %; result PASS".
+// "6 features: 5 pass, 1 fail, 0 size, 0 error; worst 3 at 142.0 %; FAIL", with the
+// pattern_heading and ": " in front when the sheet holds several patterns. With a fit each
+// count says what it counts: "6 features, as measured: ...; worst 3 at 142.0 %; after the
+// translate-and-rotate fit: worst 81.2 %; final: 6 pass, ...; result PASS" (a composite
+// frame's "upper segment as measured" and "lower segment after the ... fit").
 QString summary_text(const TPatternModel &model, int pattern);
+
+// Which pattern of the sheet a summary is about, saying what each number counts: "Pattern A
+// (1 of 2 patterns)", with a serial column "Part 89 (1 of 3 parts), pattern A|B|C (1 of the
+// part's 2 patterns)"; empty for a sheet of one pattern.
+QString pattern_heading(const TPatternModel &model, int pattern);
+
+// The final results over every row of the sheet, every part and pattern: "Whole file, 30
+// parts, 60 rows: 55 PASS, 3 FAIL, 1 SIZE, 1 ERROR, 0 UNDECIDED (final results)".
+QString file_total_text(const TPatternModel &model);
 
 // The fit's name in words: "none", "translate", "translate and rotate", "datum shift".
 QString fit_name(pattern::FitMode mode);

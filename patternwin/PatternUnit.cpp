@@ -262,6 +262,9 @@ void TPatternForm::updateViews()
     m_shownPattern = pattern;
 
     QString summary = holvane::summary_text(*Model, pattern);
+    // A sheet of several parts or patterns keeps its whole count in view whichever is shown.
+    if (Model->patterns().size() > 1 || Model->serialColumn() >= 0)
+        summary = holvane::file_total_text(*Model) + u'\n' + summary;
     if (Model->decisionRuleSet())
         summary += u'\n' + holvane::decision_rule_text(*Model);
     if (!m_fileNote.isEmpty())

@@ -249,4 +249,5 @@ private:
     int m_shownPattern = -1;
     QStringList m_hidden;     // the hidden columns' file names
     bool m_hadSerial = false; // the sheet had a serial column at the last evaluation
+    bool m_hadParts = false;  // and at least two parts
 };

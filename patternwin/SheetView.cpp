@@ -91,6 +91,16 @@ void TPatternSheetView::keyPressEvent(QKeyEvent *event)
     QTableView::keyPressEvent(event);
 }
 
+void TPatternSheetView::commitEdit()
+{
+    if (state() != QAbstractItemView::EditingState)
+        return;
+    if (QWidget *editor = indexWidget(currentIndex())) {
+        commitData(editor);
+        QTableView::closeEditor(editor, QAbstractItemDelegate::NoHint);
+    }
+}
+
 void TPatternSheetView::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint)
 {
     // The delegate ends an edit with Enter by SubmitModelCache: the value is committed already;

@@ -20,6 +20,9 @@ public:
     // The focus goes to the next (or previous) control of the window that takes Tab, outside
     // the sheet.
     void leave(bool forward);
+    // An edit in progress is committed and its editor closed: its text becomes the cell's, a
+    // step of the history, before anything asks whether the sheet has changed.
+    void commitEdit();
 
 signals:
     // Delete was pressed outside an edit.

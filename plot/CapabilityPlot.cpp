@@ -56,12 +56,35 @@ struct ScatterLayout
     }
 };
 
-ScatterLayout scatter_layout(const CapabilityPlotContent &content, const QRectF &rect,
-                             double fontHeight)
+// What the scatter's lines are, below it.
+QString scatter_legend(const CapabilityPlotContent &content)
 {
+    return content.normal ? tr("green circle: the zone; dashed: 99.73 % of the fitted "
+                               "distribution; +: its mean")
+                          : tr("green circle: the zone; deviations in zone units");
+}
+
+// The legend's rectangle at the bottom of rect: as many lines as its words need at that width,
+// so that none of it is cut.
+QRectF scatter_legend_rect(const CapabilityPlotContent &content, const QRectF &rect,
+                           const QFontMetricsF &metrics)
+{
+    const double width = std::max(1.0, rect.width() - 8);
+    const double height = std::max(
+        metrics.height(),
+        metrics.boundingRect(QRectF(0, 0, width, 1e6), Qt::TextWordWrap, scatter_legend(content))
+            .height());
+    return {rect.left() + 4, rect.bottom() - height - 3, width, height};
+}
+
+ScatterLayout scatter_layout(const CapabilityPlotContent &content, const QRectF &rect,
+                             const QFontMetricsF &metrics)
+{
+    const double fontHeight = metrics.height();
+    const double legend = scatter_legend_rect(content, rect, metrics).height();
     ScatterLayout l;
     l.title = QRectF(rect.left(), rect.top() + 2, rect.width(), fontHeight);
-    const QRectF body = rect.adjusted(6, fontHeight + 6, -6, -(fontHeight + 6));
+    const QRectF body = rect.adjusted(6, fontHeight + 6, -6, -(legend + 6));
     const double side = std::max(1.0, std::min(body.width(), body.height()));
     l.square = QRectF(body.center().x() - side / 2, body.center().y() - side / 2, side, side);
     l.centre = l.square.center();
@@ -174,7 +197,7 @@ void paint_capability_scatter(QPainter &painter, const QRectF &rect,
     painter.fillRect(rect, Paper);
     painter.setClipRect(rect);
     const QFontMetricsF metrics(painter.font());
-    const ScatterLayout l = scatter_layout(content, rect, metrics.height());
+    const ScatterLayout l = scatter_layout(content, rect, metrics);
     draw_title(painter, l.title, content.title);
 
     // The axes through the zone's centre, and the zone: the unit circle.
@@ -231,16 +254,10 @@ void paint_capability_scatter(QPainter &painter, const QRectF &rect,
     if (selected)
         highlight(painter, *selected, r + 3);
 
-    // What the lines are.
-    const QRectF legend(rect.left() + 4, rect.bottom() - metrics.height() - 3, rect.width() - 8,
-                        metrics.height());
-    const QString text = content.normal
-                             ? tr("green circle: the zone; dashed: 99.73 % of the fitted "
-                                  "distribution; +: its mean")
-                             : tr("green circle: the zone; deviations in zone units");
+    // What the lines are, whole, on as many lines as they need.
     painter.setPen(Faint);
-    painter.drawText(legend, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                     metrics.elidedText(text, Qt::ElideRight, legend.width()));
+    painter.drawText(scatter_legend_rect(content, rect, metrics),
+                     Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap, scatter_legend(content));
     painter.setPen(Ink);
     const QString axes = QStringLiteral("X \u2192  Y \u2191");
     painter.drawText(QRectF(l.square.left(), l.square.top(), l.square.width(), metrics.height()),
@@ -319,13 +336,25 @@ void paint_capability_run_chart(QPainter &painter, const QRectF &rect,
         const QString &label = content.samples[i].label;
         if (label.isEmpty())
             continue;
-        const double width = metrics.horizontalAdvance(label) + 8;
         const double x = l.at(i, 0).x();
-        const QRectF box(x - width / 2, l.area.bottom() + 3, width, metrics.height());
         const bool last = i + 1 == n;
+        // The last label ends at the chart's right edge at the latest: a long one is cut
+        // short with "…" there, never cut off.
+        QString shown = label;
+        double width = metrics.horizontalAdvance(label) + 8;
+        QRectF box(x - width / 2, l.area.bottom() + 3, width, metrics.height());
+        if (last && box.right() > rect.right()) {
+            box.setRight(rect.right());
+            box.setLeft(std::max({box.left(), right, rect.left()}));
+            shown = metrics.elidedText(label, Qt::ElideRight, std::max(0.0, box.width() - 8));
+            if (shown.isEmpty())
+                continue;
+            width = metrics.horizontalAdvance(shown) + 8;
+            box.setLeft(box.right() - width);
+        }
         if (box.left() < right || (!last && box.right() > rect.right()))
             continue;
-        painter.drawText(box.intersected(rect), Qt::AlignCenter | Qt::TextSingleLine, label);
+        painter.drawText(box, Qt::AlignCenter | Qt::TextSingleLine, shown);
         right = box.right();
     }
     painter.setPen(Faint);
@@ -343,7 +372,7 @@ std::optional<QPointF> capability_scatter_point(const CapabilityPlotContent &con
     if (sample >= content.samples.size() || !content.samples[sample].takesPart)
         return std::nullopt;
     const CapabilityPlotSample &s = content.samples[sample];
-    return scatter_layout(content, rect, metrics.height()).at(s.ux, s.uy);
+    return scatter_layout(content, rect, metrics).at(s.ux, s.uy);
 }
 
 std::optional<QPointF> capability_run_point(const CapabilityPlotContent &content,
@@ -362,7 +391,7 @@ int capability_scatter_sample_at(const CapabilityPlotContent &content, const QRe
                                  const QFontMetricsF &metrics, QPointF point, double radius)
 {
     std::vector<std::optional<QPointF>> points(content.samples.size());
-    const ScatterLayout l = scatter_layout(content, rect, metrics.height());
+    const ScatterLayout l = scatter_layout(content, rect, metrics);
     for (std::size_t i = 0; i < points.size(); ++i)
         if (content.samples[i].takesPart)
             points[i] = l.at(content.samples[i].ux, content.samples[i].uy);

@@ -85,44 +85,72 @@ QList<ReportRow> input_rows(const MainReport &report)
     };
 }
 
-ReportCell result_cell(const QString &text, const QString &style)
+// A result as the window shows it; a hole out of size is rejected beside its numbers, whatever
+// their colour in the window.
+ReportCell result_cell(const QString &text, const QString &style, bool outOfSize)
 {
+    if (outOfSize)
+        return {tr("%1  rejected: out of size").arg(text), out_of_tolerance_colour(), true};
     if (style == Label2Style1)
         return {text, out_of_tolerance_colour(), true};
     return {text, {}, true};
 }
 
+// The bonus as the window shows it: a negative difference is said to be no bonus.
+ReportCell bonus_cell(const MainReport &report)
+{
+    const CalculateOutputs &out = report.run.outputs;
+    const Results &r = report.run.record.results;
+    const bool negative = report.run.complete && r.mmcCounts && r.bonusDifference < 0;
+    QString text = out.bonusText;
+    if (negative)
+        text = tr("%1  no bonus (under the minimum size)").arg(text);
+    if (report.run.outOfSize)
+        text = (negative ? tr("%1; rejected: out of size") : tr("%1  rejected: out of size"))
+                   .arg(text);
+    if (negative || report.run.outOfSize)
+        return {text, out_of_tolerance_colour()};
+    return {text};
+}
+
 QList<ReportRow> result_rows(const MainReport &report)
 {
     const CalculateOutputs &out = report.run.outputs;
+    const bool outOfSize = report.run.outOfSize;
     QList<ReportRow> rows{
         {{tr("Basic Hole Dia.")}, {out.midDiaLabel}},
         {{tr("Basic Y Dim.")}, {out.midYLabel}},
         {{tr("Basic X Dim.")}, {out.midXLabel}},
         {{report.run.inputs.diameterMode ? tr("True position (diameter zone)")
                                          : tr("True position (radial)")},
-         result_cell(out.holvaneText, out.holvaneStyle)},
-        {{tr("Bonus tolerance")}, {out.bonusText}},
-        {{tr("True position at MMC")}, result_cell(out.tpmmcText, out.tpmmcStyle)},
+         result_cell(out.holvaneText, out.holvaneStyle, outOfSize)},
+        {{tr("Bonus tolerance")}, bonus_cell(report)},
+        {{tr("True position at MMC")}, result_cell(out.tpmmcText, out.tpmmcStyle, outOfSize)},
     };
     if (!out.message.isEmpty())
         rows.append({{tr("Message")}, {out.message, out_of_tolerance_colour()}});
     return rows;
 }
 
-// The sentence that decides the verdict: the comparison of the true position at MMC when it
-// counts, else of the true position; without a result, why there is none.
+// The sentence that decides the verdict: for a hole out of size the size, then what its
+// position alone gives; else the comparison of the true position at MMC when it counts, else
+// of the true position; without a result, why there is none.
 QString verdict_detail(const MainReport &report)
 {
     const Working &w = report.run.working;
     const bool atMmc = report.run.complete && report.run.record.results.mmcCounts &&
                        report.run.verdict != Verdict::NoResult;
     const WorkingSteps &steps = atMmc ? w.truePositionMmc : w.truePosition;
+    QString size;
+    for (const WorkingStep &step : steps)
+        if (step.kind == StepKind::OutOfSize)
+            size = working_step_text(step, report.decimalPoint);
     for (const WorkingStep &step : steps) {
         if (step.kind == StepKind::InTolerance || step.kind == StepKind::OutOfTolerance) {
             const QString comparison = working_step_text(step, report.decimalPoint);
-            return (atMmc ? tr("True position at MMC: %1") : tr("True position: %1"))
-                .arg(comparison);
+            const QString position =
+                (atMmc ? tr("True position at MMC: %1") : tr("True position: %1")).arg(comparison);
+            return size.isEmpty() ? position : tr("%1. Its position alone: %2").arg(size, position);
         }
     }
     return steps.isEmpty() ? QString() : working_step_text(steps.first(), report.decimalPoint);
@@ -142,12 +170,8 @@ void draw_main_report(ReportCanvas &canvas, const MainReport &report)
 
     y += draw_report_header(p, below(), tr("True position inspection report"), report.fields);
     y += 4;
-    const QString warning =
-        report.run.outOfSize
-            ? tr("Out of size: the hole is rejected whatever its position (actual hole diameter "
-                 "outside its limits).")
-            : QString();
-    y += draw_verdict(p, below(), report.run.verdict, verdict_detail(report), warning);
+    // A hole out of size: the headline and its detail say so (OUT OF TOLERANCE (size)).
+    y += draw_verdict(p, below(), report.run.verdict, verdict_detail(report), QString());
     y += 6;
 
     // The boxes as typed and what they gave, beside the results.
@@ -160,7 +184,7 @@ void draw_main_report(ReportCanvas &canvas, const MainReport &report)
     left += draw_table(p, inputsArea.translated(0, left), {0.42, 0.36, 0.22},
                        {{tr("Box")}, {tr("As typed")}, {tr("Value")}}, input_rows(report));
     qreal right = draw_heading(p, resultsArea, tr("Results"));
-    right += draw_table(p, resultsArea.translated(0, right), {0.68, 0.32},
+    right += draw_table(p, resultsArea.translated(0, right), {0.56, 0.44},
                         {{tr("Result")}, {tr("Shown")}}, result_rows(report));
     y += std::max(left, right) + 6;
 

@@ -106,6 +106,7 @@ QColor verdict_colour(Verdict verdict)
     case Verdict::InTolerance:
         return QColor(0x1b, 0x7a, 0x32);
     case Verdict::OutOfTolerance:
+    case Verdict::OutOfSize:
         return out_of_tolerance_colour();
     case Verdict::NoResult:
         break;

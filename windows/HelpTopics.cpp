@@ -24,7 +24,10 @@ Engaged length, Measured direction and Uncertainty. The results follow: dX, dY, 
 as measured is named <b>As measured</b> (a composite frame's <b>Upper segment</b>), the fitted
 values follow with <b>After fit</b> (<b>Lower segment</b>), and the last column, <b>Result</b>,
 is the one that decides; red marks only a failure that decides. A column empty in every row can
-be hidden from the column header's menu; the file remembers it.</p>
+be hidden from the column header's menu (<b>Hide Empty Columns</b> hides every empty column from
+Fit tolerance on); the file remembers it. Hiding the current cell's column moves the current
+cell to the next column shown, so typing never goes into a hidden cell. A file opens at its
+first column.</p>
 <p>A row with a letter in <b>Datum</b> is a datum feature of size (hole, pin, slot or tab at
 MMB, LMB or RMB), tinted and marked in its row header: it is not checked against a tolerance,
 its mobility lets the pattern move in the <b>Datum shift</b> fit (see <i>Fits</i>). A slot or
@@ -60,7 +63,10 @@ writes a large sheet as it goes and replaces the file only once it is whole.</p>
 <h3>How a verdict came about</h3>
 <p>A row's Verdict tooltip, and the pane under the moves for the current row, give its working:
 the deviations, the true position, which bonus rule applied, the size check, Allowed and the
-comparison, and with a fit the fitted point and the final result.</p>
+comparison by the row's decision rule (with <b>Guarded</b> both sums, e.g. &ldquo;0.1887 + U
+0.0400 = 0.2287 &gt; 0.2100, but 0.1887 - U 0.0400 = 0.1487 &le; 0.2100: UNDECIDED, the
+measurement cannot tell&rdquo;), and with a fit the fitted point and the final result. With a
+fit the summary names its counts: <i>as measured</i> and <i>final</i>.</p>
 <h3>The plot</h3>
 <p>Left, the pattern to scale with its zones and deviations magnified by the factor printed above
 it (dot: measured; ring: after the fit). Right, the <b>zone overlay</b>: every zone scaled to one
@@ -68,8 +74,12 @@ circle, as on paper gauging, with rings at 50 % and 100 % of the zone; the featu
 is the worst. Point at a feature to see its values; click it to select its row.</p>
 <h3>Parts and capability</h3>
 <p>A file with a <tt>serial</tt> column holds many parts: rows with the same Pattern and serial
-are one part, fitted and summed up on its own. The <b>Part</b> list shows all parts or one.
-<b>Pattern &gt; Capability</b> (Ctrl+Shift+C) shows each feature's capability over the parts, as
+are one part, fitted and summed up on its own. The <b>Part</b> list shows all parts or one. The
+summary names the part among the parts and the pattern among the part's patterns (&ldquo;Part 89,
+pattern A|B|C (1 of the part's 2 patterns)&rdquo;), and above it the whole file's final results
+stay in view whichever part is shown. The Capability view opens by itself for a file of two
+parts or more, and closes for a file without serials. <b>Pattern &gt; Capability</b>
+(Ctrl+Shift+C) shows each feature's capability over the parts, as
 <tt>holvane-batch --capability</tt> gives it: the parts per million expected outside the zone and
 Ppk, from the deviations in units of each part's own zone (not from a normal curve of the
 position values, which misleads). For the selected feature, the scatter shows every part in its
@@ -129,12 +139,13 @@ units are empty until you choose them or the file states them.</p>
 A B C</tt> or <tt>POS DIA 0.1 (M) A B(M) C</tt>, is drawn on the report as a frame of boxes;
 anything else is shown as typed.</p>
 <p><b>The main window's report</b> is one page: the fields, IN TOLERANCE or OUT OF TOLERANCE in
-words and colour, the boxes as typed with their values, the results (true position, bonus
+words and colour (OUT OF TOLERANCE (size) for a hole whose actual diameter lies outside its
+limits, whatever its position, with &ldquo;rejected&rdquo; beside its results), the boxes as typed with their values, the results (true position, bonus
 tolerance, true position at MMC), the working of every value, and the window's picture.</p>
 <p><b>The Pattern window's report</b>: the fields, IN TOLERANCE only when every feature's final
 result passes, with what that rests on (as measured, or after which fit), each pattern's
 summary, moves and plot, and the sheet with each feature's size limits, modifier, true position
-and verdict, over as many pages as it needs, each with &ldquo;page n of m&rdquo; and the part
+and verdict (a datum feature's offset and mobility under <b>Offset</b> and <b>Mobility</b>), over as many pages as it needs, each with &ldquo;page n of m&rdquo; and the part
 and serial. With the datum shift it gives each datum's size, boundary, mobility and the part of
 it used; with a decision rule the rule, U and the count of UNDECIDED; with many parts a last
 page gives the capability of each feature.</p>

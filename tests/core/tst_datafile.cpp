@@ -828,7 +828,10 @@ void TestDataFile::failedWriteKeepsTheOldFile_data()
     // Part of the new file fits: the write that stops short must still name the reason.
     QTest::newRow("nearly full file system") << u"nearly full"_s << systemMessage(ENOSPC);
     // A file that may not be written is refused before anything is written, in words of its own.
-    QTest::newRow("read-only file system") << u"read-only"_s << u"not writable"_s;
+    // The file system, not the file, is what refuses: the message says so.
+    QTest::newRow("read-only file system") << u"read-only"_s << u"file system that holds"_s;
+    QTest::newRow("read-only file system, a new name")
+        << u"read-only new"_s << u"is read-only: nothing can be saved there"_s;
     QTest::newRow("a named pipe in the file's place") << u"fifo"_s << u"named pipe"_s;
     QTest::newRow("a folder in the file's place") << u"folder"_s << u"folder"_s;
     QTest::newRow("a missing folder") << u"missing folder"_s << systemMessage(ENOENT);
@@ -847,7 +850,7 @@ void TestDataFile::failedWriteKeepsTheOldFile()
     QString folder = dir.path();
     QString path = dir.filePath(u"data.hvfile"_s);
     const QByteArray old = "[Other]\nkeep=1\n[Holvane]\nTolerance=1\n";
-    const bool onTmpfs = kind == u"full" || kind == u"nearly full" || kind == u"read-only";
+    const bool onTmpfs = kind == u"full" || kind == u"nearly full" || kind.startsWith(u"read-only");
     if (onTmpfs) {
         disk = std::make_unique<testsupport::TmpfsMount>();
         if (!disk->isMounted())
@@ -855,7 +858,9 @@ void TestDataFile::failedWriteKeepsTheOldFile()
         folder = disk->path();
         path = disk->filePath(u"data.hvfile"_s);
         QVERIFY(writeWhole(path, old));
-        QVERIFY(kind == u"read-only" ? disk->makeReadOnly() : disk->fill());
+        QVERIFY(kind.startsWith(u"read-only") ? disk->makeReadOnly() : disk->fill());
+        if (kind == u"read-only new")
+            path = disk->filePath(u"new.hvfile"_s);
         if (kind == u"nearly full") {
             // Two pages free again: 8 KiB of the 20,000 bytes fit.
             QFile filler(disk->filePath(u"filler"_s));
@@ -882,7 +887,7 @@ void TestDataFile::failedWriteKeepsTheOldFile()
         QCOMPARE(info.st_mode, oldInfo.st_mode);
         QCOMPARE(info.st_ino, oldInfo.st_ino);
     }
-    if (onTmpfs)
+    if (onTmpfs && existed)
         QCOMPARE(readWhole(path), old);
 }
 

@@ -9,6 +9,7 @@
 #include "pattern/RowWorking.h"
 #include "support/Cells.h"
 
+#include <QRandomGenerator>
 #include <QtTest>
 
 #include <map>
@@ -29,6 +30,9 @@ private slots:
     void oneRow();
     void fittedCompositeRow();
     void decimalPointAndData();
+    void guardedRule_data();
+    void guardedRule();
+    void comparisonFollowsTheRule();
 };
 
 // clang-format off
@@ -162,6 +166,109 @@ void tst_PatternWorking::decimalPointAndData()
     QCOMPARE(steps[0].value, row.dx);
     QCOMPARE(row_step_text(steps[0], u","),
              u"Deviation X = measured - basic = 1,0000 - 1,0000 = 0,0000"_s);
+}
+
+// Under the guarded rule the comparison shows the sums it is decided by: H3 of a sheet with
+// U = 0.04 is UNDECIDED, and its working says so, never FAIL.
+void tst_PatternWorking::guardedRule_data()
+{
+    QTest::addColumn<QStringList>("row");
+    QTest::addColumn<double>("uncertainty");
+    QTest::addColumn<QString>("comparison");
+
+    const QStringList base{u"tolerance=0.21"_s, u"x=20"_s, u"y=0"_s};
+    QTest::newRow("undecided") << QStringList(base) + QStringList{u"mx=20.08"_s, u"my=0.05"_s}
+                               << 0.04
+                               << u"0.1887 + U 0.0400 = 0.2287 > 0.2100, but 0.1887 - U 0.0400 = "
+                                  "0.1487 ≤ 0.2100: UNDECIDED, the measurement cannot tell "
+                                  "(guarded acceptance) (89.8 % of the zone)"_s;
+    QTest::newRow("pass") << QStringList(base) + QStringList{u"mx=20.01"_s, u"my=0.02"_s} << 0.04
+                          << u"0.0447 + U 0.0400 = 0.0847 ≤ 0.2100: PASS (guarded acceptance) "
+                             "(21.3 % of the zone)"_s;
+    QTest::newRow("fail") << QStringList(base) + QStringList{u"mx=20.12"_s, u"my=0.1"_s} << 0.04
+                          << u"0.3124 - U 0.0400 = 0.2724 > 0.2100: FAIL (guarded acceptance) "
+                             "(148.8 % of the zone)"_s;
+    // The row's own uncertainty cell is its U.
+    QTest::newRow("own uncertainty")
+        << QStringList(base) + QStringList{u"mx=20.08"_s, u"my=0.05"_s, u"uncertainty=0.01"_s}
+        << 0.04
+        << u"0.1887 + U 0.0100 = 0.1987 ≤ 0.2100: PASS (guarded acceptance) (89.8 % of the "
+           "zone)"_s;
+}
+
+void tst_PatternWorking::guardedRule()
+{
+    QFETCH(QStringList, row);
+    QFETCH(double, uncertainty);
+    QFETCH(QString, comparison);
+    RowOptions options;
+    options.rule = DecisionRule::Guarded;
+    options.uncertainty = uncertainty;
+    const RowResult result = evaluate_row(Cells(row).cells(), options);
+    QCOMPARE(row_working_lines(row_working(result), u".").last(), comparison);
+}
+
+// Over random rows, rules and uncertainties, as measured and after a fit: the comparison the
+// working ends with names the verdict the row was given, and that verdict is the one an
+// independent reading of the rule gives (PASS only when position + U ≤ allowed, FAIL only when
+// position - U > allowed, else UNDECIDED; U counts only under the guarded rule).
+void tst_PatternWorking::comparisonFollowsTheRule()
+{
+    QRandomGenerator random(27);
+    const auto expected = [](double position, double allowed, double u) {
+        if (position + u <= allowed + 1e-9)
+            return u"PASS"_s;
+        if (position - u > allowed + 1e-9)
+            return u"FAIL"_s;
+        return u"UNDECIDED"_s;
+    };
+    const auto word = [](const QString &line) {
+        for (const QString &w : {u"UNDECIDED"_s, u"PASS"_s, u"FAIL"_s})
+            if (line.contains(u": "_s + w))
+                return w;
+        return QString();
+    };
+    for (int i = 0; i < 3000; ++i) {
+        const bool guarded = random.bounded(4) != 0;
+        const double tolerance = 0.01 + random.generateDouble() * 0.3;
+        const double u = random.bounded(3) == 0 ? 0 : random.generateDouble() * 0.1;
+        const double size = random.generateDouble() * 0.25;
+        RowOptions options;
+        options.rule = guarded ? DecisionRule::Guarded : DecisionRule::Simple;
+        options.uncertainty = u;
+        const auto cell = [](double v) {
+            return QString::number(v, 'g', 17);
+        };
+        const RowResult a =
+            evaluate_row(Cells({u"tolerance="_s + cell(tolerance), u"x=0"_s, u"y=0"_s,
+                                u"mx="_s + cell(size * (random.generateDouble() - 0.5)),
+                                u"my="_s + cell(size * (random.generateDouble() - 0.5))})
+                             .cells(),
+                         options);
+        const RowResult b =
+            evaluate_row(Cells({u"tolerance="_s + cell(tolerance), u"x=10"_s, u"y=0"_s,
+                                u"mx="_s + cell(10 + size * (random.generateDouble() - 0.5)),
+                                u"my="_s + cell(size * (random.generateDouble() - 0.5))})
+                             .cells(),
+                         options);
+        const double used = guarded ? u : 0;
+        const QStringList measured = row_working_lines(row_working(a), u".");
+        const QString why = measured.join(u'\n');
+        QCOMPARE(word(measured.last()), expected(a.position, a.allowed, used));
+        QCOMPARE(word(measured.last()), QString::fromLatin1(verdict_text(a.verdict)));
+        QVERIFY2(measured.last().contains(u" + U "_s) ==
+                     (guarded && word(measured.last()) != u"FAIL"),
+                 qPrintable(why));
+
+        const std::vector<const RowResult *> rows{&a, &b};
+        const PatternFit fit = fit_pattern(rows, FitMode::Translate, std::nullopt);
+        const FittedRow fitted = fitted_row(a, fit);
+        const QStringList after = row_working_lines(row_working(a, &fit, &fitted), u".");
+        const QString fitLine = after[after.size() - 2];
+        QVERIFY2(fitLine.startsWith(u"Fit: "_s), qPrintable(after.join(u'\n')));
+        QCOMPARE(word(fitLine), expected(fitted.position, fitted.allowed, used));
+        QCOMPARE(word(fitLine), QString::fromLatin1(verdict_text(fitted.verdict)));
+    }
 }
 
 QTEST_GUILESS_MAIN(tst_PatternWorking)

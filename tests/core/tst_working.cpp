@@ -274,16 +274,35 @@ void tst_Working::steps_data()
     CalculateInputs oversize = mmcExample(true);
     oversize.actualHoleDia = u"0.2675"_s;
     QTest::newRow("out of size: bonus beyond the limits") << oversize << Topic::Bonus
-        << WorkingSteps{S(K::Bonus, {0.2675, 0.2475}, 0.02),
+        << WorkingSteps{S(K::OutOfSize, {0.2675, 0.2475, 0.2625}, 0.2675),
+                        S(K::Bonus, {0.2675, 0.2475}, 0.02),
                         S(K::BonusBeyondLimits, {0.02, 0.2625, 0.2475}, 0.015)};
+    // The working over each result says first that the hole is rejected.
     QTest::newRow("out of size: true position") << oversize << Topic::TruePosition
-        << WorkingSteps{S(K::Basic, P::Y, {1.005, 0.995}, 1.0),
+        << WorkingSteps{S(K::OutOfSize, {0.2675, 0.2475, 0.2625}, 0.2675),
+                        S(K::Basic, P::Y, {1.005, 0.995}, 1.0),
                         S(K::Deviation, P::Y, {1.003, 1.0}, 0.003),
                         S(K::Basic, P::X, {2.005, 1.995}, 2.0),
                         S(K::Deviation, P::X, {2.004, 2.0}, 0.004),
                         S(K::TruePositionDiameter, {0.003, 0.004}, 0.01),
+                        S(K::InTolerance, {0.01, 0.014}, 0.01)};
+    CalculateInputs undersize = mmcExample(true);
+    undersize.actualHoleDia = u"0.2400"_s;
+    QTest::newRow("under its minimum: bonus") << undersize << Topic::Bonus
+        << WorkingSteps{S(K::OutOfSize, {0.24, 0.2475, 0.2625}, 0.24),
+                        S(K::Bonus, {0.24, 0.2475}, -0.0075),
+                        S(K::BonusNegative, {-0.0075}, 0)};
+    QTest::newRow("under its minimum: at MMC") << undersize << Topic::Mmc
+        << WorkingSteps{S(K::OutOfSize, {0.24, 0.2475, 0.2625}, 0.24),
+                        S(K::TruePositionDiameter, {0.003, 0.004}, 0.01),
+                        S(K::Bonus, {0.24, 0.2475}, -0.0075),
+                        S(K::BonusNegative, {-0.0075}, 0),
+                        S(K::MmcDiameter, {0.01, 0}, 0.01),
                         S(K::InTolerance, {0.01, 0.014}, 0.01),
-                        S(K::OutOfSize, {0.2675, 0.2475, 0.2625}, 0.2675)};
+                        S(K::MmcAllowedDiameter, {0.01, 0.014, 0}, 0.014)};
+    undersize.mmcApplied = false;
+    QTest::newRow("under its minimum, MMC not ticked: at MMC") << undersize << Topic::Mmc
+        << WorkingSteps{S(K::OutOfSize, {0.24, 0.2475, 0.2625}, 0.24), S(K::MmcNotTicked)};
     QTest::newRow("MMC floored at 0") << CalculateInputs{.minHoleDia = u"0.25"_s,
                                                         .actualHoleDia = u"0.26"_s,
                                                         .actualXDim = u"0.004"_s,
@@ -350,7 +369,21 @@ void tst_Working::verdict_data()
     QTest::newRow("the bonus decides at MMC") << withinAtMmc << Verdict::InTolerance << false;
     QTest::newRow("without MMC the true position decides")
         << noMmc << Verdict::OutOfTolerance << false;
-    QTest::newRow("out of size, position in tolerance") << oversize << Verdict::InTolerance << true;
+    // A hole out of size is rejected whatever its position, with MMC ticked or not, over or
+    // under its limits.
+    QTest::newRow("out of size, position in tolerance") << oversize << Verdict::OutOfSize << true;
+    CalculateInputs undersize = mmcExample(true);
+    undersize.actualHoleDia = u"0.2400"_s;
+    QTest::newRow("under its minimum at MMC") << undersize << Verdict::OutOfSize << true;
+    undersize.mmcApplied = false;
+    QTest::newRow("under its minimum, MMC not ticked") << undersize << Verdict::OutOfSize << true;
+    CalculateInputs oversizeOut = outside;
+    oversizeOut.actualHoleDia = u"0.27"_s;
+    QTest::newRow("out of size and of tolerance") << oversizeOut << Verdict::OutOfSize << true;
+    CalculateInputs noLimits = oversize;
+    noLimits.maxHoleDia.clear();
+    QTest::newRow("no diameter limits: no size to be out of")
+        << noLimits << Verdict::InTolerance << false;
     QTest::newRow("reversed pair: no result")
         << CalculateInputs{.maxYDim = u"1"_s, .minYDim = u"2"_s} << Verdict::NoResult << false;
     QTest::newRow("overflow: no result")
@@ -419,19 +452,31 @@ void tst_Working::sentences_data()
     oversize.actualHoleDia = u"0.2675"_s;
     QTest::newRow("bonus beyond the limits")
         << oversize << u"."_s << Topic::Bonus
-        << u"Bonus = actual diameter - min diameter = 0.2675 - 0.2475 = 0.0200\n"
+        << u"Out of size: actual hole diameter 0.2675 is outside its limits 0.2475 to 0.2625, "
+           "so the hole is rejected whatever its position\n"
+           "Bonus = actual diameter - min diameter = 0.2675 - 0.2475 = 0.0200\n"
            "The bonus 0.0200 is larger than the limits allow: max - min = 0.2625 - 0.2475 = "
            "0.0150"_s;
     QTest::newRow("out of size")
         << oversize << u"."_s << Topic::TruePosition
-        << u"Basic Y = (1.0050 + 0.9950) / 2 = 1.0000\n"
+        << u"Out of size: actual hole diameter 0.2675 is outside its limits 0.2475 to 0.2625, "
+           "so the hole is rejected whatever its position\n"
+           "Basic Y = (1.0050 + 0.9950) / 2 = 1.0000\n"
            "Deviation Y = actual - basic = 1.0030 - 1.0000 = 0.0030\n"
            "Basic X = (2.0050 + 1.9950) / 2 = 2.0000\n"
            "Deviation X = actual - basic = 2.0040 - 2.0000 = 0.0040\n"
            "True position = 2 x sqrt(0.0030² + 0.0040²) = 0.0100 (diameter zone)\n"
-           "0.0100 ≤ 0.0140: in tolerance\n"
-           "Actual hole diameter 0.2675 is outside its limits 0.2475 to 0.2625: out of size: "
-           "the hole is rejected whatever its position"_s;
+           "0.0100 ≤ 0.0140: in tolerance"_s;
+    // A negative difference is never called a bonus, nor added as one.
+    CalculateInputs undersize = mmcExample(true);
+    undersize.actualHoleDia = u"0.2400"_s;
+    QTest::newRow("under its minimum: no bonus")
+        << undersize << u"."_s << Topic::Bonus
+        << u"Out of size: actual hole diameter 0.2400 is outside its limits 0.2475 to 0.2625, "
+           "so the hole is rejected whatever its position\n"
+           "Actual diameter - min diameter = 0.2400 - 0.2475 = -0.0075, below 0\n"
+           "The hole is under its minimum size: it gets no bonus (the bonus counts as 0.0000, "
+           "not -0.0075) and is rejected"_s;
     QTest::newRow("rounding note")
         << CalculateInputs{.tolerance = u"0.0001"_s,
                            .actualYDim = u"0.00004"_s,

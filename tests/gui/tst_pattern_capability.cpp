@@ -195,8 +195,9 @@ void tst_PatternCapability::partListShowsOnePart()
     const int current = m_form->Sheet->currentIndex().row();
     QCOMPARE(current / 3, 2);
     QCOMPARE(m_form->Model->serialOf(current), u"S3"_s);
-    QVERIFY2(m_form->Summary->text().contains(u"part S3"_s), qPrintable(m_form->Summary->text()));
-    QVERIFY(m_form->Summary->text().startsWith(u"Pattern plate, part S3 (3 of 5): 3 features"_s));
+    QVERIFY2(
+        m_form->Summary->text().contains(u"\nPart S3 (3 of 5 parts), pattern plate: 3 features"_s),
+        qPrintable(m_form->Summary->text()));
     QCOMPARE(m_form->Plot->content().features.size(), std::size_t(3));
 
     // Part S4 has the hole out of its zone.

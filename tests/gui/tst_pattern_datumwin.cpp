@@ -363,8 +363,8 @@ void tst_PatternDatumWindow::emptyColumnsHideAndStayHidden()
     QVERIFY(dir.isValid());
     const QString path = dir.filePath(u"hidden.csv"_s);
     QVERIFY(m_form->saveTo(path));
-    QVERIFY2(readFile(path).startsWith("# holvane-sheet hidden columns: boundary, engaged_length, "
-                                       "mdirection, uncertainty\n"
+    QVERIFY2(readFile(path).startsWith("# holvane-sheet hidden columns: fit_tolerance, boundary, "
+                                       "engaged_length, mdirection, uncertainty\n"
                                        "# holvane-batch\n"),
              readFile(path).constData());
     m_form = std::make_unique<TPatternForm>();

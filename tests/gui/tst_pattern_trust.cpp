@@ -242,7 +242,9 @@ void tst_PatternTrust::verdictColumnsSayWhatTheyAre()
     QVERIFY(resultRole(3, ResultField::Verdict, Qt::ForegroundRole).value<QBrush>().color() != red);
     QVERIFY(!resultRole(3, ResultField::Used, Qt::ForegroundRole).isValid());
     const QString summary = m_form->Summary->text();
-    QVERIFY2(summary.contains(u"(as measured); after the translate-and-rotate fit: worst "_s) &&
+    QVERIFY2(summary.contains(u", as measured: "_s) &&
+                 summary.contains(u"; after the translate-and-rotate fit: worst "_s) &&
+                 summary.contains(u"; final: 6 pass, 0 fail, 0 size, 0 error; "_s) &&
                  summary.endsWith(u"; result PASS"_s) && !summary.contains(u"FAIL"_s),
              qPrintable(summary));
 

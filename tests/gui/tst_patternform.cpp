@@ -580,8 +580,9 @@ void tst_PatternForm::coloursTooltipsAndSummary()
              num(u"6 features: 5 pass, 1 fail, 0 size, 0 error; worst H4 at 104.1 %; FAIL"_s));
     m_form->FitMode->setCurrentIndex(m_form->FitMode->findText(u"Translate and rotate"_s));
     QCOMPARE(m_form->Summary->text(),
-             num(u"6 features: 5 pass, 1 fail, 0 size, 0 error; worst H4 at 104.1 % (as "
-                 "measured); after the translate-and-rotate fit: worst 47.3 %; result PASS"_s));
+             num(u"6 features, as measured: 5 pass, 1 fail, 0 size, 0 error; worst H4 at 104.1 "
+                 "%; after the translate-and-rotate fit: worst 47.3 %; final: 6 pass, 0 fail, 0 "
+                 "size, 0 error; result PASS"_s));
     QCOMPARE(result(3, ResultField::FitVerdict), u"PASS"_s);
     QCOMPARE(result(3, ResultField::FitUsed), num(u"47.3"_s));
 
@@ -590,10 +591,14 @@ void tst_PatternForm::coloursTooltipsAndSummary()
     keys(u"B"_s);
     key(Qt::Key_Return);
     go(1, 0);
-    QVERIFY2(m_form->Summary->text().startsWith(u"Pattern B (2 of 2): 1 feature: 1 pass"_s),
+    // The whole sheet's final results stay above it.
+    QVERIFY2(m_form->Summary->text().startsWith(
+                 u"Whole file, 2 patterns, 6 rows: 6 PASS, 0 FAIL, 0 SIZE, 0 ERROR, 0 UNDECIDED "
+                 "(final results)\nPattern B (2 of 2 patterns): 1 feature, as measured: 1 pass"_s),
              qPrintable(m_form->Summary->text()));
     go(0, 0);
-    QVERIFY(m_form->Summary->text().startsWith(u"Pattern (no name) (1 of 2): 5 features"_s));
+    QVERIFY(
+        m_form->Summary->text().contains(u"\nPattern (no name) (1 of 2 patterns): 5 features"_s));
 }
 
 void tst_PatternForm::boltCircleHelper()

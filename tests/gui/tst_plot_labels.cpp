@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 // Where the plot's labels go: never over one another, a mark or a ring of the zone overlay.
+#include "plot/CapabilityPlot.h"
 #include "plot/LabelPlacement.h"
 #include "plot/PlotPainter.h"
 
@@ -7,6 +8,9 @@
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QImage>
+#include <QPaintEngine>
+#include <QPainter>
+#include <QPainterPath>
 #include <QRandomGenerator>
 #include <QtTest>
 
@@ -29,9 +33,81 @@ private slots:
     void labelThatFitsNowhereIsLeftOut();
     void overlayLabels_data();
     void overlayLabels();
+    void capabilityLegendIsWhole_data();
+    void capabilityLegendIsWhole();
+    void runChartLastLabelIsElided();
 };
 
 namespace {
+
+// A paint device that keeps the texts drawn on it, each with where it starts and how wide it
+// is, instead of drawing them.
+class TextRecorder final : public QPaintDevice
+{
+public:
+    struct Text
+    {
+        QPointF at;
+        qreal width = 0;
+        QString text;
+    };
+
+    explicit TextRecorder(QSize size)
+        : m_size(size)
+    {}
+    QPaintEngine *paintEngine() const override { return &m_engine; }
+    const QList<Text> &texts() const { return m_engine.texts; }
+
+protected:
+    int metric(PaintDeviceMetric metric) const override
+    {
+        switch (metric) {
+        case PdmWidth:
+            return m_size.width();
+        case PdmHeight:
+            return m_size.height();
+        case PdmWidthMM:
+            return m_size.width() * 254 / 960;
+        case PdmHeightMM:
+            return m_size.height() * 254 / 960;
+        case PdmNumColors:
+            return INT_MAX;
+        case PdmDepth:
+            return 32;
+        case PdmDpiX:
+        case PdmDpiY:
+        case PdmPhysicalDpiX:
+        case PdmPhysicalDpiY:
+            return 96;
+        case PdmDevicePixelRatio:
+            return 1;
+        case PdmDevicePixelRatioScaled:
+            return int(devicePixelRatioFScale());
+        }
+        return 0;
+    }
+
+private:
+    class Engine final : public QPaintEngine
+    {
+    public:
+        bool begin(QPaintDevice *) override { return true; }
+        bool end() override { return true; }
+        void updateState(const QPaintEngineState &) override {}
+        void drawPixmap(const QRectF &, const QPixmap &, const QRectF &) override {}
+        void drawPath(const QPainterPath &) override {}
+        void drawPolygon(const QPointF *, int, PolygonDrawMode) override {}
+        void drawTextItem(const QPointF &at, const QTextItem &item) override
+        {
+            texts.append({at, item.width(), item.text()});
+        }
+        Type type() const override { return QPaintEngine::User; }
+
+        QList<Text> texts;
+    };
+    QSize m_size;
+    mutable Engine m_engine;
+};
 
 // No two rectangles share any area.
 bool disjoint(const std::vector<QRectF> &rects, QString *why)
@@ -239,6 +315,71 @@ void tst_PlotLabels::overlayLabels()
         QVERIFY(std::any_of(labels.begin(), labels.end(),
                             [](const PlotLabel &l) { return l.text == u"H4"_s; }));
     }
+}
+
+// The scatter's legend says all it has to say, on as many lines as the width needs, within
+// the plot: in the window's narrow view and in the report.
+void tst_PlotLabels::capabilityLegendIsWhole_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::newRow("the window's view") << 220;
+    QTest::newRow("narrow") << 150;
+    QTest::newRow("wide") << 700;
+}
+
+void tst_PlotLabels::capabilityLegendIsWhole()
+{
+    QFETCH(int, width);
+    CapabilityPlotContent content;
+    content.title = u"Pattern A|B|C, 7"_s;
+    content.normal = CapabilityPlotNormal{0.1, -0.2, 0.04, 0.05, 0.01};
+    for (int i = 0; i < 5; ++i)
+        content.samples.push_back({i, u"SN%1"_s.arg(i), true, 0.1 * i, -0.1 * i, 20.0 * i});
+    const QRectF rect(0, 0, width, 300);
+    TextRecorder device(rect.size().toSize());
+    {
+        QPainter painter(&device);
+        painter.setFont(QFont(u"Liberation Sans"_s, 8));
+        paint_capability_scatter(painter, rect, content);
+    }
+    QStringList drawn;
+    for (const TextRecorder::Text &t : device.texts()) {
+        QVERIFY2(!t.text.contains(u"\u2026"_s), qPrintable(t.text));
+        QVERIFY2(t.at.x() >= rect.left() && t.at.x() + t.width <= rect.right() + 0.5,
+                 qPrintable(u"%1 at %2, %3 wide"_s.arg(t.text).arg(t.at.x()).arg(t.width)));
+        drawn << t.text.trimmed();
+    }
+    const QString all = drawn.join(u' ');
+    QVERIFY2(all.contains(u"green circle: the zone; dashed: 99.73 % of the fitted distribution; "
+                          "+: its mean"_s),
+             qPrintable(all));
+}
+
+// A long serial under the last sample is cut short with "…" within the chart, never cut off.
+void tst_PlotLabels::runChartLastLabelIsElided()
+{
+    CapabilityPlotContent content;
+    const QString longSerial = u"LOT-2024-05-17-SHIFT-B-MACHINE-7-PART-000123456789"_s;
+    for (int i = 0; i < 4; ++i)
+        content.samples.push_back(
+            {i, i == 3 ? longSerial : u"S%1"_s.arg(i), true, 0, 0, 30.0 + 10 * i});
+    const QRectF rect(0, 0, 300, 200);
+    TextRecorder device(rect.size().toSize());
+    {
+        QPainter painter(&device);
+        painter.setFont(QFont(u"Liberation Sans"_s, 8));
+        paint_capability_run_chart(painter, rect, content);
+    }
+    const TextRecorder::Text *last = nullptr;
+    for (const TextRecorder::Text &t : device.texts())
+        if (longSerial.startsWith(t.text.chopped(t.text.endsWith(u"\u2026"_s) ? 1 : 0)) &&
+            t.text.startsWith(u"LOT"_s))
+            last = &t;
+    QVERIFY2(last, "the last part's label is not drawn");
+    QVERIFY2(last->text.endsWith(u"\u2026"_s), qPrintable(last->text));
+    QVERIFY2(last->at.x() + last->width <= rect.right() + 0.5,
+             qPrintable(u"%1 ends at %2"_s.arg(last->text).arg(last->at.x() + last->width)));
+    QVERIFY(last->at.x() >= rect.left());
 }
 
 QTEST_MAIN(tst_PlotLabels)

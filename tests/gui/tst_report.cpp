@@ -12,6 +12,7 @@
 #include "report/ReportPage.h"
 #include "version.h"
 #include "widgets/ErrorReport.h"
+#include "widgets/WrappedTip.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -129,7 +130,7 @@ QString tipOf(QLabel *label)
     QHelpEvent help(QEvent::ToolTip, at, label->mapToGlobal(at));
     QCoreApplication::sendEvent(label, &help);
     QToolTip::hideText();
-    return label->toolTip();
+    return holvane::tooltip_plain_text(label->toolTip());
 }
 
 void tst_Report::labelsExplainThemselves()
@@ -159,7 +160,7 @@ void tst_Report::labelsExplainThemselves()
     QTest::mouseMove(f->ScaledLayout1->viewport(), at);
     QHelpEvent help(QEvent::ToolTip, at, f->ScaledLayout1->viewport()->mapToGlobal(at));
     QCoreApplication::sendEvent(f->ScaledLayout1->viewport(), &help);
-    QTRY_COMPARE(QToolTip::text(), expected);
+    QTRY_COMPARE(holvane::tooltip_plain_text(QToolTip::text()), expected);
     QToolTip::hideText();
 
     // A reversed pair: the label shows "---" and says why.
@@ -174,20 +175,36 @@ void tst_Report::labelsExplainThemselves()
 void tst_Report::reportAsPdf_data()
 {
     QTest::addColumn<QString>("actualY");
+    QTest::addColumn<QString>("actualDia");
+    QTest::addColumn<bool>("mmc");
     QTest::addColumn<QString>("verdict");
     QTest::addColumn<QStringList>("values");
 
     // d = 0.0100 within 0.014, at MMC 0.0060; d = 0.0200, at MMC 0.0160 above it.
     QTest::newRow("worked example, in tolerance")
-        << u"1.003"_s << u"IN TOLERANCE"_s
+        << u"1.003"_s << u"0.2515"_s << true << u"IN TOLERANCE"_s
         << QStringList{u"0.0100"_s, u"0.0040"_s, u"0.0060"_s, u"(0.2550)"_s, u"0.2475"_s};
-    QTest::newRow("out of tolerance") << u"1.009"_s << u"OUT OF TOLERANCE"_s
+    QTest::newRow("out of tolerance") << u"1.009"_s << u"0.2515"_s << true << u"OUT OF TOLERANCE"_s
                                       << QStringList{u"0.0197"_s, u"0.0157"_s, u"0.0040"_s};
+    // Under the 0.2475 minimum: the position is within its tolerance, the hole is rejected for
+    // its size, and the results say so beside their numbers; the negative difference is no
+    // bonus. With MMC ticked or not.
+    QTest::newRow("out of size at MMC")
+        << u"1.003"_s << u"0.2400"_s << true << u"OUT OF TOLERANCE (size)"_s
+        << QStringList{u"0.0100  rejected: out of size"_s,
+                       u"-0.0075  no bonus (under the minimum size); rejected: out of size"_s,
+                       u"Out of size: actual hole diameter 0.2400 is outside its limits"_s};
+    QTest::newRow("out of size, MMC not ticked")
+        << u"1.003"_s << u"0.2700"_s << false << u"OUT OF TOLERANCE (size)"_s
+        << QStringList{u"0.0100  rejected: out of size"_s,
+                       u"Out of size: actual hole diameter 0.2700 is outside its limits"_s};
 }
 
 void tst_Report::reportAsPdf()
 {
     QFETCH(QString, actualY);
+    QFETCH(QString, actualDia);
+    QFETCH(bool, mmc);
     QFETCH(QString, verdict);
     QFETCH(QStringList, values);
     if (QStandardPaths::findExecutable(u"pdftotext"_s).isEmpty() ||
@@ -197,6 +214,10 @@ void tst_Report::reportAsPdf()
     TMainForm *f = m_form.get();
     typeWorkedExample();
     retype(f, f->ActualYDim, actualY);
+    retype(f, f->ActualHoleDia, actualDia);
+    if (!mmc)
+        click(f, f->MMCCheckbox);
+    QCOMPARE(f->MMCCheckbox->isChecked(), mmc);
 
     holvane::ReportFields fields;
     fields.partNumber = u"4711-A"_s;
@@ -250,10 +271,17 @@ void tst_Report::reportAsPdf()
                          u"page 1 of 1"_s,
                          verdict};
     expected << values;
+    // Words as read from the page: a cell's text may wrap.
+    const QString flat = text.simplified();
     for (const QString &piece : std::as_const(expected))
-        QVERIFY2(text.contains(piece), qPrintable(piece + u" is missing from:\n"_s + text));
+        QVERIFY2(flat.contains(piece.simplified()),
+                 qPrintable(piece + u" is missing from:\n"_s + text));
     if (verdict == u"IN TOLERANCE"_s)
         QVERIFY(!text.contains(u"OUT OF TOLERANCE"_s));
+    else
+        QVERIFY2(!text.contains(u"IN TOLERANCE"_s), qPrintable(text));
+    // Whatever the bonus, nothing calls a negative difference one.
+    QVERIFY2(!text.contains(QRegularExpression(u"Bonus = [^\\n]*= -"_s)), qPrintable(text));
     // The window's picture is drawn as vectors: its captions are text too. Its buttons are
     // left out: they are nothing on paper.
     QVERIFY(text.contains(u"Apply Maximum Material"_s));
