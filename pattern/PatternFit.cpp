@@ -40,8 +40,9 @@ PatternFit notMade(PatternFit fit, DatumFitStatus status, std::string message)
     return fit;
 }
 
-// What the datum rows themselves forbid, before any fit: a letter given twice, no datum row
-// that is no error, too many of them, a slot or tab alone that leaves the turn free.
+// What the datum rows themselves forbid, before any fit: a datum row in error (the drawing
+// names that datum, and a fit without it would let the pattern move more than it may), too many
+// of them, a letter given twice, a slot or tab alone that leaves the turn free.
 std::optional<PatternFit> datumRowsFault(std::span<const RowResult *const> rows,
                                          std::span<const std::int64_t> numbers,
                                          const PatternFit &fit)
@@ -53,7 +54,7 @@ std::optional<PatternFit> datumRowsFault(std::span<const RowResult *const> rows,
     const auto name = [&](std::size_t i) -> const std::string & {
         return rows[i]->datum->datum;
     };
-    if (good.empty() && !bad.empty()) {
+    if (!bad.empty()) {
         std::string message =
             bad.size() == 1 ? "datum fit: the datum row " : "datum fit: the datum rows ";
         for (std::size_t k = 0; k < bad.size(); ++k) {
@@ -108,7 +109,7 @@ std::optional<PatternFit> datumRowsFault(std::span<const RowResult *const> rows,
 }
 
 // The datum fit of one pattern: its controlled rows against tolerance + bonus, under its datum
-// rows that are no Error.
+// rows (none of them in error).
 PatternFit fitDatums(std::span<const RowResult *const> rows, std::span<const std::int64_t> numbers)
 {
     PatternFit fit;

@@ -800,6 +800,8 @@ void TestPatternDatum::datumRowFaults_data()
                                                 << u"datum fit: datum B is given on rows 3 and 7"_qs;
     QTest::newRow("the datum rows in error")    << rows({QString(b).replace(u"size=10.1"_qs, u"size=?"_qs), QString(c).replace(u"direction=0"_qs, u"direction="_qs)})
                                                 << u"datum fit: the datum rows B, C are in error: size: syntax error"_qs;
+    QTest::newRow("one datum row in error")     << rows({b, QString(c).replace(u"size=8.1"_qs, u"size=?"_qs)})
+                                                << u"datum fit: the datum row C is in error: size: syntax error"_qs;
     QTest::newRow("a slot alone")               << rows({c})
                                                 << u"datum fit: slot C alone leaves the turn free: give its engaged_length or a second datum feature"_qs;
     QTest::newRow("a tab alone")                << rows({QString(c).replace(u"slot"_qs, u"tab"_qs)})
