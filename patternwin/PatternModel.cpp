@@ -465,6 +465,15 @@ QString TPatternModel::sheetColumnTitle(int entry)
         if (const int optional = optionalIndex(*column.column); optional >= 0)
             return tr(OptionalTitles[std::size_t(optional)]);
     }
+    // The columns that are no column of a row's rules: the part's and the CMM's.
+    static constexpr std::array<std::pair<std::string_view, const char *>, 3> OtherTitles = {{
+        {"serial", QT_TRANSLATE_NOOP("holvane::TPatternModel", "Serial")},
+        {"cmm_position", QT_TRANSLATE_NOOP("holvane::TPatternModel", "CMM position")},
+        {"cmm_status", QT_TRANSLATE_NOOP("holvane::TPatternModel", "CMM status")},
+    }};
+    for (const auto &[name, title] : OtherTitles)
+        if (column.name == name)
+            return tr(title);
     return QString::fromLatin1(column.name.data(), qsizetype(column.name.size()));
 }
 
