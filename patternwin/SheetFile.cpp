@@ -407,6 +407,29 @@ QString tooLargeForMemory(const QString &path, qint64 needed, qint64 limit)
              QFileInfo(path).fileName());
 }
 
+// A QIF file (known by its first bytes) read as the table of its position characteristics:
+// streamed through expat from its start, its point clouds passed over, only the rows' CSV text
+// kept. Empty when cancelled (cancelled set) or unreadable (error set).
+std::optional<qif::QifCsv> readQif(QFile &file, qint64 size, const QString &path,
+                                   const ReadProgress &proceed, bool &cancelled, QString &error)
+{
+    if (!file.seek(0)) {
+        error = file.errorString();
+        return std::nullopt;
+    }
+    ProgressDevice device(file, size, proceed);
+    qif::QifCsv csv = qif::read_qif_csv(device, QFileInfo(path).fileName().toStdString());
+    if (device.cancelled()) {
+        cancelled = true;
+        return std::nullopt;
+    }
+    if (!csv.ok()) {
+        error = QString::fromStdString(csv.error);
+        return std::nullopt;
+    }
+    return csv;
+}
+
 } // namespace
 
 SheetReadResult read_sheet_file(const QString &path, const ReadProgress &proceed)
@@ -427,35 +450,25 @@ SheetReadResult read_sheet_file(const QString &path, const ReadProgress &proceed
         return result;
     }
 
-    // A QIF file (known by its first bytes) is read as the table of its position
-    // characteristics: streamed through expat, its point clouds passed over, only the rows'
-    // CSV text kept.
     QByteArray head = file.read(4096);
     if (qif::looks_like_qif(std::string_view(head.data(), std::size_t(head.size())))) {
-        if (!file.seek(0)) {
-            result.error = fileMessage("Cannot read file %1:\n%2.", path, file.errorString());
-            return result;
-        }
-        ProgressDevice device(file, size, proceed);
-        const qif::QifCsv csv = qif::read_qif_csv(device, QFileInfo(path).fileName().toStdString());
-        if (device.cancelled()) {
-            result.cancelled = true;
-            return result;
-        }
-        if (!csv.ok()) {
-            result.error =
-                fileMessage("Cannot read file %1:\n%2.", path, QString::fromStdString(csv.error));
+        QString error;
+        const std::optional<qif::QifCsv> csv =
+            readQif(file, size, path, proceed, result.cancelled, error);
+        if (!csv) {
+            if (!error.isEmpty())
+                result.error = fileMessage("Cannot read file %1:\n%2.", path, error);
             return result;
         }
         SheetCsvStream stream;
-        stream.feed(csv.text, true);
+        stream.feed(csv->text, true);
         if (stream.outOfMemory()) {
             result.error = tooLargeForMemory(path, stream.memoryNeeded(), stream.memoryLimit());
             return result;
         }
         result = std::move(stream.result());
         result.content.fromQif = true;
-        result.content.qifNote = qif_rows_note(csv.rows, csv.leftAside);
+        result.content.qifNote = qif_rows_note(csv->rows, csv->leftAside);
         if (!result.ok())
             result.error = fileMessage("Cannot read file %1:\n%2.", path, result.error);
         return result;
@@ -504,28 +517,21 @@ ImportRead read_import_file(const QString &path, const ReadProgress &proceed)
         return result;
     }
     const QByteArray head = file.read(4096);
-    if (!file.seek(0)) {
-        result.error = file.errorString();
-        return result;
-    }
     if (qif::looks_like_qif(std::string_view(head.data(), std::size_t(head.size())))) {
-        // Streamed, its point clouds passed over: only the rows' text is kept.
-        ProgressDevice device(file, size, proceed);
-        const qif::QifCsv csv = qif::read_qif_csv(device, QFileInfo(path).fileName().toStdString());
-        if (device.cancelled()) {
-            result.cancelled = true;
+        const std::optional<qif::QifCsv> csv =
+            readQif(file, size, path, proceed, result.cancelled, result.error);
+        if (!csv)
             return result;
-        }
-        if (!csv.ok()) {
-            result.error = QString::fromStdString(csv.error);
-            return result;
-        }
         std::size_t skip = 0;
-        for (const std::string &comment : csv.comments)
+        for (const std::string &comment : csv->comments)
             skip += comment.size() + 1;
         result.table = read_import_table(
-            QByteArrayView(csv.text.data() + skip, qsizetype(csv.text.size() - skip)));
+            QByteArrayView(csv->text.data() + skip, qsizetype(csv->text.size() - skip)));
         result.error = result.table.error;
+        return result;
+    }
+    if (!file.seek(0)) {
+        result.error = file.errorString();
         return result;
     }
     // Every record is shown and chosen from, so the file's text is read whole, block by block.
