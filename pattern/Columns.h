@@ -77,6 +77,6 @@ bool is_serial_column(std::string_view header);
 extern const std::array<std::string_view, 14> SummaryHeader;
 
 // The header of the capability file: one row per characteristic (pattern, id).
-extern const std::array<std::string_view, 15> CapabilityHeader;
+extern const std::array<std::string_view, 18> CapabilityHeader;
 
 } // namespace holvane::pattern
