@@ -409,7 +409,7 @@ PatternReport::Capability capability_page(const TPatternModel &model)
     for (int c = 0; c < count; ++c) {
         const bool message = c == count - 1;
         page.columns.append(message ? 3.0 : 1.0);
-        page.header.append({capability_column_name(c),
+        page.header.append({capability_column_title(c),
                             {},
                             false,
                             capability_numeric_column(c) ? Qt::AlignRight : Qt::AlignLeft});

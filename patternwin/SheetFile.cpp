@@ -80,6 +80,23 @@ QStringList hiddenColumns(std::string_view line)
     return names;
 }
 
+// The target's comment: a Ppk, then ", by lower bound" when the bound is judged. A value that
+// is not a number from above 0 to 12 leaves the default.
+capability::CapabilityTarget capabilityTarget(std::string_view line)
+{
+    line.remove_prefix(CapabilityTargetPrefix.size());
+    const QStringList parts = fromUtf8(line).split(u',');
+    capability::CapabilityTarget target;
+    bool ok = false;
+    const double ppk = parts.value(0).trimmed().toDouble(&ok);
+    if (ok && ppk > 0 && ppk <= 12)
+        target.ppk = ppk;
+    for (qsizetype i = 1; i < parts.size(); ++i)
+        if (parts[i].trimmed().compare(QStringLiteral("by lower bound"), Qt::CaseInsensitive) == 0)
+            target.byLowerBound = true;
+    return target;
+}
+
 } // namespace
 
 SheetReadResult parse_sheet_csv(QByteArrayView bytes)
@@ -99,6 +116,8 @@ SheetReadResult parse_sheet_csv(QByteArrayView bytes)
             readCommand(current, result.content);
         else if (current.starts_with(HiddenColumnsPrefix))
             result.content.hiddenColumns = hiddenColumns(current);
+        else if (current.starts_with(CapabilityTargetPrefix))
+            result.content.capabilityTarget = capabilityTarget(current);
         else if (current.starts_with(table::DecisionRulePrefix))
             ; // holvane-batch's statement of the rule, written again from the command line
         else if (!current.empty())
@@ -252,6 +271,15 @@ QByteArray sheet_csv_bytes(const TPatternModel &model, const SheetSaveSettings &
         input.append(HiddenColumnsPrefix);
         input.push_back(' ');
         input.append(settings.hiddenColumns.join(QStringLiteral(", ")).toStdString());
+        input.push_back('\n');
+    }
+    const capability::CapabilityTarget &target = settings.capabilityTarget;
+    if (target.ppk != capability::default_ppk_target || target.byLowerBound) {
+        input.append(CapabilityTargetPrefix);
+        input.push_back(' ');
+        input.append(QString::number(target.ppk, 'g', 15).toStdString());
+        if (target.byLowerBound)
+            input.append(", by lower bound");
         input.push_back('\n');
     }
     input.append("# ");

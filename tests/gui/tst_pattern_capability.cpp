@@ -201,7 +201,7 @@ void tst_PatternCapability::capabilityAsTheBatchToolGivesIt()
     QVERIFY(table);
     const QAbstractItemModel *model = table->model();
     QCOMPARE(model->rowCount(), 3);
-    QCOMPARE(model->columnCount(), 15);
+    QCOMPARE(model->columnCount(), 18);
 
     const QString out = m_dir->filePath(u"cap.csv"_s);
     QProcess batch;
@@ -216,18 +216,37 @@ void tst_PatternCapability::capabilityAsTheBatchToolGivesIt()
     const QStringList lines = QString::fromUtf8(file.readAll()).trimmed().split(u'\n');
     QCOMPARE(lines.size(), 4);
     const QStringList header = lines[0].split(u',');
-    for (int c = 0; c < 15; ++c)
-        QCOMPARE(model->headerData(c, Qt::Horizontal).toString(), header[c]);
+    QCOMPARE(header.size(), 18);
+    // The view's columns in their own order, each naming its file column in its tooltip.
+    QList<int> fileColumn;
+    for (int c = 0; c < 18; ++c) {
+        const QString tip = model->headerData(c, Qt::Horizontal, Qt::ToolTipRole).toString();
+        int found = -1;
+        for (int f = 0; f < header.size(); ++f)
+            if (tip.endsWith(u"("_s + header[f] + u" in holvane-batch's capability file)"_s))
+                found = f;
+        QVERIFY2(found >= 0, qPrintable(tip));
+        QVERIFY(!fileColumn.contains(found));
+        fileColumn << found;
+    }
+    // The verdict first: feature, parts, out, Ppk, its bound, ppm, capable.
+    QCOMPARE((QList<int>{fileColumn.begin(), fileColumn.begin() + 7}),
+             (QList<int>{1, 2, 3, 12, 15, 11, 16}));
+    const QStringList titles{u"Feature"_s,     u"Parts"_s,   u"Out"_s,    u"Ppk"_s,
+                             u"Lower bound"_s, u"ppm out"_s, u"Capable"_s};
+    for (int c = 0; c < titles.size(); ++c)
+        QCOMPARE(model->headerData(c, Qt::Horizontal).toString(), titles[c]);
     for (int r = 0; r < 3; ++r) {
         const QStringList cells = lines[r + 1].split(u',');
-        for (int c = 0; c < 15; ++c)
-            QVERIFY2(model->index(r, c).data().toString() == cells[c],
+        for (int c = 0; c < 18; ++c)
+            QVERIFY2(model->index(r, c).data().toString() == cells[fileColumn[c]],
                      qPrintable(u"row %1 %2: %3, batch %4"_s.arg(r).arg(
-                         header[c], model->index(r, c).data().toString(), cells[c])));
+                         header[fileColumn[c]], model->index(r, c).data().toString(),
+                         cells[fileColumn[c]])));
     }
-    QCOMPARE(model->index(0, 2).data().toString(), u"5"_s); // n
+    QCOMPARE(model->index(0, 1).data().toString(), u"5"_s); // parts
     if (fit == FitMode::None)
-        QCOMPARE(model->index(0, 3).data().toString(), u"1"_s); // out: S4
+        QCOMPARE(model->index(0, 2).data().toString(), u"1"_s); // out: S4
     // With a fit, the samples are each part's fitted deviations over its fitted zone.
     for (const auto &point : m_form->Model->characteristics()[0].samples) {
         const holvane::pattern::FittedRow *fitted = m_form->Model->fitted(point.row);
@@ -327,8 +346,13 @@ void tst_PatternCapability::modelsKeepTheContract()
     // A new id on one part: a fourth feature with one sample.
     model.editCells({{rowOf(0, 2), int(holvane::pattern::Column::Id), u"H9"_s}}, u"Edit"_s);
     QCOMPARE(table->model()->rowCount(), 4); // H1, H2, H9, H3 in order of first appearance
-    QCOMPARE(table->model()->index(2, 1).data().toString(), u"H9"_s);
-    QCOMPARE(table->model()->index(2, 14).data().toString(), u"fewer than 3 samples"_s);
+    QCOMPARE(table->model()->index(2, 0).data().toString(), u"H9"_s);
+    QCOMPARE(
+        table->model()->index(2, holvane::capability_column_named("message")).data().toString(),
+        u"fewer than 3 samples"_s);
+    QCOMPARE(
+        table->model()->index(2, holvane::capability_column_named("capable")).data().toString(),
+        u"too few parts"_s);
     // A sixth part.
     model.editCells({{rowOf(4, 0), serial, u"S6"_s}}, u"Edit"_s);
     QCOMPARE(m_form->PartList->count(), Parts + 2);
@@ -394,10 +418,10 @@ void tst_PatternCapability::reportHasACapabilityPage()
     QVERIFY2(last.contains(u"How the capability is computed"_s), qPrintable(last));
     QVERIFY2(last.contains(u"The worst feature, Pattern plate, H1"_s), qPrintable(last));
     // The table's header and H1's row, as the view shows it.
-    QVERIFY(last.contains(QRegularExpression(u"pattern +id +n +out"_s)));
+    QVERIFY(last.contains(QRegularExpression(u"Feature +Parts +Out +Ppk"_s)));
     QVERIFY(last.contains(QRegularExpression(
-        u"plate +H1 +5 +1 .* "_s +
-        QRegularExpression::escape(holvane::capability_cell(*m_form->Model, 0, 12)))));
+        u"H1 +5 +1 +"_s + QRegularExpression::escape(holvane::capability_cell(
+                              *m_form->Model, 0, holvane::capability_column_named("ppk"))))));
 }
 
 // Ten thousand rows (100 holes on 100 parts): opening, an edit and a part chosen stay quick.
