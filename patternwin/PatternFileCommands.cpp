@@ -5,6 +5,7 @@
 
 #include "datafile/SafeFile.h"
 #include "pattern/Columns.h"
+#include "patternwin/CapabilityView.h"
 #include "patternwin/ImportDialog.h"
 #include "patternwin/SheetFile.h"
 #include "patternwin/SheetView.h"
@@ -114,6 +115,7 @@ void TPatternForm::newFile()
     m_fileNote.clear();
     Model->setSheet({}, {});
     Model->setCapabilityTarget({});
+    Capability->refresh();
     {
         const QSignalBlocker quietFit(FitMode);
         const QSignalBlocker quietShift(MaxShift);
@@ -165,6 +167,7 @@ bool TPatternForm::openFile(const QString &path)
     Model->setCapabilityTarget(
         content.capabilityTarget.value_or(holvane::capability::CapabilityTarget{}));
     m_doc.savedTarget = Model->capabilityTarget();
+    Capability->refresh(); // the view shows the file's target
     m_doc.savedFit = fitMode();
     m_doc.savedMaxShift = MaxShift->text();
     m_doc.savedRule = DecisionRule->currentIndex();

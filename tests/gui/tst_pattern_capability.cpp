@@ -16,8 +16,10 @@
 #include "support/GuiTest.h"
 
 #include <QAbstractItemModelTester>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDockWidget>
+#include <QDoubleSpinBox>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
@@ -112,6 +114,8 @@ private slots:
     void withoutSerialsNothingChanges();
     void reportHasACapabilityPage();
     void manyRowsStayQuick();
+    void targetKeptWithTheFile();
+    void individualsChartLimits();
 
 private:
     int rowOf(int part, int hole) const { return 3 * part + hole; }
@@ -450,6 +454,69 @@ void tst_PatternCapability::manyRowsStayQuick()
     const qint64 part = timer.restart();
     qInfo("10,000 rows: open %lld ms, an edit %lld ms, a part chosen %lld ms", open, edit, part);
     QVERIFY2(edit < 1500 && part < 1500, "the window is slow with 10,000 rows");
+}
+
+// The target and the tick box judge the capable column and go with the file as a # line of
+// their own, which holvane-batch passes over; a file without the line has the default.
+void tst_PatternCapability::targetKeptWithTheFile()
+{
+    auto *target = m_form->findChild<QDoubleSpinBox *>(u"PpkTarget"_s);
+    auto *byBound = m_form->findChild<QCheckBox *>(u"ByLowerBound"_s);
+    QVERIFY(target && byBound);
+    QCOMPARE(target->value(), 1.33);
+    QVERIFY(!byBound->isChecked());
+    QVERIFY(m_form->unsavedChanges().isEmpty());
+    const int capable = holvane::capability_column_named("capable");
+    QTableView *table = m_form->findChild<QTableView *>(u"CapabilityTable"_s);
+    target->setValue(0.01);
+    QCOMPARE(m_form->Model->capabilityTarget().ppk, 0.01);
+    byBound->setChecked(true);
+    QVERIFY(m_form->unsavedChanges().contains(u"capability target"_s));
+    const QString verdict = table->model()->index(0, capable).data().toString();
+    const auto &r = m_form->Model->characteristics()[0].result;
+    QCOMPARE(verdict, r.ppk_lower && r.ppk_lower->value >= 0.01 ? u"capable"_s : u"not capable"_s);
+
+    const QString saved = m_dir->filePath(u"target.csv"_s);
+    QVERIFY(m_form->saveTo(saved));
+    QFile file(saved);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    QVERIFY2(bytes.contains("\n# holvane-sheet capability target: 0.01, by lower bound\n") ||
+                 bytes.startsWith("# holvane-sheet capability target: 0.01, by lower bound\n"),
+             bytes.left(300).constData());
+    QVERIFY(m_form->openFile(m_path)); // the default again
+    QCOMPARE(target->value(), 1.33);
+    QVERIFY(!byBound->isChecked());
+    QVERIFY(m_form->openFile(saved));
+    QCOMPARE(target->value(), 0.01);
+    QVERIFY(byBound->isChecked());
+    QCOMPARE(m_form->Model->capabilityTarget().byLowerBound, true);
+    QVERIFY(m_form->unsavedChanges().isEmpty());
+}
+
+// The run chart's individuals chart: the mean of the Used % values and mean ± 2.66 times the
+// mean moving range, samples without a value left out.
+void tst_PatternCapability::individualsChartLimits()
+{
+    holvane::CapabilityPlotContent content;
+    for (const std::optional<double> used :
+         {std::optional<double>(10), std::optional<double>(30), std::optional<double>(),
+          std::optional<double>(20), std::optional<double>(140)}) {
+        holvane::CapabilityPlotSample s;
+        s.used = used;
+        content.samples.push_back(s);
+    }
+    const std::optional<holvane::IndividualsLimits> limits = holvane::individuals_limits(content);
+    QVERIFY(limits);
+    QCOMPARE(limits->centre, 50.0);
+    const double mr = (20.0 + 10.0 + 120.0) / 3;
+    QCOMPARE(limits->upper, 50 + 2.66 * mr);
+    QCOMPARE(limits->lower, 50 - 2.66 * mr);
+    QVERIFY(!limits->beyond(140));
+    QVERIFY(limits->beyond(50 + 2.66 * mr + 1));
+    content.samples.resize(2);
+    content.samples[1].used.reset();
+    QVERIFY(!holvane::individuals_limits(content)); // one value
 }
 
 QTEST_MAIN(tst_PatternCapability)
