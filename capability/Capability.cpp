@@ -156,7 +156,8 @@ CapabilityResult CapabilityAccumulator::result() const
             r.zone_units = fitted;
             r.ppk_lower = ppk_lower_bound(fitted, u.n);
             if (!r.ppk_lower)
-                r.messages.emplace_back("the lower bound of ppk cannot be given");
+                r.messages.emplace_back(r.ppk->above_12 ? "no lower bound for a ppk above 12"
+                                                        : "the lower bound of ppk cannot be given");
         }
         if (u.n >= model_check_samples)
             if (const std::optional<NormalityTest> test = mardia_test(unitPowers_))
