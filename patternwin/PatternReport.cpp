@@ -436,6 +436,17 @@ PatternReport::Capability capability_page(const TPatternModel &model)
                               capability_cell(model, worst, capability_column_named("ppk")));
         page.plot = capability_plot_content(model, worst);
     }
+    // The target the verdicts are judged against, and the features whose model check fails.
+    const capability::CapabilityTarget &target = model.capabilityTarget();
+    page.worst +=
+        QLatin1Char(' ') + (target.byLowerBound ? tr("Capable: the lower bound of Ppk reaches %1.")
+                                                : tr("Capable: Ppk reaches %1."))
+                               .arg(fixed_text(target.ppk, 2, model.decimalPoint()));
+    for (int i = 0; i < int(model.characteristics().size()); ++i) {
+        const QString note = capability_model_note(model, i);
+        if (!note.isEmpty())
+            page.worst += QLatin1Char(' ') + note;
+    }
     return page;
 }
 

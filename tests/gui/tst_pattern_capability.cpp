@@ -422,7 +422,9 @@ void tst_PatternCapability::reportHasACapabilityPage()
     QVERIFY2(last.contains(u"How the capability is computed"_s), qPrintable(last));
     QVERIFY2(last.contains(u"The worst feature, Pattern plate, H1"_s), qPrintable(last));
     // The table's header and H1's row, as the view shows it.
-    QVERIFY(last.contains(QRegularExpression(u"Feature +Parts +Out +Ppk"_s)));
+    QVERIFY(last.contains(
+        QRegularExpression(u"Feature +Parts +Out +Ppk +Lower bound +ppm out +Capable"_s)));
+    QVERIFY2(last.contains(u"Capable: Ppk reaches 1.33."_s), qPrintable(last));
     QVERIFY(last.contains(QRegularExpression(
         u"H1 +5 +1 +"_s + QRegularExpression::escape(holvane::capability_cell(
                               *m_form->Model, 0, holvane::capability_column_named("ppk"))))));
