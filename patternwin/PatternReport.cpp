@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 using namespace Qt::StringLiterals;
 
@@ -41,10 +42,13 @@ struct SheetColumn
     qreal weight;
     std::optional<Column> input;
     std::optional<ResultField> result;
+    bool part = false; // the part's serial
 
     // Numbers are set right, as in the sheet.
     Qt::Alignment alignment() const
     {
+        if (part)
+            return Qt::AlignLeft;
         const bool text = (input && (*input == Column::Pattern || *input == Column::Id ||
                                      *input == Column::Feature)) ||
                           (!input && !result) || result == ResultField::Verdict;
@@ -57,6 +61,9 @@ QList<SheetColumn> sheet_columns(const TPatternModel &model, bool patterns)
     QList<SheetColumn> columns;
     if (patterns)
         columns.append({tr("Pattern"), 1.0, Column::Pattern, {}});
+    // A lot's rows say which part they belong to.
+    if (model.serialColumn() >= 0 && model.parts().size() > 1)
+        columns.append({tr("Part"), 1.0, {}, {}, true});
     columns.append({tr("ID"), 1.0, Column::Id, {}});
     columns.append({tr("Feature"), 1.1, Column::Feature, {}});
     columns.append({tr("Tol."), 0.85, Column::Tolerance, {}});
@@ -181,7 +188,9 @@ ReportRow sheet_row(const TPatternModel &model, int row, const QList<SheetColumn
 {
     ReportRow cells;
     for (const SheetColumn &column : columns) {
-        if (column.input) {
+        if (column.part) {
+            cells.append({part_name(model.serialOf(row)), {}, false, Qt::AlignLeft});
+        } else if (column.input) {
             const int index = model.columnOf(*column.input);
             QString text = index < 0
                                ? QString()
@@ -330,10 +339,50 @@ int paint_pages(ReportCanvas &canvas, const PatternReport &report, int pages)
     y += 6;
 
     const qreal headingHeight = draw_heading(p, QRectF(), QString()); // one line's height
+    // A lot: the parts that failed from page 1 on, then a line per part.
+    if (report.lot) {
+        const PatternReport::Lot &lot = *report.lot;
+        const auto table = [&](const QString &heading, const QList<qreal> &weights,
+                               const ReportRow &header, const QList<ReportRow> &rows) {
+            qreal points = largestSheetPoints + 1;
+            const QList<qreal> columns = fit_table_columns(p, area.width(), weights, header, rows,
+                                                           points, smallestSheetPoints);
+            if (!room(headingHeight +
+                      3 * table_row_height(p, below(), columns, header, true, points)))
+                return false;
+            y += draw_heading(p, below(), heading);
+            if (!draw_paged_table(p, area, bottom, y, columns, header, rows, points, nextPage))
+                return false;
+            y += 6;
+            return true;
+        };
+        if (lot.failures.isEmpty()) {
+            if (!room(headingHeight))
+                return page;
+            y += draw_paragraphs(p, below(), {tr("No part failed.")}, 9) + 6;
+        } else if (!table(tr("Parts that failed"), lot.failureColumns, lot.failureHeader,
+                          lot.failures)) {
+            return page;
+        }
+        if (!table(tr("Parts"), lot.partColumns, lot.partHeader, lot.parts))
+            return page;
+        if (!room(headingHeight))
+            return page;
+        y += draw_paragraphs(p, below(), {lot.plots}, 9) + 6;
+    }
     for (const PatternReport::Section &section : report.sections) {
         const QStringList summary{section.summary};
         const qreal summaryHeight = paragraphs_height(p, area.width(), summary, 9);
-        if (!room(headingHeight + summaryHeight + 40))
+        // A lot's part starts on a new page rather than part from its plot, where the two fit
+        // on one.
+        const qreal plotHeight = std::min(area.width() * 0.5, bottom - area.top());
+        qreal together = headingHeight + summaryHeight + 40;
+        if (report.lot && section.moves.size() <= 8)
+            together = headingHeight + summaryHeight + 3 +
+                       paragraphs_height(p, area.width(), section.datums, movesPoints) +
+                       paragraphs_height(p, area.width(), section.moves, movesPoints) + 6 +
+                       plotHeight;
+        if (!room(together))
             return page;
         y += draw_heading(p, below(), section.heading);
         y += draw_paragraphs(p, below(), summary, 9) + 3;
@@ -373,7 +422,6 @@ int paint_pages(ReportCanvas &canvas, const PatternReport &report, int pages)
         y += 6;
 
         // The plot: the pattern and the zone overlay side by side, as in the window.
-        const qreal plotHeight = std::min(area.width() * 0.5, bottom - area.top());
         if (!room(plotHeight))
             return page;
         p.save();
@@ -450,10 +498,207 @@ PatternReport::Capability capability_page(const TPatternModel &model)
     return page;
 }
 
+// How far a final result that fails is out: a position beyond its zone, a size beyond its
+// limits, or why a row has no result.
+QString failure_amount(const TPatternModel &model, int row, pattern::Verdict final)
+{
+    const pattern::RowResult &r = *model.result(row);
+    const QString dp = model.decimalPoint();
+    if (final == pattern::Verdict::Error)
+        return r.message.empty() ? tr("no result") : QString::fromStdString(r.message);
+    if (final == pattern::Verdict::Size && r.size) {
+        if (r.sizeMax && *r.size > *r.sizeMax)
+            return tr("size %1, %2 above its max %3")
+                .arg(strnum(*r.size, dp), strnum(*r.size - *r.sizeMax, dp), strnum(*r.sizeMax, dp));
+        if (r.sizeMin && *r.size < *r.sizeMin)
+            return tr("size %1, %2 below its min %3")
+                .arg(strnum(*r.size, dp), strnum(*r.sizeMin - *r.size, dp), strnum(*r.sizeMin, dp));
+        return tr("size %1 outside its limits").arg(strnum(*r.size, dp));
+    }
+    double position = r.position, allowed = r.allowed;
+    std::optional<double> used = r.used;
+    if (const pattern::FittedRow *f = model.fitted(row); f && f->valid) {
+        position = f->position;
+        allowed = f->allowed;
+        used = f->used;
+    }
+    QString text =
+        tr("position %1, %2 beyond its zone of %3")
+            .arg(strnum(position, dp), strnum(position - allowed, dp), strnum(allowed, dp));
+    if (used)
+        text += tr(" (%1 % used)").arg(fixed_text(*used, 1, dp));
+    return text;
+}
+
+// A row's final Used %: after the fit where one was made.
+std::optional<double> final_used(const TPatternModel &model, int row)
+{
+    if (const pattern::FittedRow *f = model.fitted(row); f && f->valid)
+        return f->used;
+    return model.result(row)->used;
+}
+
+// How the fit moved a pattern, in a table cell ("X 0.01, Y -0.02, 0.003°").
+QString move_cell(const TPatternModel &model, const TPatternModel::Pattern &p)
+{
+    if (!p.fit.fitted())
+        return tr("no fit");
+    if (!p.fit.result.ok || p.fit.participants == 0)
+        return tr("none");
+    const QString dp = model.decimalPoint();
+    const pattern::FitTransform &t = p.fit.result.transform;
+    QString text = tr("X %1, Y %2").arg(strnum(t.tx, dp), strnum(t.ty, dp));
+    if (p.fit.mode != pattern::FitMode::Translate)
+        text += tr(", %1°").arg(strnum(t.rotation * 180 / std::numbers::pi, dp));
+    return text;
+}
+
+// The lot's tables: every failed final result, then one line per part. plotted answers, per
+// part (the model's parts() order), whether its pattern plots follow.
+PatternReport::Lot lot_tables(const TPatternModel &model, ReportPlots plots,
+                              std::vector<bool> &plotted, QString &counts)
+{
+    PatternReport::Lot lot;
+    const QStringList &parts = model.parts();
+    const auto partOf = [&parts](const QString &serial) {
+        return int(parts.indexOf(serial));
+    };
+    bool named = false; // patterns with more than one name: a feature is named with its pattern's
+    for (const TPatternModel::Pattern &p : model.patterns())
+        named = named || p.key != model.patterns().front().key;
+
+    struct Part
+    {
+        int features = 0, pass = 0, fail = 0, size = 0, error = 0, undecided = 0;
+        QString worst{};
+        std::optional<double> used{};
+        QStringList moves{};
+    };
+    std::vector<Part> lines(std::size_t(parts.size()));
+    const auto cell = [](const QString &text, Qt::Alignment alignment = Qt::AlignLeft) {
+        return ReportCell{text, {}, false, alignment};
+    };
+    for (const TPatternModel::Pattern &p : model.patterns()) {
+        const int index = partOf(p.serial);
+        if (index < 0)
+            continue;
+        Part &part = lines[std::size_t(index)];
+        part.moves << move_cell(model, p);
+        for (const int row : p.rows) {
+            const pattern::RowResult *r = model.result(row);
+            if (!r)
+                continue;
+            const pattern::Verdict final = model.finalVerdict(row);
+            if (r->is_datum() && final == pattern::Verdict::Datum)
+                continue;
+            const QString name = named && !p.key.isEmpty()
+                                     ? shown_text(p.key) + u' ' + shown_text(model.rowId(row))
+                                     : shown_text(model.rowId(row));
+            ++part.features;
+            switch (final) {
+            case pattern::Verdict::Pass:
+                ++part.pass;
+                break;
+            case pattern::Verdict::Fail:
+                ++part.fail;
+                break;
+            case pattern::Verdict::Size:
+                ++part.size;
+                break;
+            case pattern::Verdict::Error:
+                ++part.error;
+                break;
+            case pattern::Verdict::Undecided:
+                ++part.undecided;
+                break;
+            default:
+                break;
+            }
+            if (final == pattern::Verdict::Fail || final == pattern::Verdict::Size ||
+                final == pattern::Verdict::Error)
+                lot.failures.append({cell(part_name(p.serial)), cell(name),
+                                     ReportCell{QString::fromLatin1(pattern::verdict_text(final)),
+                                                out_of_tolerance_colour(), true},
+                                     cell(failure_amount(model, row, final))});
+            const std::optional<double> used = final_used(model, row);
+            if (used && (!part.used || *used > *part.used)) {
+                part.used = used;
+                part.worst = name;
+            }
+        }
+    }
+
+    lot.failureColumns = {1.2, 1.2, 0.8, 4.0};
+    lot.failureHeader = {cell(tr("Part")), cell(tr("Feature")), cell(tr("Result")),
+                         cell(tr("By how much"))};
+    lot.partColumns = {1.2, 0.8, 0.7, 0.7, 0.7, 0.9, 1.2, 0.8, 2.0};
+    lot.partHeader = {cell(tr("Part")),
+                      cell(tr("Features"), Qt::AlignRight),
+                      cell(tr("Pass"), Qt::AlignRight),
+                      cell(tr("Fail"), Qt::AlignRight),
+                      cell(tr("Size"), Qt::AlignRight),
+                      cell(tr("Undecided"), Qt::AlignRight),
+                      cell(tr("Worst feature")),
+                      cell(tr("Used %"), Qt::AlignRight),
+                      cell(tr("Fit's move"))};
+    const QString dp = model.decimalPoint();
+    int worstPart = -1;
+    int counted[5] = {0, 0, 0, 0, 0}; // pass, fail, size, error, undecided
+    plotted.assign(std::size_t(parts.size()), plots == ReportPlots::All);
+    for (int i = 0; i < int(parts.size()); ++i) {
+        const Part &part = lines[std::size_t(i)];
+        const bool failed = part.fail + part.size + part.error > 0;
+        ++counted[part.fail ? 1 : part.size ? 2 : part.error ? 3 : part.undecided ? 4 : 0];
+        if (failed && plots == ReportPlots::FailingAndWorst)
+            plotted[std::size_t(i)] = true;
+        if (part.used && (worstPart < 0 || *part.used > *lines[std::size_t(worstPart)].used))
+            worstPart = i;
+        const auto number = [&cell](int n, bool red = false) {
+            ReportCell c = cell(QString::number(n), Qt::AlignRight);
+            if (red && n > 0)
+                c.colour = out_of_tolerance_colour();
+            return c;
+        };
+        lot.parts.append(
+            {cell(part_name(parts[i])), number(part.features), number(part.pass),
+             number(part.fail, true), number(part.size, true), number(part.undecided),
+             cell(part.worst),
+             cell(part.used ? fixed_text(*part.used, 1, dp) : QString(), Qt::AlignRight),
+             cell(part.moves.join(u"; "_s))});
+    }
+    if (worstPart >= 0 && plots == ReportPlots::FailingAndWorst)
+        plotted[std::size_t(worstPart)] = true;
+    counts = tr("%1 parts: %2 pass, %3 fail, %4 size, %5 error")
+                 .arg(parts.size())
+                 .arg(counted[0])
+                 .arg(counted[1])
+                 .arg(counted[2])
+                 .arg(counted[3]);
+    if (counted[4] > 0 || model.decisionRule() == pattern::DecisionRule::Guarded)
+        counts += tr(", %1 undecided").arg(counted[4]);
+    switch (plots) {
+    case ReportPlots::FailingAndWorst:
+        lot.plots = worstPart < 0
+                        ? tr("The pattern plots follow for the parts that failed.")
+                        : tr("The pattern plots follow for the parts that failed and for the "
+                             "worst part, %1 (%2 % used).")
+                              .arg(part_name(parts[worstPart]),
+                                   fixed_text(*lines[std::size_t(worstPart)].used, 1, dp));
+        break;
+    case ReportPlots::All:
+        lot.plots = tr("The pattern plots follow for every part.");
+        break;
+    case ReportPlots::None:
+        lot.plots = tr("No pattern plots: the report was asked for without them.");
+        break;
+    }
+    return lot;
+}
+
 } // namespace
 
 PatternReport pattern_report(const TPatternModel &model, const ReportFields &fields,
-                             const QString &file)
+                             const QString &file, ReportPlots plots)
 {
     PatternReport report;
     report.fields = fields;
@@ -508,6 +753,13 @@ PatternReport pattern_report(const TPatternModel &model, const ReportFields &fie
     // the fit and as what the fit stands for.
     if (features > 0)
         report.verdictDetail += tr("; final results %1.").arg(result_basis_text(model));
+    // A lot of parts: its counts by part first, then the lines of its failures and of its parts.
+    std::vector<bool> plotted;
+    if (model.serialColumn() >= 0 && model.parts().size() > 1) {
+        QString counts;
+        report.lot = lot_tables(model, plots, plotted, counts);
+        report.verdictDetail = counts + u"; "_s + report.verdictDetail;
+    }
     if (error > 0)
         report.warning = tr("%1 of the features have no result: their rows are in error (see "
                             "the sheet).")
@@ -531,6 +783,11 @@ PatternReport pattern_report(const TPatternModel &model, const ReportFields &fie
     }
 
     for (int i = 0; i < int(model.patterns().size()); ++i) {
+        if (report.lot) {
+            const qsizetype part = model.parts().indexOf(model.patterns()[std::size_t(i)].serial);
+            if (part < 0 || !plotted[std::size_t(part)])
+                continue;
+        }
         PatternReport::Section section;
         const QString &key = model.patterns()[std::size_t(i)].key;
         // Named as in the sheet's Pattern column, a single pattern too.

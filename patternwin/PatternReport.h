@@ -43,7 +43,21 @@ struct PatternReport
         QStringList moves{};
         PlotContent plot{};
     };
-    std::vector<Section> sections{}; // one per pattern
+    // With several parts (a serial column): the parts that failed, feature by feature, and a
+    // line per part, before the plots.
+    struct Lot
+    {
+        QList<qreal> failureColumns{};
+        ReportRow failureHeader{};
+        QList<ReportRow> failures{}; // part, feature, result, by how much
+        QList<qreal> partColumns{};
+        ReportRow partHeader{};
+        QList<ReportRow> parts{}; // one per part
+        QString plots{};          // which parts' plots follow
+    };
+    std::optional<Lot> lot{};
+
+    std::vector<Section> sections{}; // one per pattern plotted
 
     QList<qreal> columns{}; // fractions of the width
     ReportRow header{};
@@ -63,9 +77,13 @@ struct PatternReport
     std::optional<Capability> capability{};
 };
 
+// Which parts of a lot get their pattern's section and plot (a sheet of one part always does).
+enum class ReportPlots { FailingAndWorst, All, None };
+
 // The report of the sheet as it is now. file: the sheet's file, if it has one.
 PatternReport pattern_report(const TPatternModel &model, const ReportFields &fields,
-                             const QString &file = {});
+                             const QString &file = {},
+                             ReportPlots plots = ReportPlots::FailingAndWorst);
 
 // Draws the pages onto the canvas (its painter begun on the first page); answers how many it
 // drew. The pages are laid out once without output to count them, then drawn.

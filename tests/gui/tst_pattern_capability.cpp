@@ -392,7 +392,8 @@ void tst_PatternCapability::withoutSerialsNothingChanges()
 
 void tst_PatternCapability::reportHasACapabilityPage()
 {
-    const holvane::PatternReport report = holvane::pattern_report(*m_form->Model, {});
+    const holvane::PatternReport report =
+        holvane::pattern_report(*m_form->Model, {}, {}, holvane::ReportPlots::All);
     QVERIFY(report.capability);
     QCOMPARE(report.capability->rows.size(), 3);
     QVERIFY(report.capability->plot);

@@ -97,6 +97,8 @@ private slots:
     void fieldsInThePatternFile();
     void fieldsBelongToTheirDocument();
     void sectionHeadingNamesThePattern();
+    void lotLeadsWithWhatFailed_data();
+    void lotLeadsWithWhatFailed();
 
 private:
     std::unique_ptr<TPatternForm> m_form;
@@ -251,7 +253,8 @@ void tst_PatternReport::reportFromTheWindow()
         part = dialog->findChild<QLineEdit *>(u"PartNumber"_s)->text();
         // The sheet has no file with fields yet: keeping them there is offered, not ticked.
         auto *inFile = dialog->findChild<QCheckBox *>(u"FieldsInFile"_s);
-        offeredUnticked = inFile->isVisible() && !inFile->isChecked();
+        offeredUnticked = inFile->isVisible() && !inFile->isChecked() &&
+                          !dialog->findChild<QComboBox *>(u"Plots"_s)->isVisible();
         inFile->setChecked(true);
         dialog->findChild<QLineEdit *>(u"Serial"_s)->setText(u"L-8"_s);
         dialog->findChild<QPushButton *>(u"PdfButton"_s)->click();
@@ -382,6 +385,7 @@ void tst_PatternReport::sectionHeadingNamesThePattern()
     const holvane::PatternReport report = holvane::pattern_report(*form.Model, {});
     QCOMPARE(report.sections.size(), std::size_t(1));
     QCOMPARE(report.sections[0].heading, u"Pattern flange"_s);
+    QVERIFY(!report.lot); // one part: no lot tables, every pattern plotted
     // The plain sheet of the other tests has no pattern name.
     QCOMPARE(holvane::pattern_report(*m_form->Model, {}).sections[0].heading, u"Pattern"_s);
 }
@@ -472,6 +476,85 @@ void tst_PatternReport::fieldsBelongToTheirDocument()
     m_form->newFile();
     QCOMPARE(m_form->reportFields(), holvane::ReportFields{});
     QVERIFY2(m_reports.isEmpty(), qPrintable(m_reports.join(u'\n')));
+}
+
+// The 30 parts of the capability example (tests/fixtures/batch/capability.csv), reported from
+// the window: page 1 gives the lot's counts and names SN1006, the part that failed, with its
+// feature and how far it is out, then a line per part; the dialog's Plots choice decides which
+// parts get a plot. A sheet of one part offers no such choice (reportFromTheWindow's plate).
+void tst_PatternReport::lotLeadsWithWhatFailed_data()
+{
+    QTest::addColumn<int>("plots");
+    QTest::addColumn<QStringList>("plotted");
+    QStringList all;
+    for (int part = 1001; part <= 1030; ++part)
+        all << u"SN%1"_s.arg(part);
+    // SN1006 is the part that failed and the worst part too.
+    QTest::newRow("failing and worst") << 0 << QStringList{u"SN1006"_s};
+    QTest::newRow("all") << 1 << all;
+    QTest::newRow("none") << 2 << QStringList{};
+}
+
+void tst_PatternReport::lotLeadsWithWhatFailed()
+{
+    QFETCH(int, plots);
+    QFETCH(QStringList, plotted);
+    if (QStandardPaths::findExecutable(u"pdftotext"_s).isEmpty())
+        QSKIP("pdftotext is missing (scripts/install-deps installs poppler-utils)");
+    QVERIFY(m_form->openFile(qEnvironmentVariable("HOLVANE_SOURCE_DIR") +
+                             u"/tests/fixtures/batch/capability.csv"_s));
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(u"lot.pdf"_s);
+    bool offered = false;
+    whenModal(m_form.get(), "TReportDialog", [&](QWidget *dialog) {
+        auto *choice = dialog->findChild<QComboBox *>(u"Plots"_s);
+        offered = choice->isVisible() && choice->currentIndex() == 0;
+        choice->setCurrentIndex(plots);
+        dialog->findChild<QPushButton *>(u"PdfButton"_s)->click();
+    });
+    whenModal(m_form.get(), "QFileDialog", [&](QWidget *modal) {
+        auto *files = static_cast<QFileDialog *>(modal);
+        files->setDirectory(dir.path());
+        files->selectFile(path);
+        static_cast<QDialog *>(files)->accept();
+    });
+    m_form->report();
+    QVERIFY(offered);
+    QVERIFY2(m_reports.isEmpty(), qPrintable(m_reports.join(u'\n')));
+    if (const QString keep = qEnvironmentVariable("HOLVANE_KEEP_REPORT"); !keep.isEmpty()) {
+        const QString copy = keep + u"-lot-%1.pdf"_s.arg(plots);
+        QFile::remove(copy);
+        QFile::copy(path, copy);
+    }
+    const QStringList pages = pdfTool(u"pdftotext"_s, path).split(u'\f', Qt::SkipEmptyParts);
+    QVERIFY(!pages.isEmpty());
+    const QString first = pages.front();
+    QVERIFY2(first.contains(u"30 parts: 29 pass, 1 fail, 0 size, 0 error"_s), qPrintable(first));
+    QVERIFY2(first.contains(u"Parts that failed"_s), qPrintable(first));
+    // SN1006's H1: FAIL, and by how much (its position beyond its zone of 1.5).
+    QVERIFY2(first.contains(QRegularExpression(
+                 u"SN1006 +H1 +FAIL +position [0-9.]+, [0-9.]+ beyond its zone of 1\\.5"_s)),
+             qPrintable(first));
+    QVERIFY2(first.contains(QRegularExpression(
+                 u"Part +Features +Pass +Fail +Size +Undecided +Worst feature +Used %"_s)),
+             qPrintable(first));
+    QVERIFY2(first.contains(QRegularExpression(u"SN1001 +1 +1 +0 +0 +0 +H1"_s)), qPrintable(first));
+
+    // The plots: one section per part chosen, headed with its serial.
+    const holvane::PatternReport report =
+        holvane::pattern_report(*m_form->Model, {}, {}, holvane::ReportPlots(plots));
+    QStringList headed;
+    for (const holvane::PatternReport::Section &section : report.sections)
+        headed << section.heading.section(u"part "_s, 1);
+    QCOMPARE(headed, plotted);
+    // In the PDF: those parts' sections and plots, no other part's.
+    QStringList inPdf;
+    static const QRegularExpression named(u"Pattern plate, part (SN[0-9]+)"_s);
+    for (const QRegularExpressionMatch &match : named.globalMatch(pages.join(u'\n')))
+        if (!inPdf.contains(match.captured(1)))
+            inPdf << match.captured(1);
+    QCOMPARE(inPdf, plotted);
 }
 
 QTEST_MAIN(tst_PatternReport)
