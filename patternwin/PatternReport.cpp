@@ -281,28 +281,35 @@ bool draw_capability(ReportCanvas &canvas, const PatternReport::Capability &capa
         return false;
     y += 6;
 
-    // The worst feature's plots, side by side.
+    // A feature's plots, side by side, under their caption; on the next page where they do
+    // not fit below.
     const qreal plotHeight = std::min(area.width() * 0.42, bottom - area.top() - 30);
-    const QStringList worst{capability.worst};
-    const qreal worstHeight = paragraphs_height(p, area.width(), worst, 9);
-    if (y + worstHeight + (capability.plot ? plotHeight : 0) > bottom && y > area.top() &&
-        !nextPage())
+    const auto plots = [&](const QString &caption, const CapabilityPlotContent *content) {
+        const QStringList text{caption};
+        const qreal height = paragraphs_height(p, area.width(), text, 9);
+        if (y + height + (content ? plotHeight : 0) > bottom && y > area.top() && !nextPage())
+            return false;
+        y += draw_paragraphs(p, below(), text, 9) + 3;
+        if (content) {
+            p.save();
+            p.setFont(report_font(7));
+            const qreal gap = 8;
+            const qreal scatterWidth = std::min(plotHeight, (area.width() - gap) * 0.45);
+            paint_capability_scatter(p, QRectF(area.left(), y, scatterWidth, plotHeight), *content);
+            paint_capability_run_chart(p,
+                                       QRectF(area.left() + scatterWidth + gap, y,
+                                              area.width() - scatterWidth - gap, plotHeight),
+                                       *content);
+            p.restore();
+            y += plotHeight + 8;
+        }
+        return true;
+    };
+    if (!plots(capability.worst, capability.plot ? &*capability.plot : nullptr))
         return false;
-    y += draw_paragraphs(p, below(), worst, 9) + 3;
-    if (capability.plot) {
-        p.save();
-        p.setFont(report_font(7));
-        const qreal gap = 8;
-        const qreal scatterWidth = std::min(plotHeight, (area.width() - gap) * 0.45);
-        paint_capability_scatter(p, QRectF(area.left(), y, scatterWidth, plotHeight),
-                                 *capability.plot);
-        paint_capability_run_chart(p,
-                                   QRectF(area.left() + scatterWidth + gap, y,
-                                          area.width() - scatterWidth - gap, plotHeight),
-                                   *capability.plot);
-        p.restore();
-        y += plotHeight + 8;
-    }
+    for (const PatternReport::Capability::Plot &plot : capability.notCapable)
+        if (!plots(plot.caption, &plot.content))
+            return false;
     return true;
 }
 
@@ -454,6 +461,8 @@ PatternReport::Capability capability_page(const TPatternModel &model)
     PatternReport::Capability page;
     page.method = capability_method_text();
     const int count = capability_column_count();
+    const int capable = capability_column_named("capable");
+    const int normal = capability_column_named("model");
     for (int c = 0; c < count; ++c) {
         const bool message = c == count - 1;
         page.columns.append(message ? 3.0 : 1.0);
@@ -465,7 +474,10 @@ PatternReport::Capability capability_page(const TPatternModel &model)
     for (int i = 0; i < int(model.characteristics().size()); ++i) {
         ReportRow row;
         for (int c = 0; c < count; ++c)
-            row.append({capability_cell(model, i, c),
+            // The verdict and model check stay on one line ("not capable", "not normal").
+            row.append({c == capable || c == normal
+                            ? capability_cell(model, i, c).replace(u' ', QChar(0x00a0))
+                            : capability_cell(model, i, c),
                         {},
                         false,
                         capability_numeric_column(c) ? Qt::AlignRight : Qt::AlignLeft});
@@ -494,6 +506,19 @@ PatternReport::Capability capability_page(const TPatternModel &model)
         const QString note = capability_model_note(model, i);
         if (!note.isEmpty())
             page.worst += QLatin1Char(' ') + note;
+    }
+    // Every other feature that is not capable gets its plots too.
+    for (int i = 0; i < int(model.characteristics().size()); ++i) {
+        if (i == worst ||
+            capability_verdict_of(model, i) != capability::CapabilityVerdict::NotCapable)
+            continue;
+        page.notCapable.push_back(
+            {tr("%1 is not capable: Ppk %2, lower bound %3, %4 ppm expected outside its zone.")
+                 .arg(characteristic_name(model, i),
+                      capability_cell(model, i, capability_column_named("ppk")),
+                      capability_cell(model, i, capability_column_named("ppk_lower")),
+                      capability_cell(model, i, capability_column_named("ppm"))),
+             capability_plot_content(model, i)});
     }
     return page;
 }

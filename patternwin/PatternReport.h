@@ -64,15 +64,22 @@ struct PatternReport
     QList<ReportRow> rows{}; // one per feature, in sheet order
 
     // With a serial column: a page with each feature's capability over the parts, the method,
-    // and the scatter and run chart of the worst feature.
+    // and the scatter and run chart of the worst feature and of every feature not capable.
     struct Capability
     {
         QString method{};
         QList<qreal> columns{};
         ReportRow header{};
-        QList<ReportRow> rows{}; // one per characteristic
-        QString worst{};         // what the plots show, or why there are none
-        std::optional<CapabilityPlotContent> plot{};
+        QList<ReportRow> rows{};                     // one per characteristic
+        QString worst{};                             // what the plots show, or why there are none
+        std::optional<CapabilityPlotContent> plot{}; // the worst feature's
+        // The plots of every other feature that is not capable, each with its caption.
+        struct Plot
+        {
+            QString caption{};
+            CapabilityPlotContent content{};
+        };
+        std::vector<Plot> notCapable{};
     };
     std::optional<Capability> capability{};
 };

@@ -113,6 +113,8 @@ private slots:
     void modelsKeepTheContract();
     void withoutSerialsNothingChanges();
     void reportHasACapabilityPage();
+    void reportPlotsEveryFeatureNotCapable_data();
+    void reportPlotsEveryFeatureNotCapable();
     void manyRowsStayQuick();
     void targetKeptWithTheFile();
     void individualsChartLimits();
@@ -418,7 +420,8 @@ void tst_PatternCapability::reportHasACapabilityPage()
     text.start(u"pdftotext"_s, {u"-layout"_s, path, u"-"_s});
     QVERIFY(text.waitForFinished(30000));
     const QString pdf = QString::fromUtf8(text.readAllStandardOutput());
-    const QString last = pdf.split(u'\f', Qt::SkipEmptyParts).constLast();
+    // The capability page and the pages of plots that follow it, at the end.
+    const QString last = pdf.mid(pdf.lastIndexOf(u"Capability of position"_s));
     QVERIFY2(last.contains(u"Capability of position"_s), qPrintable(last));
     QVERIFY2(last.contains(u"How the capability is computed"_s), qPrintable(last));
     QVERIFY2(last.contains(u"The worst feature, Pattern plate, H1"_s), qPrintable(last));
@@ -429,6 +432,53 @@ void tst_PatternCapability::reportHasACapabilityPage()
     QVERIFY(last.contains(QRegularExpression(
         u"H1 +5 +1 +"_s + QRegularExpression::escape(holvane::capability_cell(
                               *m_form->Model, 0, holvane::capability_column_named("ppk"))))));
+}
+
+// Besides the worst feature (H1), the report plots every feature that is not capable against
+// the sheet's target, under a caption that says so, and no feature that is.
+void tst_PatternCapability::reportPlotsEveryFeatureNotCapable_data()
+{
+    QTest::addColumn<double>("target");
+    QTest::addColumn<QStringList>("plotted");
+    QTest::newRow("all capable") << 0.01 << QStringList{};
+    QTest::newRow("none capable") << 100.0 << QStringList{u"H2"_s, u"H3"_s};
+}
+
+void tst_PatternCapability::reportPlotsEveryFeatureNotCapable()
+{
+    QFETCH(double, target);
+    QFETCH(QStringList, plotted);
+    m_form->Model->setCapabilityTarget({target, false});
+    const holvane::PatternReport report = holvane::pattern_report(*m_form->Model, {});
+    QVERIFY(report.capability && report.capability->plot);
+    QCOMPARE(report.capability->plot->title, u"Pattern plate, H1"_s);
+    QStringList titles;
+    for (const auto &plot : report.capability->notCapable) {
+        titles << plot.content.title.section(u", "_s, 1);
+        QVERIFY2(plot.caption.startsWith(
+                     u"Pattern plate, %1 is not capable: Ppk "_s.arg(titles.constLast())),
+                 qPrintable(plot.caption));
+    }
+    QCOMPARE(titles, plotted);
+
+    if (QStandardPaths::findExecutable(u"pdftotext"_s).isEmpty())
+        QSKIP("pdftotext is missing (scripts/install-deps installs poppler-utils)");
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"capability.pdf"_s);
+    const holvane::ReportOutcome outcome = holvane::write_report_pdf(
+        path, holvane::pattern_report_document(report),
+        [&](holvane::ReportCanvas &canvas) { holvane::draw_pattern_report(canvas, report); });
+    QVERIFY2(outcome.ok(), qPrintable(outcome.error));
+    if (const QString keep = qEnvironmentVariable("HOLVANE_KEEP_REPORT"); !keep.isEmpty()) {
+        const QString copy = keep + u"-not-capable-%1.pdf"_s.arg(plotted.size());
+        QFile::remove(copy);
+        QFile::copy(path, copy);
+    }
+    QProcess text;
+    text.start(u"pdftotext"_s, {path, u"-"_s});
+    QVERIFY(text.waitForFinished(30000));
+    const QString pdf = QString::fromUtf8(text.readAllStandardOutput());
+    QCOMPARE(pdf.count(u"is not capable: Ppk"_s), plotted.size());
 }
 
 // Ten thousand rows (100 holes on 100 parts): opening, an edit and a part chosen stay quick.
