@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <numbers>
 
 using namespace Qt::StringLiterals;
@@ -220,22 +221,60 @@ ReportRow sheet_row(const TPatternModel &model, int row, const QList<SheetColumn
     return cells;
 }
 
+// A table's columns, its font size and the heights of its header and rows.
+struct TableLayout
+{
+    QList<qreal> columns{};
+    qreal points = 0;
+    qreal header = 0;
+    std::vector<qreal> rows{};
+};
+
+// How the pages are laid out: measured once, on the pass that counts the pages (which draws
+// nothing of the tables), and kept for the pass that draws them on a device of the same
+// resolution. A lot of 100,000 rows is measured once, not twice.
+struct Layout
+{
+    bool counting = false;
+    std::map<const QList<ReportRow> *, TableLayout> tables{};
+};
+
+// The layout of the table of rows at points or smaller, as wide as width.
+const TableLayout &table_layout(QPainter &p, Layout &layout, qreal width,
+                                const QList<qreal> &weights, const ReportRow &header,
+                                const QList<ReportRow> &rows, qreal points)
+{
+    const auto [at, added] = layout.tables.try_emplace(&rows);
+    TableLayout &table = at->second;
+    if (added) {
+        table.points = points;
+        table.columns =
+            fit_table_columns(p, width, weights, header, rows, table.points, smallestSheetPoints);
+        const QRectF area(0, 0, width, 0);
+        table.header = table_row_height(p, area, table.columns, header, true, table.points);
+        table.rows.reserve(std::size_t(rows.size()));
+        for (const ReportRow &row : rows)
+            table.rows.push_back(
+                table_row_height(p, area, table.columns, row, false, table.points));
+    }
+    return table;
+}
+
 // A table drawn from y on over as many pages as its rows need, its header on each page. False
-// when the output refused a page.
+// when the output refused a page. While counting the pages nothing is drawn.
 template <typename NextPage>
 bool draw_paged_table(QPainter &p, const QRectF &area, qreal bottom, qreal &y,
-                      const QList<qreal> &columns, const ReportRow &header,
-                      const QList<ReportRow> &rows, qreal points, NextPage &nextPage)
+                      const TableLayout &table, const ReportRow &header,
+                      const QList<ReportRow> &rows, bool counting, NextPage &nextPage)
 {
     const auto below = [&area, &y] {
         return QRectF(area.left(), y, area.width(), 0);
     };
-    const qreal headerHeight = table_row_height(p, below(), columns, header, true, points);
     for (qsizetype i = 0; i < rows.size();) {
-        qreal height = headerHeight;
+        qreal height = table.header;
         qsizetype end = i;
         while (end < rows.size()) {
-            const qreal row = table_row_height(p, below(), columns, rows[end], false, points);
+            const qreal row = table.rows[std::size_t(end)];
             if (y + height + row > bottom && end > i)
                 break;
             height += row;
@@ -246,7 +285,10 @@ bool draw_paged_table(QPainter &p, const QRectF &area, qreal bottom, qreal &y,
                 return false;
             continue;
         }
-        y += draw_table(p, below(), columns, header, rows.mid(i, end - i), points);
+        // draw_table's height: its rows' and 2 below the last rule.
+        y += counting ? height + 2
+                      : draw_table(p, below(), table.columns, header, rows.mid(i, end - i),
+                                   table.points);
         i = end;
         if (i < rows.size() && !nextPage())
             return false;
@@ -258,8 +300,8 @@ bool draw_paged_table(QPainter &p, const QRectF &area, qreal bottom, qreal &y,
 // must), the worst feature's scatter and run chart side by side. False when the output refused
 // a page.
 template <typename NextPage>
-bool draw_capability(ReportCanvas &canvas, const PatternReport::Capability &capability, qreal &y,
-                     NextPage &nextPage)
+bool draw_capability(ReportCanvas &canvas, Layout &layout,
+                     const PatternReport::Capability &capability, qreal &y, NextPage &nextPage)
 {
     QPainter &p = canvas.painter;
     const QRectF area = canvas.area;
@@ -272,12 +314,10 @@ bool draw_capability(ReportCanvas &canvas, const PatternReport::Capability &capa
     y += draw_heading(p, below(), tr("Capability of position"));
     y += draw_paragraphs(p, below(), {capability.method}, movesPoints) + 6;
 
-    qreal points = largestSheetPoints;
-    const QList<qreal> columns =
-        fit_table_columns(p, area.width(), capability.columns, capability.header, capability.rows,
-                          points, smallestSheetPoints);
-    if (!draw_paged_table(p, area, bottom, y, columns, capability.header, capability.rows, points,
-                          nextPage))
+    const TableLayout &table = table_layout(p, layout, area.width(), capability.columns,
+                                            capability.header, capability.rows, largestSheetPoints);
+    if (!draw_paged_table(p, area, bottom, y, table, capability.header, capability.rows,
+                          layout.counting, nextPage))
         return false;
     y += 6;
 
@@ -290,7 +330,7 @@ bool draw_capability(ReportCanvas &canvas, const PatternReport::Capability &capa
         if (y + height + (content ? plotHeight : 0) > bottom && y > area.top() && !nextPage())
             return false;
         y += draw_paragraphs(p, below(), text, 9) + 3;
-        if (content) {
+        if (content && !layout.counting) {
             p.save();
             p.setFont(report_font(7));
             const qreal gap = 8;
@@ -301,8 +341,9 @@ bool draw_capability(ReportCanvas &canvas, const PatternReport::Capability &capa
                                               area.width() - scatterWidth - gap, plotHeight),
                                        *content);
             p.restore();
-            y += plotHeight + 8;
         }
+        if (content)
+            y += plotHeight + 8;
         return true;
     };
     if (!plots(capability.worst, capability.plot ? &*capability.plot : nullptr))
@@ -315,7 +356,7 @@ bool draw_capability(ReportCanvas &canvas, const PatternReport::Capability &capa
 
 // Lays the pages out and draws them; pages is the total written in each footer (0 while
 // counting). Answers the pages drawn.
-int paint_pages(ReportCanvas &canvas, const PatternReport &report, int pages)
+int paint_pages(ReportCanvas &canvas, Layout &layouts, const PatternReport &report, int pages)
 {
     QPainter &p = canvas.painter;
     const QRectF area = canvas.area;
@@ -351,14 +392,13 @@ int paint_pages(ReportCanvas &canvas, const PatternReport &report, int pages)
         const PatternReport::Lot &lot = *report.lot;
         const auto table = [&](const QString &heading, const QList<qreal> &weights,
                                const ReportRow &header, const QList<ReportRow> &rows) {
-            qreal points = largestSheetPoints + 1;
-            const QList<qreal> columns = fit_table_columns(p, area.width(), weights, header, rows,
-                                                           points, smallestSheetPoints);
-            if (!room(headingHeight +
-                      3 * table_row_height(p, below(), columns, header, true, points)))
+            const TableLayout &layout = table_layout(p, layouts, area.width(), weights, header,
+                                                     rows, largestSheetPoints + 1);
+            if (!room(headingHeight + 3 * layout.header))
                 return false;
             y += draw_heading(p, below(), heading);
-            if (!draw_paged_table(p, area, bottom, y, columns, header, rows, points, nextPage))
+            if (!draw_paged_table(p, area, bottom, y, layout, header, rows, layouts.counting,
+                                  nextPage))
                 return false;
             y += 6;
             return true;
@@ -431,26 +471,26 @@ int paint_pages(ReportCanvas &canvas, const PatternReport &report, int pages)
         // The plot: the pattern and the zone overlay side by side, as in the window.
         if (!room(plotHeight))
             return page;
-        p.save();
-        p.setFont(report_font(7));
-        paint_pattern_plot(p, QRectF(area.left(), y, area.width(), plotHeight), section.plot);
-        p.restore();
+        if (!layouts.counting) {
+            p.save();
+            p.setFont(report_font(7));
+            paint_pattern_plot(p, QRectF(area.left(), y, area.width(), plotHeight), section.plot);
+            p.restore();
+        }
         y += plotHeight + 8;
     }
 
     // The sheet, its header repeated on every page it runs over; its columns as wide as their
     // numbers, in a smaller font where that is what it takes.
-    qreal sheetPoints = largestSheetPoints;
-    const QList<qreal> columns = fit_table_columns(p, area.width(), report.columns, report.header,
-                                                   report.rows, sheetPoints, smallestSheetPoints);
-    if (!room(headingHeight +
-              3 * table_row_height(p, below(), columns, report.header, true, sheetPoints)))
+    const TableLayout &sheet = table_layout(p, layouts, area.width(), report.columns, report.header,
+                                            report.rows, largestSheetPoints);
+    if (!room(headingHeight + 3 * sheet.header))
         return page;
     y += draw_heading(p, below(), tr("Features"));
-    if (!draw_paged_table(p, area, bottom, y, columns, report.header, report.rows, sheetPoints,
+    if (!draw_paged_table(p, area, bottom, y, sheet, report.header, report.rows, layouts.counting,
                           nextPage))
         return page;
-    if (report.capability && !draw_capability(canvas, *report.capability, y, nextPage))
+    if (report.capability && !draw_capability(canvas, layouts, *report.capability, y, nextPage))
         return page;
     draw_report_footer(p, area, report.fields, page, pages);
     return page;
@@ -847,6 +887,7 @@ int draw_pattern_report(ReportCanvas &canvas, const PatternReport &report)
     scratch.setDotsPerMeterX(int(std::lround(dpi / 0.0254)));
     scratch.setDotsPerMeterY(int(std::lround(dpi / 0.0254)));
     int pages = 1;
+    Layout layouts;
     {
         QPainter counter(&scratch);
         // Counting goes as the drawing goes: a long report shows progress and can be cancelled
@@ -854,9 +895,11 @@ int draw_pattern_report(ReportCanvas &canvas, const PatternReport &report)
         ReportCanvas counting{counter, canvas.area,
                               [&canvas] { return !canvas.proceed || canvas.proceed(); },
                               canvas.proceed};
-        pages = paint_pages(counting, report, 0);
+        layouts.counting = true;
+        pages = paint_pages(counting, layouts, report, 0);
     }
-    return paint_pages(canvas, report, pages);
+    layouts.counting = false;
+    return paint_pages(canvas, layouts, report, pages);
 }
 
 ReportDocument pattern_report_document(const PatternReport &report)
