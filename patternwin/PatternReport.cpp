@@ -368,6 +368,8 @@ int paint_pages(ReportCanvas &canvas, Layout &layouts, const PatternReport &repo
     };
     const auto nextPage = [&] {
         draw_report_footer(p, area, report.fields, page, pages);
+        if (canvas.reached)
+            canvas.reached(page + 1, pages);
         if (!canvas.newPage())
             return false;
         ++page;
@@ -379,6 +381,8 @@ int paint_pages(ReportCanvas &canvas, Layout &layouts, const PatternReport &repo
         return y + height <= bottom || y <= area.top() || nextPage();
     };
 
+    if (canvas.reached)
+        canvas.reached(page, pages);
     y += draw_report_header(p, below(), tr("Hole pattern inspection report"), report.fields);
     y += 4;
     y += draw_verdict(p, below(), report.verdict, report.verdictDetail, report.warning);
@@ -894,7 +898,7 @@ int draw_pattern_report(ReportCanvas &canvas, const PatternReport &report)
         // here too.
         ReportCanvas counting{counter, canvas.area,
                               [&canvas] { return !canvas.proceed || canvas.proceed(); },
-                              canvas.proceed};
+                              canvas.proceed, canvas.reached};
         layouts.counting = true;
         pages = paint_pages(counting, layouts, report, 0);
     }

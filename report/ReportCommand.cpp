@@ -11,6 +11,7 @@
 #include <QPrinter>
 #include <QProgressDialog>
 
+#include <algorithm>
 #include <exception>
 #include <memory>
 
@@ -51,9 +52,29 @@ public:
         if (!m_dialog)
             return true;
         ++m_pages;
-        m_dialog->setLabelText(tr("Making the report: %1 pages laid out...").arg(m_pages));
+        // A report that counts its pages first says which page of how many it is drawing.
+        if (m_total > 0)
+            m_dialog->setLabelText(
+                tr("Making the report: page %L1 of %L2...").arg(m_page).arg(m_total));
+        else if (m_page > 0)
+            m_dialog->setLabelText(
+                tr("Making the report: counting the pages, %L1 so far...").arg(m_page));
+        else
+            m_dialog->setLabelText(tr("Making the report: %1 pages laid out...").arg(m_pages));
         QCoreApplication::processEvents();
         return !m_dialog->wasCanceled();
+    }
+
+    // The page the report goes on to, of pages (0 while they are counted).
+    void reached(int page, int pages)
+    {
+        m_page = page;
+        m_total = pages;
+        if (m_dialog && pages > 0) {
+            m_dialog->setMaximum(pages);
+            // The pages done: the dialog closes itself at its maximum, when the last is.
+            m_dialog->setValue(std::clamp(page - 1, 0, pages - 1));
+        }
     }
 
 private:
@@ -61,6 +82,7 @@ private:
     QElapsedTimer m_clock;
     std::unique_ptr<QProgressDialog> m_dialog;
     int m_pages = 0;
+    int m_page = 0, m_total = 0;
 };
 
 void run(QWidget &parent, const QString &folder, ReportFields &kept, const ReportMaker &make,
@@ -82,6 +104,9 @@ void run(QWidget &parent, const QString &folder, ReportFields &kept, const Repor
     ReportProgress progress(parent);
     job.document.proceed = [&progress] {
         return progress.proceed();
+    };
+    job.document.reached = [&progress](int page, int pages) {
+        progress.reached(page, pages);
     };
 
     ReportOutcome outcome;

@@ -36,6 +36,9 @@ struct ReportCanvas
     // Called at every page of every pass over the report (a pass that only counts the pages
     // too); false when the user cancelled: the report stops where it is. Empty: go on.
     std::function<bool()> proceed{};
+    // Told, by a report that counts its pages first, the page it goes on to and the total (0
+    // while counting), so that its progress can say "page 12 of 1,481". Empty: nobody asks.
+    std::function<void(int page, int pages)> reached{};
 };
 
 // The report's font (the program's, Liberation Sans) at a size in points.

@@ -94,6 +94,7 @@ private slots:
     void fortyFeaturesOverPages();
     void reportFromTheWindow();
     void longReportCanBeCancelled();
+    void progressSaysPageOfPages();
     void fieldsInThePatternFile();
     void fieldsBelongToTheirDocument();
     void sectionHeadingNamesThePattern();
@@ -326,6 +327,45 @@ void tst_PatternReport::longReportCanBeCancelled()
     QVERIFY(written.open(QIODevice::ReadOnly));
     QCOMPARE(written.readAll(), QByteArray("the old report"));
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{u"old.pdf"_s});
+}
+
+// The progress of a report says how far the counting of its pages has come, then which page
+// of how many it draws; the total is the PDF's.
+void tst_PatternReport::progressSaysPageOfPages()
+{
+    if (QStandardPaths::findExecutable(u"pdftotext"_s).isEmpty())
+        QSKIP("pdftotext is missing (scripts/install-deps installs poppler-utils)");
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(u"plate.pdf"_s);
+    holvane::set_report_progress_delay(0);
+    whenModal(m_form.get(), "TReportDialog",
+              [&](QWidget *dialog) { dialog->findChild<QPushButton *>(u"PdfButton"_s)->click(); });
+    whenModal(m_form.get(), "QFileDialog", [&](QWidget *modal) {
+        auto *files = static_cast<QFileDialog *>(modal);
+        files->setDirectory(dir.path());
+        files->selectFile(path);
+        static_cast<QDialog *>(files)->accept();
+    });
+    QStringList labels;
+    QTimer watcher;
+    watcher.setInterval(0);
+    QObject::connect(&watcher, &QTimer::timeout, m_form.get(), [&] {
+        if (auto *progress = m_form->findChild<QProgressDialog *>(u"ReportProgress"_s);
+            progress && progress->isVisible() && !labels.contains(progress->labelText()))
+            labels << progress->labelText();
+    });
+    watcher.start();
+    m_form->report();
+    watcher.stop();
+    holvane::set_report_progress_delay(300);
+    QVERIFY2(m_reports.isEmpty(), qPrintable(m_reports.join(u'\n')));
+    const qsizetype pages = pdfTool(u"pdftotext"_s, path).split(u'\f', Qt::SkipEmptyParts).size();
+    QVERIFY(pages >= 2);
+    QVERIFY2(labels.contains(u"Making the report: counting the pages, 2 so far..."_s),
+             qPrintable(labels.join(u" | "_s)));
+    QVERIFY2(labels.contains(u"Making the report: page 2 of %1..."_s.arg(pages)),
+             qPrintable(labels.join(u" | "_s)));
 }
 
 // Fields kept in the pattern file: "#" lines before the header, which holvane-batch skips and
