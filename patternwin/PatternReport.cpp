@@ -252,10 +252,7 @@ const TableLayout &table_layout(QPainter &p, Layout &layout, qreal width,
             fit_table_columns(p, width, weights, header, rows, table.points, smallestSheetPoints);
         const QRectF area(0, 0, width, 0);
         table.header = table_row_height(p, area, table.columns, header, true, table.points);
-        table.rows.reserve(std::size_t(rows.size()));
-        for (const ReportRow &row : rows)
-            table.rows.push_back(
-                table_row_height(p, area, table.columns, row, false, table.points));
+        table.rows = table_row_heights(p, area, table.columns, rows, table.points);
     }
     return table;
 }
@@ -286,9 +283,14 @@ bool draw_paged_table(QPainter &p, const QRectF &area, qreal bottom, qreal &y,
             continue;
         }
         // draw_table's height: its rows' and 2 below the last rule.
-        y += counting ? height + 2
-                      : draw_table(p, below(), table.columns, header, rows.mid(i, end - i),
-                                   table.points);
+        if (counting) {
+            y += height + 2;
+        } else {
+            std::vector<qreal> heights{table.header};
+            heights.insert(heights.end(), table.rows.begin() + i, table.rows.begin() + end);
+            y += draw_table(p, below(), table.columns, header, rows.mid(i, end - i), table.points,
+                            heights);
+        }
         i = end;
         if (i < rows.size() && !nextPage())
             return false;

@@ -87,6 +87,7 @@ int main(int argc, char *argv[])
         QElapsedTimer clock;
         clock.start();
         const holvane::PatternReport report = holvane::pattern_report(*form.Model, {}, sheet);
+        const double content = double(clock.nsecsElapsed()) / 1e9;
         holvane::ReportDocument document = holvane::pattern_report_document(report);
         calls = 0;
         document.proceed = [&calls] {
@@ -102,8 +103,10 @@ int main(int argc, char *argv[])
             return 1;
         }
         seconds.push_back(double(clock.nsecsElapsed()) / 1e9);
-        std::printf("run %d: %.2f s, %d pages, progress asked %d times, %lld bytes\n", run + 1,
-                    seconds.back(), pages, calls, static_cast<long long>(QFile(pdf).size()));
+        std::printf("run %d: %.2f s (its content %.2f s), %d pages, progress asked %d times, "
+                    "%lld bytes\n",
+                    run + 1, seconds.back(), content, pages, calls,
+                    static_cast<long long>(QFile(pdf).size()));
     }
     std::sort(seconds.begin(), seconds.end());
     std::printf("median %.2f s over %d runs (%d parts, %d rows)\n", seconds[seconds.size() / 2],
