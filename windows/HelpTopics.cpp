@@ -127,8 +127,20 @@ result passes, with what that rests on (as measured, or after which fit), each p
 summary, moves and plot, and the sheet with each feature's size limits, modifier, true position
 and verdict, over as many pages as it needs, each with &ldquo;page n of m&rdquo; and the part
 and serial. With the datum shift it gives each datum's size, boundary, mobility and the part of
-it used; with a decision rule the rule, U and the count of UNDECIDED; with many parts a last
-page gives the capability of each feature.</p>
+it used; with a decision rule the rule, U and the count of UNDECIDED.</p>
+<p><b>A lot of parts</b> (a sheet with a serial column and more than one part) leads with what
+failed: page 1 counts the parts (pass, fail, size, error) beside the features, lists every
+failed result with its part, feature and how far it is out (the position beyond its zone and
+the Used %, or the size beyond its limit), over as many pages as it needs, then gives one line
+per part: its features, how many pass, fail, are out of size or undecided, its worst feature
+with that feature's Used %, and the fit's move. Pattern plots follow for the parts the dialog's
+<b>Pattern plots</b> choice names: <i>Parts that failed and the worst part</i> (the default),
+<i>All parts</i> or <i>None</i>. A last page gives the capability of each feature as the
+Capability view shows it (its verdict against the target, Ppk's lower bound, the model check),
+with the scatter and run chart of the worst feature and of every feature not capable.</p>
+<p>A long report counts its pages first (&ldquo;counting the pages, 120 so far&rdquo;), then
+says which it draws (&ldquo;page 12 of 1,481&rdquo;); <b>Cancel</b> stops it, and nothing is
+written or printed.</p>
 <p>In the Pattern window the dialog's check box <b>Keep these fields in the pattern file</b>
 writes the fields at the next save as <tt>#</tt> comment lines before the header; opening such a
 file brings them back.</p>
