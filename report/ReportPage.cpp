@@ -409,16 +409,18 @@ qreal draw_table(QPainter &painter, const QRectF &area, const QList<qreal> &colu
         if (measured) {
             // Its height known: each cell drawn into it, without measuring its text again.
             height = heights[index++] - 2 * cellPadding;
-            painter.save();
+            // The font and pen changed only where a cell's differ from the last one's: a
+            // change costs a PDF's engine more than the comparison.
             for (qsizetype i = 0; i < cells.size(); ++i) {
-                painter.setFont(cells[i].font);
-                painter.setPen(cells[i].colour);
+                if (i == 0 || cells[i].font != cells[i - 1].font)
+                    painter.setFont(cells[i].font);
+                if (i == 0 || cells[i].colour != cells[i - 1].colour)
+                    painter.setPen(cells[i].colour);
                 painter.drawText(QRectF(cells[i].rect.left(), cells[i].rect.top(),
                                         cells[i].rect.width(), height),
                                  int(cells[i].alignment) | Qt::AlignTop | Qt::TextWordWrap,
                                  row[i].text);
             }
-            painter.restore();
         } else {
             for (qsizetype i = 0; i < cells.size(); ++i)
                 height = std::max(height, draw_wrapped(painter, cells[i].rect, cells[i].font,
@@ -429,9 +431,14 @@ qreal draw_table(QPainter &painter, const QRectF &area, const QList<qreal> &colu
         draw_rule(painter, area.left(), area.right(), y, bold ? Qt::black : ruleColour,
                   bold ? 0.75 : 0.5);
     };
+    // Measured: one save for the whole table, each row setting its font and pen.
+    if (measured)
+        painter.save();
     drawRow(header, true);
     for (const ReportRow &row : rows)
         drawRow(row, false);
+    if (measured)
+        painter.restore();
     return y - area.top() + 2;
 }
 
