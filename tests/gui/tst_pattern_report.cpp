@@ -100,6 +100,7 @@ private slots:
     void sectionHeadingNamesThePattern();
     void lotLeadsWithWhatFailed_data();
     void lotLeadsWithWhatFailed();
+    void lotSaysHowFarOut();
 
 private:
     std::unique_ptr<TPatternForm> m_form;
@@ -595,6 +596,53 @@ void tst_PatternReport::lotLeadsWithWhatFailed()
         if (!inPdf.contains(match.captured(1)))
             inPdf << match.captured(1);
     QCOMPARE(inPdf, plotted);
+}
+
+// Each failed result of a lot says how far it is out: a size beyond its limit, a position
+// beyond its zone with the Used %; the line of each part counts its results and names its
+// worst feature.
+void tst_PatternReport::lotSaysHowFarOut()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(u"lot.csv"_s);
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("pattern,serial,id,feature,modifier,tolerance,size_max,size_min,size,x,y,mx,my\n"
+                   "p,A,H1,hole,MMC,0.2,10.1,10,10.2,0,0,0.01,0\n"
+                   "p,A,H2,hole,RFS,0.2,,,,20,0,20.05,0\n"
+                   "p,B,H1,hole,RFS,0.2,,,,0,0,0.15,0\n"
+                   "p,B,H2,hole,RFS,0.2,,,,20,0,20.01,0\n");
+    }
+    TPatternForm form;
+    QVERIFY(form.openFile(path));
+    QCOMPARE(form.Model->parts(), (QStringList{u"A"_s, u"B"_s}));
+    const holvane::PatternReport report = holvane::pattern_report(*form.Model, {});
+    QVERIFY(report.lot);
+    const auto texts = [](const QList<holvane::ReportRow> &rows) {
+        QList<QStringList> out;
+        for (const holvane::ReportRow &row : rows) {
+            QStringList cells;
+            for (const holvane::ReportCell &cell : row)
+                cells << cell.text;
+            out << cells;
+        }
+        return out;
+    };
+    QCOMPARE(texts(report.lot->failures),
+             (QList<QStringList>{
+                 {u"A"_s, u"H1"_s, u"SIZE"_s, u"size 10.2000, 0.1000 above its max 10.1000"_s},
+                 {u"B"_s, u"H1"_s, u"FAIL"_s,
+                  u"position 0.3000, 0.1000 beyond its zone of 0.2000 (150.0 % used)"_s}}));
+    const QList<QStringList> parts = texts(report.lot->parts);
+    QCOMPARE(parts.size(), 2);
+    QCOMPARE(parts[0].mid(0, 8),
+             (QStringList{u"A"_s, u"2"_s, u"1"_s, u"0"_s, u"1"_s, u"0"_s, u"H2"_s, u"50.0"_s}));
+    QCOMPARE(parts[1].mid(0, 8),
+             (QStringList{u"B"_s, u"2"_s, u"1"_s, u"1"_s, u"0"_s, u"0"_s, u"H1"_s, u"150.0"_s}));
+    QVERIFY2(report.verdictDetail.startsWith(u"2 parts: 0 pass, 1 fail, 1 size, 0 error; "_s),
+             qPrintable(report.verdictDetail));
 }
 
 QTEST_MAIN(tst_PatternReport)
