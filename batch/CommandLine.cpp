@@ -51,6 +51,8 @@ std::string usage_text()
            "  --summary FILE     write one summary row per pattern to FILE\n"
            "  --capability FILE  write the capability of position of each feature id over\n"
            "                     the parts (the serial column) to FILE\n"
+           "  --ppk-target X     the Ppk a feature must reach to be capable (default 1.33)\n"
+           "  --by-lower-bound   judge Ppk's lower 95 % confidence bound, not Ppk itself\n"
            "  --delimiter D      , or ; or tab (default: found from the header)\n"
            "  --decimal-comma    numbers read and written with a decimal comma\n"
            "  --decimals N       decimals of the numbers written, 0 to 12 (default 4)\n"
@@ -102,7 +104,8 @@ CommandLine parse_command_line(const std::vector<std::string> &arguments)
             return true;
         };
         const bool flag = argument == "--help" || argument == "--version" ||
-                          argument == "--decimal-comma" || argument == "--compare-cmm";
+                          argument == "--decimal-comma" || argument == "--compare-cmm" ||
+                          argument == "--by-lower-bound";
         if (flag && value)
             return error("option " + argument + " takes no value");
         if (argument == "--help") {
@@ -121,10 +124,14 @@ CommandLine parse_command_line(const std::vector<std::string> &arguments)
             options.compareCmm = true;
             continue;
         }
+        if (argument == "--by-lower-bound") {
+            options.capabilityTarget.byLowerBound = true;
+            continue;
+        }
         if (argument != "--fit" && argument != "--max-shift" && argument != "--jobs" &&
             argument != "--summary" && argument != "--capability" && argument != "--delimiter" &&
             argument != "--decimals" && argument != "--decision-rule" &&
-            argument != "--uncertainty")
+            argument != "--uncertainty" && argument != "--ppk-target")
             return error("unknown option " + argument);
         if (!takeValue())
             return error("option " + argument + " needs a value");
@@ -148,6 +155,11 @@ CommandLine parse_command_line(const std::vector<std::string> &arguments)
             if (!u.ok() || u.value < 0)
                 return error("--uncertainty takes a number not below 0, not " + *value);
             options.uncertainty = u.value;
+        } else if (argument == "--ppk-target") {
+            const pattern::CellNumber target = pattern::read_number(*value, false);
+            if (!target.ok() || !(target.value > 0) || target.value > 12)
+                return error("--ppk-target takes a number above 0 and up to 12, not " + *value);
+            options.capabilityTarget.ppk = target.value;
         } else if (argument == "--max-shift") {
             const pattern::CellNumber shift = pattern::read_number(*value, false);
             if (!shift.ok() || shift.value < 0)

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "capability/Capability.h"
 
+#include "capability/LowerBound.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -76,7 +78,9 @@ void CapabilityAccumulator::add(const CapabilitySample &sample)
         return;
     const double a = sample.zone_radius;
     deviations_.add(sample.dx, sample.dy);
-    units_.add(sample.dx / a, sample.dy / a);
+    const double ux = sample.dx / a, uy = sample.dy / a;
+    units_.add(ux, uy);
+    unitPowers_.add(ux, uy);
     position_mean_ += (sample.position - position_mean_) / static_cast<double>(deviations_.n);
     position_max_ = deviations_.n == 1 ? sample.position : std::max(position_max_, sample.position);
     if (!zone_)
@@ -90,6 +94,7 @@ void CapabilityAccumulator::merge(const CapabilityAccumulator &other)
     const std::int64_t before = deviations_.n;
     deviations_.merge(other.deviations_);
     units_.merge(other.units_);
+    unitPowers_.merge(other.unitPowers_);
     if (other.deviations_.n > 0) {
         const double total = static_cast<double>(deviations_.n);
         position_mean_ += (other.position_mean_ - position_mean_) *
@@ -149,7 +154,14 @@ CapabilityResult CapabilityAccumulator::result() const
             r.ppk = capability_index(probability);
             r.pp = capability_index(centred);
             r.zone_units = fitted;
+            r.ppk_lower = ppk_lower_bound(fitted, u.n);
+            if (!r.ppk_lower)
+                r.messages.emplace_back(r.ppk->above_12 ? "no lower bound for a ppk above 12"
+                                                        : "the lower bound of ppk cannot be given");
         }
+        if (u.n >= model_check_samples)
+            if (const std::optional<NormalityTest> test = mardia_test(unitPowers_))
+                r.model_p = test->p;
     }
     if (repeated_id_)
         r.messages.emplace_back("the id appears twice in one part");
@@ -167,6 +179,53 @@ std::string CapabilityResult::message() const
         text += m;
     }
     return text;
+}
+
+CapabilityVerdict capability_verdict(const CapabilityResult &result, const CapabilityTarget &target)
+{
+    if (!result.ppk)
+        return CapabilityVerdict::TooFewParts;
+    const CapabilityIndex &index =
+        target.byLowerBound && result.ppk_lower ? *result.ppk_lower : *result.ppk;
+    bool reached = false;
+    if (index.above_12)
+        reached = true;
+    else if (!index.below_minus_12 && std::isfinite(index.value))
+        reached = std::round(index.value * 100) / 100 >= target.ppk;
+    return reached ? CapabilityVerdict::Capable : CapabilityVerdict::NotCapable;
+}
+
+const char *verdict_text(CapabilityVerdict verdict)
+{
+    switch (verdict) {
+    case CapabilityVerdict::Capable:
+        return "capable";
+    case CapabilityVerdict::NotCapable:
+        return "not capable";
+    case CapabilityVerdict::TooFewParts:
+        break;
+    }
+    return "too few parts";
+}
+
+ModelVerdict model_verdict(const CapabilityResult &result)
+{
+    if (!result.model_p)
+        return ModelVerdict::NotChecked;
+    return *result.model_p < model_check_level ? ModelVerdict::NotNormal : ModelVerdict::Normal;
+}
+
+const char *model_text(ModelVerdict verdict)
+{
+    switch (verdict) {
+    case ModelVerdict::Normal:
+        return "normal";
+    case ModelVerdict::NotNormal:
+        return "not normal";
+    case ModelVerdict::NotChecked:
+        break;
+    }
+    return "";
 }
 
 const char *beyond_text(const CapabilityIndex &index)

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "capability/ModelCheck.h"
 #include "capability/OutsideProbability.h"
 
 #include <cstddef>
@@ -56,10 +57,42 @@ struct CapabilityResult
     // The normal distribution fitted to the deviations in zone units, which ppm is of (the
     // zone is the unit circle); empty with ppm.
     std::optional<BivariateNormal> zone_units;
+    // A lower one-sided 95 % confidence bound for ppk (capability/LowerBound.h); empty with ppk,
+    // or when it cannot be given (a message says so).
+    std::optional<CapabilityIndex> ppk_lower;
+    // The check of the normal model behind ppm (Mardia's test of the deviations in zone units,
+    // capability/ModelCheck.h): its p when there are at least model_check_samples samples and
+    // a covariance that is not singular, else empty.
+    std::optional<double> model_p;
     std::vector<std::string> messages; // plain English, in a fixed order
 
     std::string message() const; // the messages joined with "; "
 };
+
+// The target a characteristic's capability is judged against: --ppk-target and --by-lower-bound,
+// or the Capability view's settings.
+struct CapabilityTarget
+{
+    double ppk = 1.33;
+    bool byLowerBound = false; // judge the lower bound rather than the estimate
+};
+inline constexpr double default_ppk_target = 1.33;
+
+enum class CapabilityVerdict { Capable, NotCapable, TooFewParts };
+
+// TooFewParts without a ppk (fewer than 3 samples, or a singular covariance); else whether the
+// ppk (or its lower bound), rounded to the two decimals it is written with, reaches the target.
+// Without a bound (beyond 12) the estimate counts.
+CapabilityVerdict capability_verdict(const CapabilityResult &result,
+                                     const CapabilityTarget &target);
+// "capable", "not capable", "too few parts": the capable column's terms.
+const char *verdict_text(CapabilityVerdict verdict);
+
+enum class ModelVerdict { NotChecked, Normal, NotNormal };
+// NotNormal when model_p is below model_check_level.
+ModelVerdict model_verdict(const CapabilityResult &result);
+// "normal", "not normal", or "" when not checked: the model column's terms.
+const char *model_text(ModelVerdict verdict);
 
 // 1 − corr² below this counts as a singular covariance (all samples on a line).
 inline constexpr double singular_limit = 1e-9;
@@ -91,8 +124,9 @@ public:
     };
 
 private:
-    Moments deviations_; // in the drawing's length unit
-    Moments units_;      // in zone units: the deviation over its zone radius
+    Moments deviations_;   // in the drawing's length unit
+    Moments units_;        // in zone units: the deviation over its zone radius
+    PowerSums unitPowers_; // the same, for the model check
     double position_mean_ = 0;
     double position_max_ = 0;
     std::int64_t out_ = 0;

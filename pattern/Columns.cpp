@@ -49,9 +49,10 @@ const std::array<std::string_view, 14> SummaryHeader = {
     "worst_used", "verdict",  "fit_x", "fit_y", "fit_rotation", "fit_worst_used", "fit_verdict",
 };
 
-const std::array<std::string_view, 15> CapabilityHeader = {
-    "pattern",       "id",           "n",   "out", "mean_dx", "mean_dy", "sd_dx", "sd_dy", "corr",
-    "mean_position", "max_position", "ppm", "ppk", "pp",      "message",
+const std::array<std::string_view, 18> CapabilityHeader = {
+    "pattern", "id",    "n",       "out",           "mean_dx",      "mean_dy",
+    "sd_dx",   "sd_dy", "corr",    "mean_position", "max_position", "ppm",
+    "ppk",     "pp",    "message", "ppk_lower",     "capable",      "model",
 };
 
 bool is_serial_column(std::string_view header)

@@ -106,6 +106,6 @@ constexpr bool optional_sheet_column(Column column)
 extern const std::array<std::string_view, 14> SummaryHeader;
 
 // The header of the capability file: one row per characteristic (pattern, id).
-extern const std::array<std::string_view, 15> CapabilityHeader;
+extern const std::array<std::string_view, 18> CapabilityHeader;
 
 } // namespace holvane::pattern

@@ -18,7 +18,8 @@ QString tr(const char *text)
     return QCoreApplication::translate("CapabilityTexts", text);
 }
 
-enum CapabilityColumn {
+// The columns of holvane-batch --capability (pattern/Columns.h: CapabilityHeader), by position.
+enum FileColumn {
     PatternColumn,
     IdColumn,
     N,
@@ -34,29 +35,67 @@ enum CapabilityColumn {
     Ppk,
     Pp,
     Message,
+    PpkLower,
+    Capable,
+    Model,
 };
 
-constexpr std::array<const char *, 15> Hints = {
-    QT_TRANSLATE_NOOP("CapabilityTexts", "The pattern"),
-    QT_TRANSLATE_NOOP("CapabilityTexts", "The feature's ID: its samples are the parts' rows"),
-    QT_TRANSLATE_NOOP("CapabilityTexts",
-                      "The samples in the figures: not ERROR, with a zone above 0"),
-    QT_TRANSLATE_NOOP("CapabilityTexts", "The samples whose final result is FAIL or SIZE"),
-    QT_TRANSLATE_NOOP("CapabilityTexts", "The mean of the final dX"),
-    QT_TRANSLATE_NOOP("CapabilityTexts", "The mean of the final dY"),
-    QT_TRANSLATE_NOOP("CapabilityTexts", "The standard deviation of the final dX"),
-    QT_TRANSLATE_NOOP("CapabilityTexts", "The standard deviation of the final dY"),
-    QT_TRANSLATE_NOOP("CapabilityTexts", "The correlation of the final dX and dY"),
-    QT_TRANSLATE_NOOP("CapabilityTexts", "The mean of the final true positions"),
-    QT_TRANSLATE_NOOP("CapabilityTexts", "The largest final true position"),
-    QT_TRANSLATE_NOOP("CapabilityTexts",
-                      "Parts per million expected outside the zone, from the normal "
-                      "distribution fitted to the deviations in zone units"),
-    QT_TRANSLATE_NOOP("CapabilityTexts", "The capability index of that share outside"),
-    QT_TRANSLATE_NOOP("CapabilityTexts",
-                      "The same with the mean at the zone's centre: what centring would give"),
-    QT_TRANSLATE_NOOP("CapabilityTexts", "Why figures are missing, or what to watch out for"),
+// The columns as the view and a report show them: the verdict first (feature, parts, out, Ppk,
+// its bound, ppm, capable), then the rest. Each with its title and what it holds.
+struct ShownColumn
+{
+    FileColumn file;
+    bool numeric;
+    const char *title;
+    const char *hint;
 };
+
+constexpr std::array<ShownColumn, 18> Shown = {{
+    {IdColumn, false, QT_TRANSLATE_NOOP("CapabilityTexts", "Feature"),
+     QT_TRANSLATE_NOOP("CapabilityTexts", "The feature's ID: its samples are the parts' rows")},
+    {N, true, QT_TRANSLATE_NOOP("CapabilityTexts", "Parts"),
+     QT_TRANSLATE_NOOP("CapabilityTexts",
+                       "The samples in the figures: not ERROR, with a zone above 0")},
+    {Out, true, QT_TRANSLATE_NOOP("CapabilityTexts", "Out"),
+     QT_TRANSLATE_NOOP("CapabilityTexts", "The samples whose final result is FAIL or SIZE")},
+    {Ppk, true, QT_TRANSLATE_NOOP("CapabilityTexts", "Ppk"),
+     QT_TRANSLATE_NOOP("CapabilityTexts", "The capability index of the share expected outside")},
+    {PpkLower, true, QT_TRANSLATE_NOOP("CapabilityTexts", "Lower bound"),
+     QT_TRANSLATE_NOOP("CapabilityTexts",
+                       "Ppk is at least this with 95 % confidence (from the number of parts)")},
+    {Ppm, true, QT_TRANSLATE_NOOP("CapabilityTexts", "ppm out"),
+     QT_TRANSLATE_NOOP("CapabilityTexts",
+                       "Parts per million expected outside the zone, from the normal "
+                       "distribution fitted to the deviations in zone units")},
+    {Capable, false, QT_TRANSLATE_NOOP("CapabilityTexts", "Capable"),
+     QT_TRANSLATE_NOOP("CapabilityTexts",
+                       "Whether Ppk (or its lower bound, when ticked) reaches the target")},
+    {Model, false, QT_TRANSLATE_NOOP("CapabilityTexts", "Model"),
+     QT_TRANSLATE_NOOP("CapabilityTexts",
+                       "Whether the deviations follow the normal model behind ppm and Ppk "
+                       "(Mardia's test, 20 parts or more)")},
+    {Pp, true, QT_TRANSLATE_NOOP("CapabilityTexts", "Pp"),
+     QT_TRANSLATE_NOOP("CapabilityTexts",
+                       "The same with the mean at the zone's centre: what centring would give")},
+    {MeanPosition, true, QT_TRANSLATE_NOOP("CapabilityTexts", "Mean position"),
+     QT_TRANSLATE_NOOP("CapabilityTexts", "The mean of the final true positions")},
+    {MaxPosition, true, QT_TRANSLATE_NOOP("CapabilityTexts", "Largest position"),
+     QT_TRANSLATE_NOOP("CapabilityTexts", "The largest final true position")},
+    {MeanDx, true, QT_TRANSLATE_NOOP("CapabilityTexts", "Mean \u0394X"),
+     QT_TRANSLATE_NOOP("CapabilityTexts", "The mean of the final dX")},
+    {MeanDy, true, QT_TRANSLATE_NOOP("CapabilityTexts", "Mean \u0394Y"),
+     QT_TRANSLATE_NOOP("CapabilityTexts", "The mean of the final dY")},
+    {SdDx, true, QT_TRANSLATE_NOOP("CapabilityTexts", "SD \u0394X"),
+     QT_TRANSLATE_NOOP("CapabilityTexts", "The standard deviation of the final dX")},
+    {SdDy, true, QT_TRANSLATE_NOOP("CapabilityTexts", "SD \u0394Y"),
+     QT_TRANSLATE_NOOP("CapabilityTexts", "The standard deviation of the final dY")},
+    {Corr, true, QT_TRANSLATE_NOOP("CapabilityTexts", "Correlation"),
+     QT_TRANSLATE_NOOP("CapabilityTexts", "The correlation of the final dX and dY")},
+    {PatternColumn, false, QT_TRANSLATE_NOOP("CapabilityTexts", "Pattern"),
+     QT_TRANSLATE_NOOP("CapabilityTexts", "The pattern")},
+    {Message, false, QT_TRANSLATE_NOOP("CapabilityTexts", "Message"),
+     QT_TRANSLATE_NOOP("CapabilityTexts", "Why figures are missing, or what to watch out for")},
+}};
 
 QString index_text(const std::optional<capability::CapabilityIndex> &index,
                    const QString &decimalPoint)
@@ -68,44 +107,95 @@ QString index_text(const std::optional<capability::CapabilityIndex> &index,
     return fixed_text(index->value, 2, decimalPoint);
 }
 
+QString file_name(FileColumn column)
+{
+    const std::string_view name = pattern::CapabilityHeader[std::size_t(column)];
+    return QString::fromLatin1(name.data(), qsizetype(name.size()));
+}
+
 } // namespace
 
 int capability_column_count()
 {
-    return int(pattern::CapabilityHeader.size());
+    static_assert(Shown.size() == pattern::CapabilityHeader.size());
+    return int(Shown.size());
 }
 
 QString capability_column_name(int column)
 {
     if (column < 0 || column >= capability_column_count())
         return {};
-    const std::string_view name = pattern::CapabilityHeader[std::size_t(column)];
-    return QString::fromLatin1(name.data(), qsizetype(name.size()));
+    return file_name(Shown[std::size_t(column)].file);
+}
+
+QString capability_column_title(int column)
+{
+    if (column < 0 || column >= capability_column_count())
+        return {};
+    return tr(Shown[std::size_t(column)].title);
 }
 
 int capability_column_named(std::string_view name)
 {
-    for (std::size_t c = 0; c < pattern::CapabilityHeader.size(); ++c)
-        if (pattern::CapabilityHeader[c] == name)
+    for (std::size_t c = 0; c < Shown.size(); ++c)
+        if (pattern::CapabilityHeader[std::size_t(Shown[c].file)] == name)
             return int(c);
     return -1;
 }
 
 QString capability_column_hint(int column)
 {
-    if (column < 0 || column >= int(Hints.size()))
+    if (column < 0 || column >= capability_column_count())
         return {};
-    return tr(Hints[std::size_t(column)]);
+    return tr("%1 (%2 in holvane-batch's capability file)")
+        .arg(tr(Shown[std::size_t(column)].hint), capability_column_name(column));
 }
 
 bool capability_numeric_column(int column)
 {
-    return column >= N && column <= Pp;
+    return column >= 0 && column < capability_column_count() && Shown[std::size_t(column)].numeric;
+}
+
+capability::CapabilityVerdict capability_verdict_of(const TPatternModel &model, int characteristic)
+{
+    if (characteristic < 0 || characteristic >= int(model.characteristics().size()))
+        return capability::CapabilityVerdict::TooFewParts;
+    return capability::capability_verdict(
+        model.characteristics()[std::size_t(characteristic)].result, model.capabilityTarget());
+}
+
+QString capability_verdict_text(capability::CapabilityVerdict verdict)
+{
+    switch (verdict) {
+    case capability::CapabilityVerdict::Capable:
+        return tr("capable");
+    case capability::CapabilityVerdict::NotCapable:
+        return tr("not capable");
+    case capability::CapabilityVerdict::TooFewParts:
+        break;
+    }
+    return tr("too few parts");
+}
+
+QString capability_model_note(const TPatternModel &model, int characteristic)
+{
+    if (characteristic < 0 || characteristic >= int(model.characteristics().size()))
+        return {};
+    const capability::CapabilityResult &r =
+        model.characteristics()[std::size_t(characteristic)].result;
+    if (capability::model_verdict(r) != capability::ModelVerdict::NotNormal)
+        return {};
+    return tr("The deviations of %1 are not normal (p = %2): ppm and Ppk are estimates under a "
+              "model the data does not follow.")
+        .arg(characteristic_name(model, characteristic),
+             r.model_p && *r.model_p < 0.001 ? tr("< 0.001")
+                                             : fixed_text(*r.model_p, 3, model.decimalPoint()));
 }
 
 QString capability_cell(const TPatternModel &model, int characteristic, int column)
 {
-    if (characteristic < 0 || characteristic >= int(model.characteristics().size()))
+    if (characteristic < 0 || characteristic >= int(model.characteristics().size()) || column < 0 ||
+        column >= capability_column_count())
         return {};
     const TPatternModel::Characteristic &c = model.characteristics()[std::size_t(characteristic)];
     const capability::CapabilityResult &r = c.result;
@@ -113,7 +203,7 @@ QString capability_cell(const TPatternModel &model, int characteristic, int colu
     const auto length = [&dp](const std::optional<double> &value) {
         return value ? strnum(*value, dp) : QString();
     };
-    switch (CapabilityColumn(column)) {
+    switch (Shown[std::size_t(column)].file) {
     case PatternColumn:
         return shown_text(c.pattern);
     case IdColumn:
@@ -144,6 +234,20 @@ QString capability_cell(const TPatternModel &model, int characteristic, int colu
         return index_text(r.pp, dp);
     case Message:
         return QString::fromStdString(r.message());
+    case PpkLower:
+        return index_text(r.ppk_lower, dp);
+    case Capable:
+        return capability_verdict_text(capability_verdict_of(model, characteristic));
+    case Model:
+        switch (capability::model_verdict(r)) {
+        case capability::ModelVerdict::Normal:
+            return tr("normal");
+        case capability::ModelVerdict::NotNormal:
+            return tr("not normal");
+        case capability::ModelVerdict::NotChecked:
+            break;
+        }
+        return {};
     }
     return {};
 }

@@ -14,16 +14,26 @@
 // characteristic a report shows, the method. The Capability view and a report share them.
 namespace holvane {
 
-// The columns, as holvane-batch names them (pattern, id, n, out, ... message).
+// The columns of holvane-batch --capability in the order the view and a report show them: the
+// verdict first (feature, parts, out, Ppk, its lower bound, ppm, capable), then the rest.
 int capability_column_count();
+// A column's name in the capability file ("ppk_lower").
 QString capability_column_name(int column);
-// The column of a name ("ppk"), or -1.
+// A column's title ("Lower bound").
+QString capability_column_title(int column);
+// The column of a file name ("ppk"), or -1.
 int capability_column_named(std::string_view name);
-// What a column holds, in a sentence.
+// What a column holds, in a sentence with its file name.
 QString capability_column_hint(int column);
 // A characteristic's cell as the table shows it: lengths as the sheet shows them, ppm with one
-// decimal, ppk and pp with two ("> 12" beyond); empty where holvane-batch leaves it empty.
+// decimal, ppk, its bound and pp with two ("> 12" beyond), the verdict against the sheet's
+// target; empty where holvane-batch leaves it empty.
 QString capability_cell(const TPatternModel &model, int characteristic, int column);
+// A characteristic's verdict against the sheet's target (TPatternModel::capabilityTarget).
+capability::CapabilityVerdict capability_verdict_of(const TPatternModel &model, int characteristic);
+QString capability_verdict_text(capability::CapabilityVerdict verdict);
+// For a characteristic whose deviations are not normal, the sentence that says so; else empty.
+QString capability_model_note(const TPatternModel &model, int characteristic);
 // Whether a column holds numbers (set right).
 bool capability_numeric_column(int column);
 

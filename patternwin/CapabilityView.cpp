@@ -5,9 +5,13 @@
 #include "sheet/ShownText.h"
 #include "text/NumberFormat.h"
 
+#include <QApplication>
 #include <QBrush>
+#include <QCheckBox>
 #include <QColor>
+#include <QDoubleSpinBox>
 #include <QFontMetricsF>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
@@ -15,6 +19,7 @@
 #include <QPainter>
 #include <QSignalBlocker>
 #include <QSplitter>
+#include <QStyle>
 #include <QTableView>
 #include <QToolTip>
 #include <QVBoxLayout>
@@ -58,16 +63,27 @@ QVariant TCapabilityModel::data(const QModelIndex &index, int role) const
                    ? QVariant(Qt::AlignRight | Qt::AlignVCenter)
                    : QVariant(Qt::AlignLeft | Qt::AlignVCenter);
     case Qt::ForegroundRole: {
-        // A feature with parts outside, or a Ppk below 1.33, in the fail colour.
+        // A feature with parts outside, or not capable, in the fail colour.
         const capability::CapabilityResult &r =
             m_sheet->characteristics()[std::size_t(index.row())].result;
-        const bool poor = r.out > 0 || (r.ppk && !r.ppk->above_12 && r.ppk->value < 1.33);
+        const bool poor = r.out > 0 || capability_verdict_of(*m_sheet, index.row()) ==
+                                           capability::CapabilityVerdict::NotCapable;
         return poor ? QVariant(QBrush(QColor::fromRgb(FailColourRgb))) : QVariant();
     }
+    case Qt::DecorationRole:
+        // The warning mark of a feature whose deviations do not follow the normal model.
+        if (index.column() == capability_column_named("model") &&
+            !capability_model_note(*m_sheet, index.row()).isEmpty())
+            return QApplication::style()->standardIcon(QStyle::SP_MessageBoxWarning);
+        return {};
     case Qt::ToolTipRole:
-        if (index.column() == capability_column_count() - 1) {
+        if (index.column() == capability_column_named("message")) {
             const QString message = capability_cell(*m_sheet, index.row(), index.column());
             return message.isEmpty() ? QVariant() : QVariant(message);
+        }
+        if (index.column() == capability_column_named("model")) {
+            const QString note = capability_model_note(*m_sheet, index.row());
+            return note.isEmpty() ? QVariant() : QVariant(note);
         }
         return {};
     default:
@@ -85,7 +101,7 @@ QVariant TCapabilityModel::headerData(int section, Qt::Orientation orientation, 
     if (section < 0 || section >= capability_column_count())
         return {};
     if (role == Qt::DisplayRole)
-        return capability_column_name(section);
+        return capability_column_title(section);
     if (role == Qt::ToolTipRole)
         return capability_column_hint(section);
     return {};
@@ -209,6 +225,27 @@ TCapabilityView::TCapabilityView(const holvane::TPatternModel *sheet, QWidget *p
     Note = new QLabel(this);
     Note->setObjectName(QStringLiteral("CapabilityNote"));
     Note->setWordWrap(true);
+    Target = new QDoubleSpinBox(this);
+    Target->setObjectName(QStringLiteral("PpkTarget"));
+    Target->setRange(0.01, 12);
+    Target->setDecimals(2);
+    Target->setSingleStep(0.01);
+    Target->setValue(sheet->capabilityTarget().ppk);
+    Target->setToolTip(tr("The Ppk a feature must reach to be capable (--ppk-target)"));
+    auto *targetLabel = new QLabel(tr("&Target Ppk:"), this);
+    targetLabel->setBuddy(Target);
+    ByLowerBound = new QCheckBox(tr("By &lower bound"), this);
+    ByLowerBound->setObjectName(QStringLiteral("ByLowerBound"));
+    ByLowerBound->setChecked(sheet->capabilityTarget().byLowerBound);
+    ByLowerBound->setToolTip(tr("Capable only when Ppk reaches the target with 95 % confidence: "
+                                "its lower bound is judged, not the estimate "
+                                "(--by-lower-bound)"));
+    auto *targetRow = new QHBoxLayout;
+    targetRow->setContentsMargins(0, 0, 0, 0);
+    targetRow->addWidget(targetLabel);
+    targetRow->addWidget(Target);
+    targetRow->addWidget(ByLowerBound);
+    targetRow->addStretch(1);
 
     auto *plots = new QSplitter(Qt::Horizontal, this);
     plots->addWidget(Scatter);
@@ -219,6 +256,7 @@ TCapabilityView::TCapabilityView(const holvane::TPatternModel *sheet, QWidget *p
     auto *left = new QWidget(split);
     auto *leftLayout = new QVBoxLayout(left);
     leftLayout->setContentsMargins(0, 0, 0, 0);
+    leftLayout->addLayout(targetRow);
     leftLayout->addWidget(Table, 1);
     leftLayout->addWidget(Note);
     split->addWidget(left);
@@ -234,6 +272,11 @@ TCapabilityView::TCapabilityView(const holvane::TPatternModel *sheet, QWidget *p
         showCharacteristic();
         emit characteristicChanged(currentCharacteristic());
     });
+    const auto targetEdited = [this] {
+        emit targetChanged({Target->value(), ByLowerBound->isChecked()});
+    };
+    connect(Target, &QDoubleSpinBox::valueChanged, this, targetEdited);
+    connect(ByLowerBound, &QCheckBox::toggled, this, targetEdited);
     connect(Scatter, &TCapabilityPlot::rowClicked, this, &TCapabilityView::rowClicked);
     connect(RunChart, &TCapabilityPlot::rowClicked, this, &TCapabilityView::rowClicked);
 }
@@ -261,6 +304,16 @@ void TCapabilityView::layOut()
         if (wanted >= 0)
             Table->setCurrentIndex(Model->index(wanted, 0));
     }
+    {
+        const QSignalBlocker blockTarget(Target), blockBound(ByLowerBound);
+        Target->setValue(m_sheet->capabilityTarget().ppk);
+        ByLowerBound->setChecked(m_sheet->capabilityTarget().byLowerBound);
+    }
+    // The pattern column only when a feature has a pattern.
+    bool patterns = false;
+    for (const auto &c : m_sheet->characteristics())
+        patterns = patterns || !c.pattern.isEmpty();
+    Table->setColumnHidden(holvane::capability_column_named("pattern"), !patterns);
     Table->resizeColumnsToContents();
     Note->setText(m_sheet->serialColumn() >= 0
                       ? tr("Each feature over the %n parts of the sheet (its serial column).", "",

@@ -10,6 +10,8 @@
 #include <cstddef>
 #include <optional>
 
+class QCheckBox;
+class QDoubleSpinBox;
 class QLabel;
 class QTableView;
 
@@ -99,11 +101,15 @@ public:
     TCapabilityPlot *Scatter = nullptr;  // "CapabilityScatter"
     TCapabilityPlot *RunChart = nullptr; // "CapabilityRunChart"
     QLabel *Note = nullptr;              // "CapabilityNote": what the view needs to say more
+    QDoubleSpinBox *Target = nullptr;    // "PpkTarget": the Ppk a feature must reach
+    QCheckBox *ByLowerBound = nullptr;   // "ByLowerBound": judge the bound, not the estimate
 
 signals:
     void rowClicked(int row);
     // The user chose another characteristic in the table.
     void characteristicChanged(int characteristic);
+    // The user changed the target or the tick box (the sheet's model is not changed here).
+    void targetChanged(holvane::capability::CapabilityTarget target);
 
 protected:
     void showEvent(QShowEvent *event) override;

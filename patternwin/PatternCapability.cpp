@@ -40,6 +40,12 @@ void TPatternForm::buildCapability()
         applyPartFilter();
         Capability->refresh();
     });
+    connect(Capability, &TCapabilityView::targetChanged, this,
+            [this](holvane::capability::CapabilityTarget target) {
+                Model->setCapabilityTarget(target);
+                Capability->refresh();
+                updateTitle();
+            });
     connect(PartList, &QComboBox::currentIndexChanged, this, &TPatternForm::applyPartFilter);
     connect(Capability, &TCapabilityView::rowClicked, this, [this](int row) {
         if (row < 0 || row >= Model->sheetRowCount())

@@ -5,6 +5,7 @@
 
 #include "datafile/SafeFile.h"
 #include "pattern/Columns.h"
+#include "patternwin/CapabilityView.h"
 #include "patternwin/ImportDialog.h"
 #include "patternwin/SheetFile.h"
 #include "patternwin/SheetView.h"
@@ -47,6 +48,10 @@ QStringList TPatternForm::unsavedChanges() const
         changes << tr("fit settings");
     if (m_hidden != m_doc.savedHidden)
         changes << tr("hidden columns");
+    const holvane::capability::CapabilityTarget &target = Model->capabilityTarget();
+    if (target.ppk != m_doc.savedTarget.ppk ||
+        target.byLowerBound != m_doc.savedTarget.byLowerBound)
+        changes << tr("capability target");
     if (m_doc.comments != m_doc.savedComments)
         changes << tr("report fields kept in the file");
     return changes;
@@ -117,6 +122,8 @@ void TPatternForm::newFile()
     m_doc = Document{};
     m_fileNote.clear();
     Model->setSheet({}, {});
+    Model->setCapabilityTarget({});
+    Capability->refresh();
     {
         const QSignalBlocker quietFit(FitMode);
         const QSignalBlocker quietShift(MaxShift);
@@ -198,6 +205,10 @@ bool TPatternForm::openFile(const QString &path)
         Uncertainty->setText(content.uncertainty ? numberText(*content.uncertainty) : QString());
     }
     m_hidden = content.hiddenColumns;
+    Model->setCapabilityTarget(
+        content.capabilityTarget.value_or(holvane::capability::CapabilityTarget{}));
+    m_doc.savedTarget = Model->capabilityTarget();
+    Capability->refresh(); // the view shows the file's target
     m_doc.savedFit = fitMode();
     m_doc.savedMaxShift = MaxShift->text();
     m_doc.savedRule = DecisionRule->currentIndex();
@@ -236,6 +247,7 @@ bool TPatternForm::saveTo(const QString &path)
         settings.decisionRule = decisionRule();
     settings.uncertainty = uncertainty();
     settings.hiddenColumns = m_hidden;
+    settings.capabilityTarget = Model->capabilityTarget();
     const QString error = holvane::write_sheet_file(path, *Model, settings);
     if (!error.isEmpty()) {
         holvane::reportError(error);
@@ -247,6 +259,7 @@ bool TPatternForm::saveTo(const QString &path)
     m_doc.savedRule = DecisionRule->currentIndex();
     m_doc.savedUncertainty = Uncertainty->text();
     m_doc.savedHidden = m_hidden;
+    m_doc.savedTarget = Model->capabilityTarget();
     m_doc.savedComments = m_doc.comments;
     Model->undoStack()->setClean();
     updateTitle();

@@ -217,6 +217,13 @@ public:
     // In order of first appearance, for the results of the last evaluation. Worked out when first
     // asked for after it, so that an edit costs nothing for a capability nobody looks at.
     const std::vector<Characteristic> &characteristics() const;
+    // The target the characteristics are judged against (the Capability view's settings, kept
+    // with the file).
+    const capability::CapabilityTarget &capabilityTarget() const { return m_capabilityTarget; }
+    void setCapabilityTarget(const capability::CapabilityTarget &target)
+    {
+        m_capabilityTarget = target;
+    }
     // The characteristic a row is a sample of, or -1 (a blank row, a datum row).
     int characteristicOf(int row) const;
 
@@ -297,6 +304,7 @@ private:
     // The capability of the last evaluation, worked out on demand (characteristics()).
     mutable bool m_capabilityStale = true;
     mutable std::vector<Characteristic> m_characteristics;
+    capability::CapabilityTarget m_capabilityTarget;
     mutable std::vector<int> m_characteristicOf; // per row, or -1
     int m_lastRefits = 0;
     QString m_decimalPoint;

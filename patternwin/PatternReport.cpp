@@ -15,6 +15,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <numbers>
 
 using namespace Qt::StringLiterals;
 
@@ -45,6 +47,7 @@ struct SheetColumn
     std::optional<Column> input;
     std::optional<ResultField> result;
     Rows rows = Rows::All;
+    bool part = false; // the part's serial
 
     bool holds(const pattern::RowResult &row) const
     {
@@ -54,6 +57,8 @@ struct SheetColumn
     // Numbers are set right, as in the sheet.
     Qt::Alignment alignment() const
     {
+        if (part)
+            return Qt::AlignLeft;
         const bool text = (input && (*input == Column::Pattern || *input == Column::Id ||
                                      *input == Column::Feature)) ||
                           (!input && !result) || result == ResultField::Verdict;
@@ -66,6 +71,9 @@ QList<SheetColumn> sheet_columns(const TPatternModel &model, bool patterns)
     QList<SheetColumn> columns;
     if (patterns)
         columns.append({tr("Pattern"), 1.0, Column::Pattern, {}});
+    // A lot's rows say which part they belong to.
+    if (model.serialColumn() >= 0 && model.parts().size() > 1)
+        columns.append({tr("Part"), 1.0, {}, {}, SheetColumn::Rows::All, true});
     columns.append({tr("ID"), 1.0, Column::Id, {}});
     columns.append({tr("Feature"), 1.1, Column::Feature, {}});
     columns.append({tr("Tol."), 0.85, Column::Tolerance, {}});
@@ -201,7 +209,9 @@ ReportRow sheet_row(const TPatternModel &model, int row, const QList<SheetColumn
 {
     ReportRow cells;
     for (const SheetColumn &column : columns) {
-        if (column.input) {
+        if (column.part) {
+            cells.append({part_name(model.serialOf(row)), {}, false, Qt::AlignLeft});
+        } else if (column.input) {
             const int index = model.columnOf(*column.input);
             QString text = index < 0
                                ? QString()
@@ -233,22 +243,57 @@ ReportRow sheet_row(const TPatternModel &model, int row, const QList<SheetColumn
     return cells;
 }
 
+// A table's columns, its font size and the heights of its header and rows.
+struct TableLayout
+{
+    QList<qreal> columns{};
+    qreal points = 0;
+    qreal header = 0;
+    std::vector<qreal> rows{};
+};
+
+// How the pages are laid out: measured once, on the pass that counts the pages (which draws
+// nothing of the tables), and kept for the pass that draws them on a device of the same
+// resolution. A lot of 100,000 rows is measured once, not twice.
+struct Layout
+{
+    bool counting = false;
+    std::map<const QList<ReportRow> *, TableLayout> tables{};
+};
+
+// The layout of the table of rows at points or smaller, as wide as width.
+const TableLayout &table_layout(QPainter &p, Layout &layout, qreal width,
+                                const QList<qreal> &weights, const ReportRow &header,
+                                const QList<ReportRow> &rows, qreal points)
+{
+    const auto [at, added] = layout.tables.try_emplace(&rows);
+    TableLayout &table = at->second;
+    if (added) {
+        table.points = points;
+        table.columns =
+            fit_table_columns(p, width, weights, header, rows, table.points, smallestSheetPoints);
+        const QRectF area(0, 0, width, 0);
+        table.header = table_row_height(p, area, table.columns, header, true, table.points);
+        table.rows = table_row_heights(p, area, table.columns, rows, table.points);
+    }
+    return table;
+}
+
 // A table drawn from y on over as many pages as its rows need, its header on each page. False
-// when the output refused a page.
+// when the output refused a page. While counting the pages nothing is drawn.
 template <typename NextPage>
 bool draw_paged_table(QPainter &p, const QRectF &area, qreal bottom, qreal &y,
-                      const QList<qreal> &columns, const ReportRow &header,
-                      const QList<ReportRow> &rows, qreal points, NextPage &nextPage)
+                      const TableLayout &table, const ReportRow &header,
+                      const QList<ReportRow> &rows, bool counting, NextPage &nextPage)
 {
     const auto below = [&area, &y] {
         return QRectF(area.left(), y, area.width(), 0);
     };
-    const qreal headerHeight = table_row_height(p, below(), columns, header, true, points);
     for (qsizetype i = 0; i < rows.size();) {
-        qreal height = headerHeight;
+        qreal height = table.header;
         qsizetype end = i;
         while (end < rows.size()) {
-            const qreal row = table_row_height(p, below(), columns, rows[end], false, points);
+            const qreal row = table.rows[std::size_t(end)];
             if (y + height + row > bottom && end > i)
                 break;
             height += row;
@@ -259,7 +304,15 @@ bool draw_paged_table(QPainter &p, const QRectF &area, qreal bottom, qreal &y,
                 return false;
             continue;
         }
-        y += draw_table(p, below(), columns, header, rows.mid(i, end - i), points);
+        // draw_table's height: its rows' and 2 below the last rule.
+        if (counting) {
+            y += height + 2;
+        } else {
+            std::vector<qreal> heights{table.header};
+            heights.insert(heights.end(), table.rows.begin() + i, table.rows.begin() + end);
+            y += draw_table(p, below(), table.columns, header, rows.mid(i, end - i), table.points,
+                            heights);
+        }
         i = end;
         if (i < rows.size() && !nextPage())
             return false;
@@ -271,8 +324,8 @@ bool draw_paged_table(QPainter &p, const QRectF &area, qreal bottom, qreal &y,
 // must), the worst feature's scatter and run chart side by side. False when the output refused
 // a page.
 template <typename NextPage>
-bool draw_capability(ReportCanvas &canvas, const PatternReport::Capability &capability, qreal &y,
-                     NextPage &nextPage)
+bool draw_capability(ReportCanvas &canvas, Layout &layout,
+                     const PatternReport::Capability &capability, qreal &y, NextPage &nextPage)
 {
     QPainter &p = canvas.painter;
     const QRectF area = canvas.area;
@@ -285,43 +338,49 @@ bool draw_capability(ReportCanvas &canvas, const PatternReport::Capability &capa
     y += draw_heading(p, below(), tr("Capability of position"));
     y += draw_paragraphs(p, below(), {capability.method}, movesPoints) + 6;
 
-    qreal points = largestSheetPoints;
-    const QList<qreal> columns =
-        fit_table_columns(p, area.width(), capability.columns, capability.header, capability.rows,
-                          points, smallestSheetPoints);
-    if (!draw_paged_table(p, area, bottom, y, columns, capability.header, capability.rows, points,
-                          nextPage))
+    const TableLayout &table = table_layout(p, layout, area.width(), capability.columns,
+                                            capability.header, capability.rows, largestSheetPoints);
+    if (!draw_paged_table(p, area, bottom, y, table, capability.header, capability.rows,
+                          layout.counting, nextPage))
         return false;
     y += 6;
 
-    // The worst feature's plots, side by side.
+    // A feature's plots, side by side, under their caption; on the next page where they do
+    // not fit below.
     const qreal plotHeight = std::min(area.width() * 0.42, bottom - area.top() - 30);
-    const QStringList worst{capability.worst};
-    const qreal worstHeight = paragraphs_height(p, area.width(), worst, 9);
-    if (y + worstHeight + (capability.plot ? plotHeight : 0) > bottom && y > area.top() &&
-        !nextPage())
+    const auto plots = [&](const QString &caption, const CapabilityPlotContent *content) {
+        const QStringList text{caption};
+        const qreal height = paragraphs_height(p, area.width(), text, 9);
+        if (y + height + (content ? plotHeight : 0) > bottom && y > area.top() && !nextPage())
+            return false;
+        y += draw_paragraphs(p, below(), text, 9) + 3;
+        if (content && !layout.counting) {
+            p.save();
+            p.setFont(report_font(7));
+            const qreal gap = 8;
+            const qreal scatterWidth = std::min(plotHeight, (area.width() - gap) * 0.45);
+            paint_capability_scatter(p, QRectF(area.left(), y, scatterWidth, plotHeight), *content);
+            paint_capability_run_chart(p,
+                                       QRectF(area.left() + scatterWidth + gap, y,
+                                              area.width() - scatterWidth - gap, plotHeight),
+                                       *content);
+            p.restore();
+        }
+        if (content)
+            y += plotHeight + 8;
+        return true;
+    };
+    if (!plots(capability.worst, capability.plot ? &*capability.plot : nullptr))
         return false;
-    y += draw_paragraphs(p, below(), worst, 9) + 3;
-    if (capability.plot) {
-        p.save();
-        p.setFont(report_font(7));
-        const qreal gap = 8;
-        const qreal scatterWidth = std::min(plotHeight, (area.width() - gap) * 0.45);
-        paint_capability_scatter(p, QRectF(area.left(), y, scatterWidth, plotHeight),
-                                 *capability.plot);
-        paint_capability_run_chart(p,
-                                   QRectF(area.left() + scatterWidth + gap, y,
-                                          area.width() - scatterWidth - gap, plotHeight),
-                                   *capability.plot);
-        p.restore();
-        y += plotHeight + 8;
-    }
+    for (const PatternReport::Capability::Plot &plot : capability.notCapable)
+        if (!plots(plot.caption, &plot.content))
+            return false;
     return true;
 }
 
 // Lays the pages out and draws them; pages is the total written in each footer (0 while
 // counting). Answers the pages drawn.
-int paint_pages(ReportCanvas &canvas, const PatternReport &report, int pages)
+int paint_pages(ReportCanvas &canvas, Layout &layouts, const PatternReport &report, int pages)
 {
     QPainter &p = canvas.painter;
     const QRectF area = canvas.area;
@@ -333,6 +392,8 @@ int paint_pages(ReportCanvas &canvas, const PatternReport &report, int pages)
     };
     const auto nextPage = [&] {
         draw_report_footer(p, area, report.fields, page, pages);
+        if (canvas.reached)
+            canvas.reached(page + 1, pages);
         if (!canvas.newPage())
             return false;
         ++page;
@@ -344,6 +405,8 @@ int paint_pages(ReportCanvas &canvas, const PatternReport &report, int pages)
         return y + height <= bottom || y <= area.top() || nextPage();
     };
 
+    if (canvas.reached)
+        canvas.reached(page, pages);
     y += draw_report_header(p, below(), tr("Hole pattern inspection report"), report.fields);
     y += 4;
     y += draw_verdict(p, below(), report.verdict, report.verdictDetail, report.warning);
@@ -352,10 +415,49 @@ int paint_pages(ReportCanvas &canvas, const PatternReport &report, int pages)
     y += 6;
 
     const qreal headingHeight = draw_heading(p, QRectF(), QString()); // one line's height
+    // A lot: the parts that failed from page 1 on, then a line per part.
+    if (report.lot) {
+        const PatternReport::Lot &lot = *report.lot;
+        const auto table = [&](const QString &heading, const QList<qreal> &weights,
+                               const ReportRow &header, const QList<ReportRow> &rows) {
+            const TableLayout &layout = table_layout(p, layouts, area.width(), weights, header,
+                                                     rows, largestSheetPoints + 1);
+            if (!room(headingHeight + 3 * layout.header))
+                return false;
+            y += draw_heading(p, below(), heading);
+            if (!draw_paged_table(p, area, bottom, y, layout, header, rows, layouts.counting,
+                                  nextPage))
+                return false;
+            y += 6;
+            return true;
+        };
+        if (lot.failures.isEmpty()) {
+            if (!room(headingHeight))
+                return page;
+            y += draw_paragraphs(p, below(), {tr("No part failed.")}, 9) + 6;
+        } else if (!table(tr("Parts that failed"), lot.failureColumns, lot.failureHeader,
+                          lot.failures)) {
+            return page;
+        }
+        if (!table(tr("Parts"), lot.partColumns, lot.partHeader, lot.parts))
+            return page;
+        if (!room(headingHeight))
+            return page;
+        y += draw_paragraphs(p, below(), {lot.plots}, 9) + 6;
+    }
     for (const PatternReport::Section &section : report.sections) {
         const QStringList summary{section.summary};
         const qreal summaryHeight = paragraphs_height(p, area.width(), summary, 9);
-        if (!room(headingHeight + summaryHeight + 40))
+        // A lot's part starts on a new page rather than part from its plot, where the two fit
+        // on one.
+        const qreal plotHeight = std::min(area.width() * 0.5, bottom - area.top());
+        qreal together = headingHeight + summaryHeight + 40;
+        if (report.lot && section.moves.size() <= 8)
+            together = headingHeight + summaryHeight + 3 +
+                       paragraphs_height(p, area.width(), section.datums, movesPoints) +
+                       paragraphs_height(p, area.width(), section.moves, movesPoints) + 6 +
+                       plotHeight;
+        if (!room(together))
             return page;
         y += draw_heading(p, below(), section.heading);
         y += draw_paragraphs(p, below(), summary, 9) + 3;
@@ -395,29 +497,28 @@ int paint_pages(ReportCanvas &canvas, const PatternReport &report, int pages)
         y += 6;
 
         // The plot: the pattern and the zone overlay side by side, as in the window.
-        const qreal plotHeight = std::min(area.width() * 0.5, bottom - area.top());
         if (!room(plotHeight))
             return page;
-        p.save();
-        p.setFont(report_font(7));
-        paint_pattern_plot(p, QRectF(area.left(), y, area.width(), plotHeight), section.plot);
-        p.restore();
+        if (!layouts.counting) {
+            p.save();
+            p.setFont(report_font(7));
+            paint_pattern_plot(p, QRectF(area.left(), y, area.width(), plotHeight), section.plot);
+            p.restore();
+        }
         y += plotHeight + 8;
     }
 
     // The sheet, its header repeated on every page it runs over; its columns as wide as their
     // numbers, in a smaller font where that is what it takes.
-    qreal sheetPoints = largestSheetPoints;
-    const QList<qreal> columns = fit_table_columns(p, area.width(), report.columns, report.header,
-                                                   report.rows, sheetPoints, smallestSheetPoints);
-    if (!room(headingHeight +
-              3 * table_row_height(p, below(), columns, report.header, true, sheetPoints)))
+    const TableLayout &sheet = table_layout(p, layouts, area.width(), report.columns, report.header,
+                                            report.rows, largestSheetPoints);
+    if (!room(headingHeight + 3 * sheet.header))
         return page;
     y += draw_heading(p, below(), tr("Features"));
-    if (!draw_paged_table(p, area, bottom, y, columns, report.header, report.rows, sheetPoints,
+    if (!draw_paged_table(p, area, bottom, y, sheet, report.header, report.rows, layouts.counting,
                           nextPage))
         return page;
-    if (report.capability && !draw_capability(canvas, *report.capability, y, nextPage))
+    if (report.capability && !draw_capability(canvas, layouts, *report.capability, y, nextPage))
         return page;
     draw_report_footer(p, area, report.fields, page, pages);
     return page;
@@ -428,10 +529,12 @@ PatternReport::Capability capability_page(const TPatternModel &model)
     PatternReport::Capability page;
     page.method = capability_method_text();
     const int count = capability_column_count();
+    const int capable = capability_column_named("capable");
+    const int normal = capability_column_named("model");
     for (int c = 0; c < count; ++c) {
         const bool message = c == count - 1;
         page.columns.append(message ? 3.0 : 1.0);
-        page.header.append({capability_column_name(c),
+        page.header.append({capability_column_title(c),
                             {},
                             false,
                             capability_numeric_column(c) ? Qt::AlignRight : Qt::AlignLeft});
@@ -439,7 +542,10 @@ PatternReport::Capability capability_page(const TPatternModel &model)
     for (int i = 0; i < int(model.characteristics().size()); ++i) {
         ReportRow row;
         for (int c = 0; c < count; ++c)
-            row.append({capability_cell(model, i, c),
+            // The verdict and model check stay on one line ("not capable", "not normal").
+            row.append({c == capable || c == normal
+                            ? capability_cell(model, i, c).replace(u' ', QChar(0x00a0))
+                            : capability_cell(model, i, c),
                         {},
                         false,
                         capability_numeric_column(c) ? Qt::AlignRight : Qt::AlignLeft});
@@ -458,13 +564,234 @@ PatternReport::Capability capability_page(const TPatternModel &model)
                               capability_cell(model, worst, capability_column_named("ppk")));
         page.plot = capability_plot_content(model, worst);
     }
+    // The target the verdicts are judged against, and the features whose model check fails.
+    const capability::CapabilityTarget &target = model.capabilityTarget();
+    page.worst +=
+        QLatin1Char(' ') + (target.byLowerBound ? tr("Capable: the lower bound of Ppk reaches %1.")
+                                                : tr("Capable: Ppk reaches %1."))
+                               .arg(fixed_text(target.ppk, 2, model.decimalPoint()));
+    for (int i = 0; i < int(model.characteristics().size()); ++i) {
+        const QString note = capability_model_note(model, i);
+        if (!note.isEmpty())
+            page.worst += QLatin1Char(' ') + note;
+    }
+    // Every other feature that is not capable gets its plots too.
+    for (int i = 0; i < int(model.characteristics().size()); ++i) {
+        if (i == worst ||
+            capability_verdict_of(model, i) != capability::CapabilityVerdict::NotCapable)
+            continue;
+        page.notCapable.push_back(
+            {tr("%1 is not capable: Ppk %2, lower bound %3, %4 ppm expected outside its zone.")
+                 .arg(characteristic_name(model, i),
+                      capability_cell(model, i, capability_column_named("ppk")),
+                      capability_cell(model, i, capability_column_named("ppk_lower")),
+                      capability_cell(model, i, capability_column_named("ppm"))),
+             capability_plot_content(model, i)});
+    }
     return page;
+}
+
+// How far a final result that fails is out: a position beyond its zone, a size beyond its
+// limits, or why a row has no result.
+QString failure_amount(const TPatternModel &model, int row, pattern::Verdict final)
+{
+    const pattern::RowResult &r = *model.result(row);
+    const QString dp = model.decimalPoint();
+    if (final == pattern::Verdict::Error)
+        return r.message.empty() ? tr("no result") : QString::fromStdString(r.message);
+    if (final == pattern::Verdict::Size && r.size) {
+        if (r.sizeMax && *r.size > *r.sizeMax)
+            return tr("size %1, %2 above its max %3")
+                .arg(strnum(*r.size, dp), strnum(*r.size - *r.sizeMax, dp), strnum(*r.sizeMax, dp));
+        if (r.sizeMin && *r.size < *r.sizeMin)
+            return tr("size %1, %2 below its min %3")
+                .arg(strnum(*r.size, dp), strnum(*r.sizeMin - *r.size, dp), strnum(*r.sizeMin, dp));
+        return tr("size %1 outside its limits").arg(strnum(*r.size, dp));
+    }
+    double position = r.position, allowed = r.allowed;
+    std::optional<double> used = r.used;
+    if (const pattern::FittedRow *f = model.fitted(row); f && f->valid) {
+        position = f->position;
+        allowed = f->allowed;
+        used = f->used;
+    }
+    QString text =
+        tr("position %1, %2 beyond its zone of %3")
+            .arg(strnum(position, dp), strnum(position - allowed, dp), strnum(allowed, dp));
+    if (used)
+        text += tr(" (%1 % used)").arg(fixed_text(*used, 1, dp));
+    return text;
+}
+
+// A row's final Used %: after the fit where one was made.
+std::optional<double> final_used(const TPatternModel &model, int row)
+{
+    if (const pattern::FittedRow *f = model.fitted(row); f && f->valid)
+        return f->used;
+    return model.result(row)->used;
+}
+
+// How the fit moved a pattern, in a table cell ("X 0.01, Y -0.02, 0.003°").
+QString move_cell(const TPatternModel &model, const TPatternModel::Pattern &p)
+{
+    if (!p.fit.fitted())
+        return tr("no fit");
+    if (!p.fit.result.ok || p.fit.participants == 0)
+        return tr("none");
+    const QString dp = model.decimalPoint();
+    const pattern::FitTransform &t = p.fit.result.transform;
+    QString text = tr("X %1, Y %2").arg(strnum(t.tx, dp), strnum(t.ty, dp));
+    if (p.fit.mode != pattern::FitMode::Translate)
+        text += tr(", %1°").arg(strnum(t.rotation * 180 / std::numbers::pi, dp));
+    return text;
+}
+
+// The lot's tables: every failed final result, then one line per part. plotted answers, per
+// part (the model's parts() order), whether its pattern plots follow.
+PatternReport::Lot lot_tables(const TPatternModel &model, ReportPlots plots,
+                              std::vector<bool> &plotted, QString &counts)
+{
+    PatternReport::Lot lot;
+    const QStringList &parts = model.parts();
+    const auto partOf = [&parts](const QString &serial) {
+        return int(parts.indexOf(serial));
+    };
+    bool named = false; // patterns with more than one name: a feature is named with its pattern's
+    for (const TPatternModel::Pattern &p : model.patterns())
+        named = named || p.key != model.patterns().front().key;
+
+    struct Part
+    {
+        int features = 0, pass = 0, fail = 0, size = 0, error = 0, undecided = 0;
+        QString worst{};
+        std::optional<double> used{};
+        QStringList moves{};
+    };
+    std::vector<Part> lines(std::size_t(parts.size()));
+    const auto cell = [](const QString &text, Qt::Alignment alignment = Qt::AlignLeft) {
+        return ReportCell{text, {}, false, alignment};
+    };
+    for (const TPatternModel::Pattern &p : model.patterns()) {
+        const int index = partOf(p.serial);
+        if (index < 0)
+            continue;
+        Part &part = lines[std::size_t(index)];
+        part.moves << move_cell(model, p);
+        for (const int row : p.rows) {
+            const pattern::RowResult *r = model.result(row);
+            if (!r)
+                continue;
+            const pattern::Verdict final = model.finalVerdict(row);
+            if (r->is_datum() && final == pattern::Verdict::Datum)
+                continue;
+            const QString name = named && !p.key.isEmpty()
+                                     ? shown_text(p.key) + u' ' + shown_text(model.rowId(row))
+                                     : shown_text(model.rowId(row));
+            ++part.features;
+            switch (final) {
+            case pattern::Verdict::Pass:
+                ++part.pass;
+                break;
+            case pattern::Verdict::Fail:
+                ++part.fail;
+                break;
+            case pattern::Verdict::Size:
+                ++part.size;
+                break;
+            case pattern::Verdict::Error:
+                ++part.error;
+                break;
+            case pattern::Verdict::Undecided:
+                ++part.undecided;
+                break;
+            default:
+                break;
+            }
+            if (final == pattern::Verdict::Fail || final == pattern::Verdict::Size ||
+                final == pattern::Verdict::Error)
+                lot.failures.append({cell(part_name(p.serial)), cell(name),
+                                     ReportCell{QString::fromLatin1(pattern::verdict_text(final)),
+                                                out_of_tolerance_colour(), true},
+                                     cell(failure_amount(model, row, final))});
+            const std::optional<double> used = final_used(model, row);
+            if (used && (!part.used || *used > *part.used)) {
+                part.used = used;
+                part.worst = name;
+            }
+        }
+    }
+
+    lot.failureColumns = {1.2, 1.2, 0.8, 4.0};
+    lot.failureHeader = {cell(tr("Part")), cell(tr("Feature")), cell(tr("Result")),
+                         cell(tr("By how much"))};
+    lot.partColumns = {1.2, 0.8, 0.7, 0.7, 0.7, 0.9, 1.2, 0.8, 2.0};
+    lot.partHeader = {cell(tr("Part")),
+                      cell(tr("Features"), Qt::AlignRight),
+                      cell(tr("Pass"), Qt::AlignRight),
+                      cell(tr("Fail"), Qt::AlignRight),
+                      cell(tr("Size"), Qt::AlignRight),
+                      cell(tr("Undecided"), Qt::AlignRight),
+                      cell(tr("Worst feature")),
+                      cell(tr("Used %"), Qt::AlignRight),
+                      cell(tr("Fit's move"))};
+    const QString dp = model.decimalPoint();
+    int worstPart = -1;
+    int counted[5] = {0, 0, 0, 0, 0}; // pass, fail, size, error, undecided
+    plotted.assign(std::size_t(parts.size()), plots == ReportPlots::All);
+    for (int i = 0; i < int(parts.size()); ++i) {
+        const Part &part = lines[std::size_t(i)];
+        const bool failed = part.fail + part.size + part.error > 0;
+        ++counted[part.fail ? 1 : part.size ? 2 : part.error ? 3 : part.undecided ? 4 : 0];
+        if (failed && plots == ReportPlots::FailingAndWorst)
+            plotted[std::size_t(i)] = true;
+        if (part.used && (worstPart < 0 || *part.used > *lines[std::size_t(worstPart)].used))
+            worstPart = i;
+        const auto number = [&cell](int n, bool red = false) {
+            ReportCell c = cell(QString::number(n), Qt::AlignRight);
+            if (red && n > 0)
+                c.colour = out_of_tolerance_colour();
+            return c;
+        };
+        lot.parts.append(
+            {cell(part_name(parts[i])), number(part.features), number(part.pass),
+             number(part.fail, true), number(part.size, true), number(part.undecided),
+             cell(part.worst),
+             cell(part.used ? fixed_text(*part.used, 1, dp) : QString(), Qt::AlignRight),
+             cell(part.moves.join(u"; "_s))});
+    }
+    if (worstPart >= 0 && plots == ReportPlots::FailingAndWorst)
+        plotted[std::size_t(worstPart)] = true;
+    counts = tr("%1 parts: %2 pass, %3 fail, %4 size, %5 error")
+                 .arg(parts.size())
+                 .arg(counted[0])
+                 .arg(counted[1])
+                 .arg(counted[2])
+                 .arg(counted[3]);
+    if (counted[4] > 0 || model.decisionRule() == pattern::DecisionRule::Guarded)
+        counts += tr(", %1 undecided").arg(counted[4]);
+    switch (plots) {
+    case ReportPlots::FailingAndWorst:
+        lot.plots = worstPart < 0
+                        ? tr("The pattern plots follow for the parts that failed.")
+                        : tr("The pattern plots follow for the parts that failed and for the "
+                             "worst part, %1 (%2 % used).")
+                              .arg(part_name(parts[worstPart]),
+                                   fixed_text(*lines[std::size_t(worstPart)].used, 1, dp));
+        break;
+    case ReportPlots::All:
+        lot.plots = tr("The pattern plots follow for every part.");
+        break;
+    case ReportPlots::None:
+        lot.plots = tr("No pattern plots: the report was asked for without them.");
+        break;
+    }
+    return lot;
 }
 
 } // namespace
 
 PatternReport pattern_report(const TPatternModel &model, const ReportFields &fields,
-                             const QString &file)
+                             const QString &file, ReportPlots plots)
 {
     PatternReport report;
     report.fields = fields;
@@ -519,6 +846,13 @@ PatternReport pattern_report(const TPatternModel &model, const ReportFields &fie
     // the fit and as what the fit stands for.
     if (features > 0)
         report.verdictDetail += tr("; final results %1.").arg(result_basis_text(model));
+    // A lot of parts: its counts by part first, then the lines of its failures and of its parts.
+    std::vector<bool> plotted;
+    if (model.serialColumn() >= 0 && model.parts().size() > 1) {
+        QString counts;
+        report.lot = lot_tables(model, plots, plotted, counts);
+        report.verdictDetail = counts + u"; "_s + report.verdictDetail;
+    }
     if (error > 0)
         report.warning = tr("%1 of the features have no result: their rows are in error (see "
                             "the sheet).")
@@ -542,6 +876,11 @@ PatternReport pattern_report(const TPatternModel &model, const ReportFields &fie
     }
 
     for (int i = 0; i < int(model.patterns().size()); ++i) {
+        if (report.lot) {
+            const qsizetype part = model.parts().indexOf(model.patterns()[std::size_t(i)].serial);
+            if (part < 0 || !plotted[std::size_t(part)])
+                continue;
+        }
         PatternReport::Section section;
         const QString &key = model.patterns()[std::size_t(i)].key;
         // Named as in the sheet's Pattern column, a single pattern too.
@@ -576,16 +915,19 @@ int draw_pattern_report(ReportCanvas &canvas, const PatternReport &report)
     scratch.setDotsPerMeterX(int(std::lround(dpi / 0.0254)));
     scratch.setDotsPerMeterY(int(std::lround(dpi / 0.0254)));
     int pages = 1;
+    Layout layouts;
     {
         QPainter counter(&scratch);
         // Counting goes as the drawing goes: a long report shows progress and can be cancelled
         // here too.
         ReportCanvas counting{counter, canvas.area,
                               [&canvas] { return !canvas.proceed || canvas.proceed(); },
-                              canvas.proceed};
-        pages = paint_pages(counting, report, 0);
+                              canvas.proceed, canvas.reached};
+        layouts.counting = true;
+        pages = paint_pages(counting, layouts, report, 0);
     }
-    return paint_pages(canvas, report, pages);
+    layouts.counting = false;
+    return paint_pages(canvas, layouts, report, pages);
 }
 
 ReportDocument pattern_report_document(const PatternReport &report)

@@ -43,29 +43,54 @@ struct PatternReport
         QStringList moves{};
         PlotContent plot{};
     };
-    std::vector<Section> sections{}; // one per pattern
+    // With several parts (a serial column): the parts that failed, feature by feature, and a
+    // line per part, before the plots.
+    struct Lot
+    {
+        QList<qreal> failureColumns{};
+        ReportRow failureHeader{};
+        QList<ReportRow> failures{}; // part, feature, result, by how much
+        QList<qreal> partColumns{};
+        ReportRow partHeader{};
+        QList<ReportRow> parts{}; // one per part
+        QString plots{};          // which parts' plots follow
+    };
+    std::optional<Lot> lot{};
+
+    std::vector<Section> sections{}; // one per pattern plotted
 
     QList<qreal> columns{}; // fractions of the width
     ReportRow header{};
     QList<ReportRow> rows{}; // one per feature, in sheet order
 
     // With a serial column: a page with each feature's capability over the parts, the method,
-    // and the scatter and run chart of the worst feature.
+    // and the scatter and run chart of the worst feature and of every feature not capable.
     struct Capability
     {
         QString method{};
         QList<qreal> columns{};
         ReportRow header{};
-        QList<ReportRow> rows{}; // one per characteristic
-        QString worst{};         // what the plots show, or why there are none
-        std::optional<CapabilityPlotContent> plot{};
+        QList<ReportRow> rows{};                     // one per characteristic
+        QString worst{};                             // what the plots show, or why there are none
+        std::optional<CapabilityPlotContent> plot{}; // the worst feature's
+        // The plots of every other feature that is not capable, each with its caption.
+        struct Plot
+        {
+            QString caption{};
+            CapabilityPlotContent content{};
+        };
+        std::vector<Plot> notCapable{};
     };
     std::optional<Capability> capability{};
 };
 
+// Which parts of a lot get their pattern's section and plot (a sheet of one part always does).
+enum class ReportPlots { FailingAndWorst, All, None };
+
 // The report of the sheet as it is now. file: the sheet's file, if it has one.
 PatternReport pattern_report(const TPatternModel &model, const ReportFields &fields,
-                             const QString &file = {});
+                             const QString &file = {},
+                             ReportPlots plots = ReportPlots::FailingAndWorst);
 
 // Draws the pages onto the canvas (its painter begun on the first page); answers how many it
 // drew. The pages are laid out once without output to count them, then drawn.

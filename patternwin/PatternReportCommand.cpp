@@ -11,18 +11,26 @@
 
 void TPatternForm::report()
 {
+    // Which parts' plots a lot's report carries, as the dialog was answered.
+    auto plots = std::make_shared<holvane::ReportPlots>(holvane::ReportPlots::FailingAndWorst);
+    const bool lot = Model->serialColumn() >= 0 && Model->parts().size() > 1;
     holvane::run_report_command(
         *this, dialogFolder(), m_doc.reportFields,
-        [this](const holvane::ReportFields &fields) {
+        [this, plots](const holvane::ReportFields &fields) {
             auto report = std::make_shared<const holvane::PatternReport>(
-                holvane::pattern_report(*Model, fields, m_doc.path));
+                holvane::pattern_report(*Model, fields, m_doc.path, *plots));
             return holvane::ReportJob{holvane::pattern_report_document(*report),
                                       [report](holvane::ReportCanvas &canvas) {
                                           holvane::draw_pattern_report(canvas, *report);
                                       }};
         },
-        [this](TReportDialog &dialog) { dialog.offerFieldsInFile(fileHasReportFields()); },
-        [this](const TReportDialog &dialog) {
+        [this, lot](TReportDialog &dialog) {
+            dialog.offerFieldsInFile(fileHasReportFields());
+            if (lot)
+                dialog.offerPlots(0);
+        },
+        [this, plots](const TReportDialog &dialog) {
+            *plots = holvane::ReportPlots(dialog.plots());
             const holvane::ReportFields fields = dialog.fields();
             setFileReportFields(dialog.fieldsInFile() ? &fields : nullptr);
         });

@@ -222,6 +222,7 @@ private:
         int savedRule = 0;
         QString savedUncertainty;
         QStringList savedHidden;
+        holvane::capability::CapabilityTarget savedTarget;
         holvane::ReportFields reportFields; // the document's, for its next report
     };
     Document m_doc;

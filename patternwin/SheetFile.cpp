@@ -85,6 +85,23 @@ QStringList hiddenColumns(std::string_view line)
     return names;
 }
 
+// The target's comment: a Ppk, then ", by lower bound" when the bound is judged. A value that
+// is not a number from above 0 to 12 leaves the default.
+capability::CapabilityTarget capabilityTarget(std::string_view line)
+{
+    line.remove_prefix(CapabilityTargetPrefix.size());
+    const QStringList parts = fromUtf8(line).split(u',');
+    capability::CapabilityTarget target;
+    bool ok = false;
+    const double ppk = parts.value(0).trimmed().toDouble(&ok);
+    if (ok && ppk > 0 && ppk <= 12)
+        target.ppk = ppk;
+    for (qsizetype i = 1; i < parts.size(); ++i)
+        if (parts[i].trimmed().compare(QStringLiteral("by lower bound"), Qt::CaseInsensitive) == 0)
+            target.byLowerBound = true;
+    return target;
+}
+
 } // namespace
 
 namespace {
@@ -202,6 +219,8 @@ bool SheetCsvStream::comments(bool last)
             readCommand(current, m_result.content);
         else if (current.starts_with(HiddenColumnsPrefix))
             m_result.content.hiddenColumns = hiddenColumns(current);
+        else if (current.starts_with(CapabilityTargetPrefix))
+            m_result.content.capabilityTarget = capabilityTarget(current);
         else if (current.starts_with(table::DecisionRulePrefix))
             ; // holvane-batch's statement of the rule, written again from the command line
         else if (!current.empty())
@@ -582,6 +601,15 @@ public:
             m_text.append(HiddenColumnsPrefix);
             m_text.push_back(' ');
             m_text.append(settings.hiddenColumns.join(QStringLiteral(", ")).toStdString());
+            m_text.push_back('\n');
+        }
+        const capability::CapabilityTarget &target = settings.capabilityTarget;
+        if (target.ppk != capability::default_ppk_target || target.byLowerBound) {
+            m_text.append(CapabilityTargetPrefix);
+            m_text.push_back(' ');
+            m_text.append(QString::number(target.ppk, 'g', 15).toStdString());
+            if (target.byLowerBound)
+                m_text.append(", by lower bound");
             m_text.push_back('\n');
         }
         m_text.append("# ");

@@ -36,6 +36,8 @@ struct SheetFileContent
     std::optional<double> uncertainty;
     // The columns the sheet hides (their file names), from the hidden-columns comment.
     QStringList hiddenColumns;
+    // The Capability view's target, from its comment.
+    std::optional<capability::CapabilityTarget> capabilityTarget;
     // Cells that held control characters, which a cell never keeps (compute/BoxText.h).
     int cellsCleaned = 0;
     // Read from a QIF file: a save must not go back over it.
@@ -93,11 +95,18 @@ struct SheetSaveSettings
     std::optional<double> uncertainty;
     // Hidden columns (file names), kept in a comment line holvane-batch passes over.
     QStringList hiddenColumns;
+    // The Capability view's target, kept in a comment line of its own when it is not the
+    // default (a Ppk of 1.33 judged by its estimate).
+    capability::CapabilityTarget capabilityTarget;
 };
 
 // The comment line that keeps the sheet's hidden columns, as it begins:
 //     # holvane-sheet hidden columns: datum, boundary
 inline constexpr std::string_view HiddenColumnsPrefix = "# holvane-sheet hidden columns:";
+
+// The comment line that keeps the Capability view's target, as it begins:
+//     # holvane-sheet capability target: 1.67, by lower bound
+inline constexpr std::string_view CapabilityTargetPrefix = "# holvane-sheet capability target:";
 
 // The command line comment for the settings, without "# ": "holvane-batch --fit rotate".
 QString batch_command(pattern::FitMode fit, std::optional<double> maxShift,

@@ -17,6 +17,9 @@ namespace {
 
 using namespace plot_style;
 
+// The individuals chart's lines and the mark of a point beyond its limits.
+const QColor Limit(0xc0, 0x6a, 0x00);
+
 // Samples farther out than this many zone radii are drawn at the scatter's edge.
 constexpr double largestExtent = 6;
 
@@ -120,6 +123,30 @@ struct RunLayout
     }
 };
 
+} // namespace
+
+std::optional<IndividualsLimits> individuals_limits(const CapabilityPlotContent &content)
+{
+    double sum = 0, ranges = 0;
+    int count = 0;
+    std::optional<double> previous;
+    for (const CapabilityPlotSample &s : content.samples) {
+        if (!s.used || !std::isfinite(*s.used))
+            continue;
+        sum += *s.used;
+        if (previous)
+            ranges += std::abs(*s.used - *previous);
+        previous = s.used;
+        ++count;
+    }
+    if (count < 2)
+        return std::nullopt;
+    const double centre = sum / count, spread = 2.66 * ranges / (count - 1);
+    return IndividualsLimits{centre, centre - spread, centre + spread};
+}
+
+namespace {
+
 RunLayout run_layout(const CapabilityPlotContent &content, const QRectF &rect, double fontHeight,
                      double labelWidth)
 {
@@ -135,6 +162,8 @@ RunLayout run_layout(const CapabilityPlotContent &content, const QRectF &rect, d
     for (const CapabilityPlotSample &s : content.samples)
         if (s.used && std::isfinite(*s.used))
             top = std::max(top, *s.used * 1.05);
+    if (const std::optional<IndividualsLimits> limits = individuals_limits(content))
+        top = std::max(top, limits->upper * 1.05);
     l.top = std::min(top, 1000.0);
     l.count = content.samples.size();
     return l;
@@ -294,6 +323,21 @@ void paint_capability_run_chart(QPainter &painter, const QRectF &rect,
     const double hundred = l.at(0, 100).y();
     painter.setPen(QPen(FailColour, 1.4, Qt::DashLine));
     painter.drawLine(QPointF(l.area.left(), hundred), QPointF(l.area.right(), hundred));
+    // The individuals chart's centre line and natural process limits (a lower one below 0 is
+    // not drawn: Used % is never below 0).
+    const std::optional<IndividualsLimits> limits = individuals_limits(content);
+    if (limits) {
+        const auto across = [&](double used, const QPen &pen) {
+            if (used < 0)
+                return;
+            const double y = l.at(0, used).y();
+            painter.setPen(pen);
+            painter.drawLine(QPointF(l.area.left(), y), QPointF(l.area.right(), y));
+        };
+        across(limits->centre, QPen(Limit, 1.2));
+        across(limits->upper, QPen(Limit, 1.2, Qt::DotLine));
+        across(limits->lower, QPen(Limit, 1.2, Qt::DotLine));
+    }
 
     // The samples joined in sheet order.
     const double r = std::max(2.0, metrics.height() * 0.2);
@@ -322,6 +366,20 @@ void paint_capability_run_chart(QPainter &painter, const QRectF &rect,
             continue;
         const QPointF p = l.at(i, *s.used);
         dot(painter, p, r, s.out ? FailColour : PassColour);
+        if (limits && limits->beyond(*s.used)) { // a signal: a diamond around the point
+            painter.setPen(QPen(Limit, 1.6));
+            painter.setBrush(Qt::NoBrush);
+            const double d = r + 3;
+            painter.drawPolygon(QPolygonF(
+                {p + QPointF(0, -d), p + QPointF(d, 0), p + QPointF(0, d), p + QPointF(-d, 0)}));
+        }
+        if (limits && limits->beyond(*s.used)) { // a signal: a diamond around the point
+            painter.setPen(QPen(Limit, 1.6));
+            painter.setBrush(Qt::NoBrush);
+            const double d = r + 3;
+            painter.drawPolygon(QPolygonF(
+                {p + QPointF(0, -d), p + QPointF(d, 0), p + QPointF(0, d), p + QPointF(-d, 0)}));
+        }
         if (s.row == selectedRow)
             selected = p;
     }
@@ -361,7 +419,9 @@ void paint_capability_run_chart(QPainter &painter, const QRectF &rect,
     painter.drawText(QRectF(l.area.left(), rect.bottom() - metrics.height() - 2, l.area.width(),
                             metrics.height()),
                      Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                     tr("Used % by part, in sheet order; dashed: 100 %"));
+                     limits ? tr("Used % by part; dashed: 100 %; orange: centre line and natural "
+                                 "process limits, \u25c7 beyond")
+                            : tr("Used % by part, in sheet order; dashed: 100 %"));
     painter.restore();
 }
 

@@ -17,7 +17,8 @@ class QPainter;
 //   - the scatter: every sample's final deviation in units of its own zone, so the zone of every
 //     part is the unit circle, with the mean and the 99.73 % ellipse of the fitted bivariate
 //     normal distribution (the one the parts per million outside are computed from);
-//   - the run chart: each sample's Used % in sheet order, with the 100 % line.
+//   - the run chart: each sample's Used % in sheet order, with the 100 % line, and the centre
+//     line and natural process limits of an individuals chart, the points beyond them marked.
 // Green within the zone, red outside; X points right, Y up.
 namespace holvane {
 
@@ -45,6 +46,17 @@ struct CapabilityPlotContent
     std::optional<CapabilityPlotNormal> normal; // none when the statistics cannot be given
     QString decimalPoint = QStringLiteral(".");
 };
+
+// The individuals chart of the Used % values in sheet order (the samples without one left out):
+// the centre line at their mean and the natural process limits mean ± 2.66·MR̄, MR̄ the mean of
+// the moving ranges |u(i) − u(i−1)| (2.66 = 3/d2, d2 = 1.128 for ranges of two). None with fewer
+// than two values.
+struct IndividualsLimits
+{
+    double centre = 0, lower = 0, upper = 0;
+    bool beyond(double used) const { return used > upper || used < lower; }
+};
+std::optional<IndividualsLimits> individuals_limits(const CapabilityPlotContent &content);
 
 // The squared radius, in standard deviations, of the ellipse that holds 99.73 % of a bivariate
 // normal distribution: −2 ln(0.0027).

@@ -10,6 +10,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 
+#include <algorithm>
 #include <exception>
 #include <memory>
 
@@ -37,12 +38,28 @@ public:
     bool proceed()
     {
         ++m_pages;
+        // A report that counts its pages first says which page of how many it is drawing.
+        if (m_total > 0)
+            return m_progress.proceed(
+                tr("Making the report: page %L1 of %L2...").arg(m_page).arg(m_total),
+                std::clamp(m_page - 1, 0, m_total), m_total);
+        if (m_page > 0)
+            return m_progress.proceed(
+                tr("Making the report: counting the pages, %L1 so far...").arg(m_page));
         return m_progress.proceed(tr("Making the report: %1 pages laid out...").arg(m_pages));
+    }
+
+    // The page the report goes on to, of pages (0 while they are counted).
+    void reached(int page, int pages)
+    {
+        m_page = page;
+        m_total = pages;
     }
 
 private:
     DelayedProgress m_progress;
     int m_pages = 0;
+    int m_page = 0, m_total = 0;
 };
 
 void run(QWidget &parent, const QString &folder, ReportFields &kept, const ReportMaker &make,
@@ -64,6 +81,9 @@ void run(QWidget &parent, const QString &folder, ReportFields &kept, const Repor
     ReportProgress progress(parent);
     job.document.proceed = [&progress] {
         return progress.proceed();
+    };
+    job.document.reached = [&progress](int page, int pages) {
+        progress.reached(page, pages);
     };
 
     ReportOutcome outcome;

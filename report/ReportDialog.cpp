@@ -5,11 +5,14 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 using holvane::ReportFields;
@@ -76,6 +79,21 @@ TReportDialog::TReportDialog(QWidget *parent)
     m_fieldsInFile->setObjectName(u"FieldsInFile"_s);
     m_fieldsInFile->hide();
 
+    // Which parts of a lot get their pattern plot; offered by a window whose sheet holds
+    // several parts.
+    m_plots = new QComboBox(this);
+    m_plots->setObjectName(u"Plots"_s);
+    m_plots->addItem(tr("Parts that failed and the worst part"));
+    m_plots->addItem(tr("All parts"));
+    m_plots->addItem(tr("None"));
+    m_plotsLabel = new QLabel(tr("Pattern p&lots:"), this);
+    m_plotsLabel->setBuddy(m_plots);
+    auto *plotsRow = new QHBoxLayout;
+    plotsRow->addWidget(m_plotsLabel);
+    plotsRow->addWidget(m_plots, 1);
+    m_plots->hide();
+    m_plotsLabel->hide();
+
     m_problem = new QLabel(this);
     m_problem->setObjectName(u"Problem"_s);
     m_problem->setStyleSheet(u"color: #c62828;"_s);
@@ -95,6 +113,7 @@ TReportDialog::TReportDialog(QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addWidget(m_fieldsInFile);
+    layout->addLayout(plotsRow);
     layout->addWidget(m_problem);
     layout->addWidget(buttons);
     setMinimumWidth(460);
@@ -157,4 +176,17 @@ void TReportDialog::offerFieldsInFile(bool ticked)
 bool TReportDialog::fieldsInFile() const
 {
     return m_fieldsInFileOffered && m_fieldsInFile->isChecked();
+}
+
+void TReportDialog::offerPlots(int plots)
+{
+    m_plotsOffered = true;
+    m_plots->setCurrentIndex(std::clamp(plots, 0, m_plots->count() - 1));
+    m_plots->show();
+    m_plotsLabel->show();
+}
+
+int TReportDialog::plots() const
+{
+    return m_plotsOffered ? m_plots->currentIndex() : 0;
 }

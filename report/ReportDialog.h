@@ -35,6 +35,12 @@ public:
     // The check box was offered and is ticked.
     bool fieldsInFile() const;
 
+    // Offers the choice "Plots" of which parts of a lot get a pattern plot: 0 the parts that
+    // failed and the worst part, 1 all parts, 2 none; plots as given. Hidden unless offered.
+    void offerPlots(int plots);
+    // The choice made (0 unless offered).
+    int plots() const;
+
     // Where the user sent the report; meaningful once the dialog was accepted.
     Output output() const { return m_output; }
 
@@ -55,6 +61,9 @@ private:
     QLineEdit *m_dateTime = nullptr;
     QCheckBox *m_fieldsInFile = nullptr;
     bool m_fieldsInFileOffered = false;
+    QComboBox *m_plots = nullptr;
+    QLabel *m_plotsLabel = nullptr;
+    bool m_plotsOffered = false;
     QLabel *m_problem = nullptr;
     Output m_output = Output::Pdf;
 };

@@ -52,7 +52,8 @@ ReportOutcome paint_pages(QPagedPaintDevice &device, int resolution, const Repor
         return !stopped;
     };
     ReportCanvas canvas{painter, QRectF(0, 0, page.width() / scale, page.height() / scale),
-                        [&device, &proceed] { return proceed() && device.newPage(); }, proceed};
+                        [&device, &proceed] { return proceed() && device.newPage(); }, proceed,
+                        doc.reached};
     paint(canvas);
     if (!painter.end())
         return {failure};

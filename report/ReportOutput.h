@@ -36,6 +36,9 @@ struct ReportDocument
     // Asked at every page while the report is laid out and drawn (a long one shows its progress
     // there); false cancels it: a PDF file is then not written, a print job is aborted.
     std::function<bool()> proceed{};
+    // Told the page the report goes on to and its total (0 while the pages are being counted),
+    // before proceed is asked; see ReportCanvas::reached.
+    std::function<void(int page, int pages)> reached{};
 };
 
 // "Holvane" and the version, e.g. "Holvane 1.0.0.3": the PDF's creator and the footer's.

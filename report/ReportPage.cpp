@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QFontMetricsF>
+#include <QHash>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPen>
@@ -13,6 +14,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <array>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -371,24 +373,73 @@ qreal table_row_height(QPainter &painter, const QRectF &area, const QList<qreal>
     return height + 2 * cellPadding;
 }
 
-qreal draw_table(QPainter &painter, const QRectF &area, const QList<qreal> &columns,
-                 const ReportRow &header, const QList<ReportRow> &rows, qreal points)
+std::vector<qreal> table_row_heights(QPainter &painter, const QRectF &area,
+                                     const QList<qreal> &columns, const QList<ReportRow> &rows,
+                                     qreal points)
 {
+    std::vector<qreal> heights;
+    heights.reserve(std::size_t(rows.size()));
+    // Per column and font (plain or bold): the height of each text met so far.
+    std::vector<std::array<QHash<QString, qreal>, 2>> known(std::size_t(columns.size()));
+    for (const ReportRow &row : rows) {
+        qreal height = 0;
+        const QList<TableCell> cells = table_cells(area, 0, columns, row, false, points);
+        for (qsizetype i = 0; i < cells.size(); ++i) {
+            QHash<QString, qreal> &texts = known[std::size_t(i)][row[i].bold ? 1 : 0];
+            auto at = texts.constFind(row[i].text);
+            if (at == texts.constEnd())
+                at = texts.insert(row[i].text, text_height(painter, cells[i].font,
+                                                           cells[i].rect.width(), row[i].text));
+            height = std::max(height, *at);
+        }
+        heights.push_back(height + 2 * cellPadding);
+    }
+    return heights;
+}
+
+qreal draw_table(QPainter &painter, const QRectF &area, const QList<qreal> &columns,
+                 const ReportRow &header, const QList<ReportRow> &rows, qreal points,
+                 std::span<const qreal> heights)
+{
+    const bool measured = heights.size() == std::size_t(rows.size()) + 1;
     qreal y = area.top();
+    std::size_t index = 0;
     const auto drawRow = [&](const ReportRow &row, bool bold) {
         qreal height = 0;
         const QList<TableCell> cells = table_cells(area, y, columns, row, bold, points);
-        for (qsizetype i = 0; i < cells.size(); ++i)
-            height = std::max(height,
-                              draw_wrapped(painter, cells[i].rect, cells[i].font, cells[i].colour,
-                                           row[i].text, int(cells[i].alignment)));
+        if (measured) {
+            // Its height known: each cell drawn into it, without measuring its text again.
+            height = heights[index++] - 2 * cellPadding;
+            // The font and pen changed only where a cell's differ from the last one's: a
+            // change costs a PDF's engine more than the comparison.
+            for (qsizetype i = 0; i < cells.size(); ++i) {
+                if (i == 0 || cells[i].font != cells[i - 1].font)
+                    painter.setFont(cells[i].font);
+                if (i == 0 || cells[i].colour != cells[i - 1].colour)
+                    painter.setPen(cells[i].colour);
+                painter.drawText(QRectF(cells[i].rect.left(), cells[i].rect.top(),
+                                        cells[i].rect.width(), height),
+                                 int(cells[i].alignment) | Qt::AlignTop | Qt::TextWordWrap,
+                                 row[i].text);
+            }
+        } else {
+            for (qsizetype i = 0; i < cells.size(); ++i)
+                height = std::max(height, draw_wrapped(painter, cells[i].rect, cells[i].font,
+                                                       cells[i].colour, row[i].text,
+                                                       int(cells[i].alignment)));
+        }
         y += height + 2 * cellPadding;
         draw_rule(painter, area.left(), area.right(), y, bold ? Qt::black : ruleColour,
                   bold ? 0.75 : 0.5);
     };
+    // Measured: one save for the whole table, each row setting its font and pen.
+    if (measured)
+        painter.save();
     drawRow(header, true);
     for (const ReportRow &row : rows)
         drawRow(row, false);
+    if (measured)
+        painter.restore();
     return y - area.top() + 2;
 }
 

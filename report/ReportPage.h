@@ -13,6 +13,8 @@
 #include <QStringList>
 
 #include <functional>
+#include <span>
+#include <vector>
 
 class QPainter;
 class QWidget;
@@ -36,6 +38,9 @@ struct ReportCanvas
     // Called at every page of every pass over the report (a pass that only counts the pages
     // too); false when the user cancelled: the report stops where it is. Empty: go on.
     std::function<bool()> proceed{};
+    // Told, by a report that counts its pages first, the page it goes on to and the total (0
+    // while counting), so that its progress can say "page 12 of 1,481". Empty: nobody asks.
+    std::function<void(int page, int pages)> reached{};
 };
 
 // The report's font (the program's, Liberation Sans) at a size in points.
@@ -88,12 +93,21 @@ using ReportRow = QList<ReportCell>;
 // A table with a bold header row (a point smaller), columns as fractions of the area's width;
 // cells wrap. The height used is the header's and the rows' table_row_height, and 2 below the
 // last rule.
+// heights, when given, are the header's and the rows' table_row_height as measured before (a
+// long table's pages are laid out first): they are not measured again.
 qreal draw_table(QPainter &painter, const QRectF &area, const QList<qreal> &columns,
-                 const ReportRow &header, const QList<ReportRow> &rows, qreal points = 8.5);
+                 const ReportRow &header, const QList<ReportRow> &rows, qreal points = 8.5,
+                 std::span<const qreal> heights = {});
 // The height draw_table gives one row (header: as its header row), so that a long table can be
 // split over pages.
 qreal table_row_height(QPainter &painter, const QRectF &area, const QList<qreal> &columns,
                        const ReportRow &row, bool header, qreal points = 8.5);
+
+// The heights draw_table gives each of rows, as table_row_height gives them; a text that
+// comes again in a column (a sheet's "PASS", its nominal) is measured once.
+std::vector<qreal> table_row_heights(QPainter &painter, const QRectF &area,
+                                     const QList<qreal> &columns, const QList<ReportRow> &rows,
+                                     qreal points = 8.5);
 
 // Column fractions for a table whose numbers and words are not to be broken: each column at
 // least as wide as its longest word and its whole header (headers on one line), the rest of the

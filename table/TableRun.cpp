@@ -992,6 +992,12 @@ std::string Run::capabilityText() const
         writeIndex(out, r.pp);
         out.push_back(m_delimiter);
         append_field(out, r.message(), m_delimiter);
+        writeIndex(out, r.ppk_lower);
+        out.push_back(m_delimiter);
+        out.append(capability::verdict_text(
+            capability::capability_verdict(r, m_options.capabilityTarget)));
+        out.push_back(m_delimiter);
+        out.append(capability::model_text(capability::model_verdict(r)));
         out.push_back('\n');
     }
     return out;

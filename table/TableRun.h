@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "capability/Capability.h"
 #include "pattern/BestFit.h"
 #include "pattern/DecisionRule.h"
 
@@ -26,15 +27,16 @@ struct BatchOptions
     // before the header.
     std::optional<pattern::DecisionRule> decisionRule;
     std::optional<double> uncertainty;
-    int jobs = 0;                     // threads (batch/WorkerPool); 0: one per core
-    bool summary = false;             // produce the per-pattern summary
-    std::string summaryPath;          // --summary FILE
-    bool capability = false;          // produce the capability of each characteristic
-    std::string capabilityPath;       // --capability FILE
-    std::optional<char> delimiter;    // --delimiter; else found from the header
-    bool decimalComma = false;        // --decimal-comma
-    int decimals = 4;                 // --decimals
-    std::string input;                // FILE; empty or "-" for standard input
+    int jobs = 0;                                  // threads (batch/WorkerPool); 0: one per core
+    bool summary = false;                          // produce the per-pattern summary
+    std::string summaryPath;                       // --summary FILE
+    bool capability = false;                       // produce the capability of each characteristic
+    std::string capabilityPath;                    // --capability FILE
+    capability::CapabilityTarget capabilityTarget; // --ppk-target, --by-lower-bound
+    std::optional<char> delimiter;                 // --delimiter; else found from the header
+    bool decimalComma = false;                     // --decimal-comma
+    int decimals = 4;                              // --decimals
+    std::string input;                             // FILE; empty or "-" for standard input
     std::size_t blockSize = 1 << 19;  // bytes read at a time (and so the size of a piece)
     bool quickLines = true;           // plain lines split without libcsv (off only in checks)
     std::size_t maxRecord = 64 << 20; // the longest header line or record, in bytes

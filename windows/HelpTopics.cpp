@@ -82,9 +82,18 @@ parts or more, and closes for a file without serials. <b>Pattern &gt; Capability
 (Ctrl+Shift+C) shows each feature's capability over the parts, as
 <tt>holvane-batch --capability</tt> gives it: the parts per million expected outside the zone and
 Ppk, from the deviations in units of each part's own zone (not from a normal curve of the
-position values, which misleads). For the selected feature, the scatter shows every part in its
-zone (the circle) with the mean and the 99.73 % ellipse, and the run chart each part's Used %;
-click a point to select its row.</p>
+position values, which misleads). The table leads with the verdict: Parts, Out, Ppk, its
+<b>Lower bound</b> (Ppk is at least this with 95 % confidence, from the number of parts), ppm
+out and <b>Capable</b>: whether Ppk reaches the <b>Target Ppk</b> (1.33 unless you change it),
+or, with <b>By lower bound</b> ticked, whether the lower bound does; fewer than 3 parts are
+too few. The target and the tick box are saved with the file. <b>Model</b> says whether the
+deviations follow the normal distribution the figures rest on (Mardia's test, from 20 parts);
+a warning mark flags one that does not, whose ppm and Ppk are then estimates under a model the
+data does not follow. Each column's tooltip names its column in the capability file. For the
+selected feature, the scatter shows every part in its zone (the circle) with the mean and the
+99.73 % ellipse, and the run chart each part's Used % with the centre line and natural process
+limits of an individuals chart (orange; a point beyond them is ringed by a diamond); click a
+point to select its row.</p>
 <p>For the fits see <i>Fits</i>; for the report, <i>Report</i>.</p>
 )");
 
@@ -147,8 +156,20 @@ result passes, with what that rests on (as measured, or after which fit), each p
 summary, moves and plot, and the sheet with each feature's size limits, modifier, true position
 and verdict (a datum feature's offset and mobility under <b>Offset</b> and <b>Mobility</b>), over as many pages as it needs, each with &ldquo;page n of m&rdquo; and the part
 and serial. With the datum shift it gives each datum's size, boundary, mobility and the part of
-it used; with a decision rule the rule, U and the count of UNDECIDED; with many parts a last
-page gives the capability of each feature.</p>
+it used; with a decision rule the rule, U and the count of UNDECIDED.</p>
+<p><b>A lot of parts</b> (a sheet with a serial column and more than one part) leads with what
+failed: page 1 counts the parts (pass, fail, size, error) beside the features, lists every
+failed result with its part, feature and how far it is out (the position beyond its zone and
+the Used %, or the size beyond its limit), over as many pages as it needs, then gives one line
+per part: its features, how many pass, fail, are out of size or undecided, its worst feature
+with that feature's Used %, and the fit's move. Pattern plots follow for the parts the dialog's
+<b>Pattern plots</b> choice names: <i>Parts that failed and the worst part</i> (the default),
+<i>All parts</i> or <i>None</i>. A last page gives the capability of each feature as the
+Capability view shows it (its verdict against the target, Ppk's lower bound, the model check),
+with the scatter and run chart of the worst feature and of every feature not capable.</p>
+<p>A long report counts its pages first (&ldquo;counting the pages, 120 so far&rdquo;), then
+says which it draws (&ldquo;page 12 of 1,481&rdquo;); <b>Cancel</b> stops it, and nothing is
+written or printed.</p>
 <p>In the Pattern window the dialog's check box <b>Keep these fields in the pattern file</b>
 writes the fields at the next save as <tt>#</tt> comment lines before the header; opening such a
 file brings them back.</p>
@@ -165,7 +186,9 @@ results; the Pattern window's files are its files.</p>
 <tr><td><tt>--fit none|translate|rotate|datum</tt></td><td>the best fit of each pattern (default none); datum: the datum shift</td></tr>
 <tr><td><tt>--max-shift S</tt></td><td>the most a pattern may move, where it has no max_shift</td></tr>
 <tr><td><tt>--summary FILE</tt></td><td>one row per pattern, written when the run succeeds</td></tr>
-<tr><td><tt>--capability FILE</tt></td><td>one row per feature over the parts: ppm outside its zone, Ppk and Pp</td></tr>
+<tr><td><tt>--capability FILE</tt></td><td>one row per feature over the parts: ppm outside its zone, Ppk and Pp, Ppk's lower 95 % bound, capable and the model check</td></tr>
+<tr><td><tt>--ppk-target X</tt></td><td>the Ppk a feature must reach to be capable (default 1.33)</td></tr>
+<tr><td><tt>--by-lower-bound</tt></td><td>judge Ppk's lower bound rather than Ppk</td></tr>
 <tr><td><tt>--decision-rule simple|guarded</tt></td><td>how the uncertainty counts (default simple)</td></tr>
 <tr><td><tt>--uncertainty U</tt></td><td>the expanded uncertainty of a position, where a row has none</td></tr>
 <tr><td><tt>--compare-cmm</tt></td><td>a QIF file's rows: <tt>cmm_agree</tt>, and a disagreement fails</td></tr>

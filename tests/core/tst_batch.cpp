@@ -609,7 +609,7 @@ void TestBatch::capabilityFile_data()
     QTest::addColumn<QByteArray>("capability");
 
     const QByteArray header = "pattern,id,n,out,mean_dx,mean_dy,sd_dx,sd_dy,corr,mean_position,"
-                              "max_position,ppm,ppk,pp,message\n";
+                              "max_position,ppm,ppk,pp,message,ppk_lower,capable,model\n";
     QByteArray semicolons = header;
     semicolons.replace(',', ';');
     QByteArray semicolonInput = fourParts;
@@ -621,17 +621,17 @@ void TestBatch::capabilityFile_data()
     // clang-format off
     QTest::newRow("plain")
         << fourParts << QStringList{}
-        << header + "P,h,4,0,0.0500,0.0750,0.1291,0.2630,-0.8345,0.5002,0.7211,10308.1,0.77,0.79,\n";
+        << header + "P,h,4,0,0.0500,0.0750,0.1291,0.2630,-0.8345,0.5002,0.7211,10308.1,0.77,0.79,,-0.11,not capable,\n";
     // 0.075 is a little below it in binary: 0,07.
     QTest::newRow("semicolon, decimal comma, 2 decimals")
         << semicolonInput << QStringList{u"--delimiter=;"_qs, u"--decimal-comma"_qs, u"--decimals=2"_qs}
-        << semicolons + "P;h;4;0;0,05;0,07;0,13;0,26;-0,83;0,50;0,72;10308,1;0,77;0,79;\n";
+        << semicolons + "P;h;4;0;0,05;0,07;0,13;0,26;-0,83;0,50;0,72;10308,1;0,77;0,79;;-0,11;not capable;\n";
     QTest::newRow("decimal comma in quotes, 0 decimals: ppm and the indices keep theirs")
         << fourParts << QStringList{u"--decimal-comma"_qs, u"--decimals=0"_qs}
-        << header + "P,h,4,0,0,0,0,0,-1,1,1,\"10308,1\",\"0,77\",\"0,79\",\n";
+        << header + "P,h,4,0,0,0,0,0,-1,1,1,\"10308,1\",\"0,77\",\"0,79\",,\"-0,11\",not capable,\n";
     QTest::newRow("above 12")
         << tiny << QStringList{u"--decimals=3"_qs}
-        << header + ",h,5,0,0.002,0.002,0.002,0.002,0.500,0.006,0.010,0.0,>12,>12,\n";
+        << header + ",h,5,0,0.002,0.002,0.002,0.002,0.500,0.006,0.010,0.0,>12,>12,no lower bound for a ppk above 12,,capable,\n";
     // clang-format on
 }
 
@@ -649,33 +649,34 @@ void TestBatch::capabilityMessages_data()
 {
     QTest::addColumn<QByteArray>("input");
     QTest::addColumn<QStringList>("options");
-    QTest::addColumn<QByteArray>("ending"); // ppm, ppk, pp, message of the first characteristic
+    // ppm, ppk, pp, message, ppk_lower, capable and model of the first characteristic
+    QTest::addColumn<QByteArray>("ending");
 
     const QByteArray header =
         "pattern,serial,id,tolerance,x,y,mx,my,modifier,size_max,size_min,size\n";
     const QByteArray s1 = "P,s1,h,1.5,0,0,0.1,0.2,,,,\n", s2 = "P,s2,h,1.5,0,0,-0.1,0.3,,,,\n",
                      s3 = "P,s3,h,1.5,0,0,0.2,-0.3,,,,\n";
-    const QByteArray fine = "10308.1,0.77,0.79,";
+    const QByteArray fine = "10308.1,0.77,0.79,,-0.11,not capable,";
     // clang-format off
     QTest::newRow("parts not contiguous")
         << header + s1 + "P,s1,k,1.5,0,0,0,0,,,,\n" + s2 + "P,s2,k,1.5,0,0,0,0,,,,\n" + s3 + "P,s4,h,1.5,0,0,0,0.1,,,,\n"
         << QStringList{} << fine;
     QTest::newRow("fewer than 3")
-        << header + s1 + s2 << QStringList{} << QByteArray(",,,fewer than 3 samples");
+        << header + s1 + s2 << QStringList{} << QByteArray(",,,fewer than 3 samples,,too few parts,");
     QTest::newRow("an error row takes no part")
-        << header + s1 + s2 + "P,s3,h,1.5,0,0,?,0,,,,\n" << QStringList{} << QByteArray(",,,fewer than 3 samples");
+        << header + s1 + s2 + "P,s3,h,1.5,0,0,?,0,,,,\n" << QStringList{} << QByteArray(",,,fewer than 3 samples,,too few parts,");
     QTest::newRow("id twice in a part, one after the other")
         << header + s1 + s2 + s3 + s3 << QStringList{}
-        << QByteArray("33770.3,0.61,0.63,the id appears twice in one part");
+        << QByteArray("33770.3,0.61,0.63,the id appears twice in one part,-0.14,not capable,");
     QTest::newRow("id twice in a part, apart, with a fit")
         << header + s1 + s3 + s2 + s3 + "P,s4,h,1.5,0,0,0,0.1,,,,\n" << QStringList{u"--fit=translate"_qs}
-        << QByteArray(",,,the samples lie at one point: the covariance is singular; the id appears twice in one part");
+        << QByteArray(",,,the samples lie at one point: the covariance is singular; the id appears twice in one part,,too few parts,");
     QTest::newRow("tolerances differ")
         << header + s1 + s2 + s3 + "P,s4,h,1.4,0,0,0,0.1,,,,\n" << QStringList{}
-        << QByteArray("10471.4,0.77,0.79,the samples do not share one zone definition");
+        << QByteArray("10471.4,0.77,0.79,the samples do not share one zone definition,-0.11,not capable,");
     QTest::newRow("modifiers differ")
         << header + s1 + s2 + s3 + "P,s4,h,1.5,0,0,0,0.1,MMC,11,10,10\n" << QStringList{}
-        << QByteArray("10308.1,0.77,0.79,the samples do not share one zone definition");
+        << QByteArray("10308.1,0.77,0.79,the samples do not share one zone definition,-0.11,not capable,");
     // clang-format on
 }
 

@@ -89,6 +89,8 @@ private slots:
     void statusAndMessage();
     void summaryKeptOnFailure();
     void capabilityFile();
+    void capabilityTarget_data();
+    void capabilityTarget();
     void failedWrite();
     void closedPipe();
     void summaryOnAFullDisk_data();
@@ -185,6 +187,8 @@ void TestBatchCli::statusAndMessage_data()
     QTest::newRow("negative uncertainty")   << QStringList{u"--uncertainty"_qs, u"-1"_qs, bolt}   << 2 << "holvane-batch: --uncertainty takes a number not below 0, not -1\nholvane-batch: try holvane-batch --help\n";
     QTest::newRow("uncertainty no number")  << QStringList{u"--uncertainty=abc"_qs, bolt}        << 2 << "holvane-batch: --uncertainty takes a number not below 0, not abc\nholvane-batch: try holvane-batch --help\n";
     QTest::newRow("guarded: undecided fails") << QStringList{u"--fit=translate"_qs, u"--decision-rule=guarded"_qs, u"--uncertainty=1000"_qs, bolt} << 1 << "";
+    QTest::newRow("ppk target 0")           << QStringList{u"--ppk-target=0"_qs, bolt}             << 2 << "holvane-batch: --ppk-target takes a number above 0 and up to 12, not 0\nholvane-batch: try holvane-batch --help\n";
+    QTest::newRow("by lower bound value")   << QStringList{u"--by-lower-bound=1"_qs, bolt}         << 2 << "holvane-batch: option --by-lower-bound takes no value\nholvane-batch: try holvane-batch --help\n";
     QTest::newRow("a folder is no input")   << QStringList{m_dir.path()}                         << 2 << "holvane-batch: cannot read the input: Is a directory\n";
     // clang-format on
 }
@@ -248,6 +252,41 @@ void TestBatchCli::capabilityFile()
                                 fixture(u"capability.csv"_qs)});
     QCOMPARE(unwritable.status, 2);
     QVERIFY(unwritable.err.startsWith("holvane-batch: cannot write the capability file "));
+}
+
+// The target and the lower bound decide the capable column; the exit status stays the rows'.
+void TestBatchCli::capabilityTarget_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QByteArray>("capable");
+    // The README's 30 parts: Ppk 0.75, its lower bound 0.61.
+    QTest::newRow("default 1.33") << QStringList{} << QByteArray("not capable");
+    QTest::newRow("target 0.7") << QStringList{u"--ppk-target"_qs, u"0.7"_qs}
+                                << QByteArray("capable");
+    QTest::newRow("0.7 by the bound")
+        << QStringList{u"--ppk-target=0.7"_qs, u"--by-lower-bound"_qs} << QByteArray("not capable");
+    QTest::newRow("0.6 by the bound")
+        << QStringList{u"--by-lower-bound"_qs, u"--ppk-target=0.6"_qs} << QByteArray("capable");
+}
+
+void TestBatchCli::capabilityTarget()
+{
+    QFETCH(QStringList, options);
+    QFETCH(QByteArray, capable);
+    const QString path = m_dir.filePath(u"target.csv"_qs);
+    QFile::remove(path);
+    const Run result =
+        run(options + QStringList{u"--capability"_qs, path, fixture(u"capability.csv"_qs)});
+    QCOMPARE(result.err, QByteArray());
+    QCOMPARE(result.status, 1);
+    const QList<QByteArray> lines = contents(path).split('\n');
+    QCOMPARE(lines.value(0).split(',').mid(15),
+             (QList<QByteArray>{"ppk_lower", "capable", "model"}));
+    const QList<QByteArray> fields = lines.value(1).split(',');
+    QCOMPARE(fields.value(12), QByteArray("0.75"));
+    QCOMPARE_LT(fields.value(15).toDouble(), 0.75);
+    QCOMPARE(fields.value(16), capable);
+    QCOMPARE(fields.value(17), QByteArray("normal"));
 }
 
 void TestBatchCli::failedWrite()

@@ -5,6 +5,8 @@
 // and covariances (the boundary integral over the circle, Monte Carlo); the index from a tiny
 // p; the accumulator's statistics, its per-part zones, its refusals and its messages.
 #include "capability/Capability.h"
+#include "capability/LowerBound.h"
+#include "capability/ModelCheck.h"
 #include "capability/OutsideProbability.h"
 
 #include <QtTest>
@@ -100,6 +102,14 @@ private slots:
     void merge_equals_one_pass();
     void welford_keeps_precision();
     void peers_overestimate();
+    void verdicts_data();
+    void verdicts();
+    void too_few_parts();
+    void lower_bound_shapes();
+    void power_sums_against_direct();
+    void mardia_against_definition();
+    void model_check_power();
+    void model_check_size();
 };
 
 // The worked cases in zone units: σ = 0.25 and a zone radius of 0.75 give σ = 1/3.
@@ -635,6 +645,239 @@ void TestCapability::peers_overestimate()
     QCOMPARE_LT(std::abs(sampleCpu - cpu), 0.01);
     QCOMPARE_LT(std::abs(r.ppk->value - 0.762), 0.01);
     QCOMPARE_LT(std::abs(r.pp->value - 0.762), 0.01);
+}
+
+// The verdict of a ppk (or its bound) against the target, as written: two decimals.
+void TestCapability::verdicts_data()
+{
+    QTest::addColumn<double>("ppk");
+    QTest::addColumn<double>("lower");
+    QTest::addColumn<double>("target");
+    QTest::addColumn<bool>("byLowerBound");
+    QTest::addColumn<QString>("verdict");
+    QTest::newRow("README example") << 0.75 << 0.58 << 1.33 << false << u"not capable"_qs;
+    QTest::newRow("at the target") << 1.334 << 1.1 << 1.33 << false << u"capable"_qs;
+    QTest::newRow("just below it") << 1.3249 << 1.1 << 1.33 << false << u"not capable"_qs;
+    QTest::newRow("shown as the target") << 1.3251 << 1.1 << 1.33 << false << u"capable"_qs;
+    QTest::newRow("the bound below") << 1.5 << 1.2 << 1.33 << true << u"not capable"_qs;
+    QTest::newRow("the bound reaches") << 1.9 << 1.4 << 1.33 << true << u"capable"_qs;
+    QTest::newRow("a lower target") << 0.75 << 0.58 << 0.5 << true << u"capable"_qs;
+}
+
+void TestCapability::verdicts()
+{
+    QFETCH(double, ppk);
+    QFETCH(double, lower);
+    QFETCH(double, target);
+    QFETCH(bool, byLowerBound);
+    QFETCH(QString, verdict);
+    CapabilityResult r;
+    r.ppk = CapabilityIndex{ppk};
+    r.ppk_lower = CapabilityIndex{lower};
+    const CapabilityVerdict v = capability_verdict(r, {target, byLowerBound});
+    QCOMPARE(QString::fromLatin1(verdict_text(v)), verdict);
+    // Beyond 12 counts as reaching any target, below −12 as reaching none.
+    r.ppk = CapabilityIndex{12, true, false};
+    r.ppk_lower.reset();
+    QCOMPARE(capability_verdict(r, {target, byLowerBound}), CapabilityVerdict::Capable);
+    r.ppk = CapabilityIndex{-12, false, true};
+    QCOMPARE(capability_verdict(r, {target, byLowerBound}), CapabilityVerdict::NotCapable);
+}
+
+// 2 parts: too few for a verdict and a bound; 3 parts: both, the bound below the estimate.
+void TestCapability::too_few_parts()
+{
+    CapabilityAccumulator accumulator;
+    accumulator.add(sample(0.1, 0.05, 0.75));
+    accumulator.add(sample(-0.2, 0.1, 0.75));
+    CapabilityResult r = accumulator.result();
+    QCOMPARE(capability_verdict(r, {}), CapabilityVerdict::TooFewParts);
+    QCOMPARE(verdict_text(capability_verdict(r, {})), "too few parts");
+    QVERIFY(!r.ppk_lower);
+    QCOMPARE(model_verdict(r), ModelVerdict::NotChecked);
+    accumulator.add(sample(0.05, -0.25, 0.75));
+    r = accumulator.result();
+    QVERIFY(r.ppk && r.ppk_lower);
+    QCOMPARE_LT(r.ppk_lower->value, r.ppk->value);
+    QCOMPARE(capability_verdict(r, {}), CapabilityVerdict::NotCapable);
+    QCOMPARE(capability_verdict(r, {0.1, false}), CapabilityVerdict::Capable);
+    QCOMPARE(model_verdict(r), ModelVerdict::NotChecked); // fewer than 20 samples
+    QCOMPARE(model_text(model_verdict(r)), "");
+    // On one line: singular, too few parts.
+    CapabilityAccumulator line;
+    for (int i = 0; i < 5; ++i)
+        line.add(sample(0.01 * i, 0.02 * i, 0.75));
+    QCOMPARE(capability_verdict(line.result(), {}), CapabilityVerdict::TooFewParts);
+}
+
+// The bound over many shapes, counts and offsets: below the estimate, nearer to it with more
+// parts, and given however thin or far off the distribution (not beyond 12).
+void TestCapability::lower_bound_shapes()
+{
+    std::mt19937_64 random(7);
+    std::uniform_real_distribution<double> uniform(0, 1);
+    for (int i = 0; i < 60; ++i) {
+        const double s1 = 0.02 + 0.5 * uniform(random), s2 = s1 * (0.02 + 0.98 * uniform(random));
+        const BivariateNormal d = turned(1.2 * uniform(random) - 0.6, 1.2 * uniform(random) - 0.6,
+                                         s1, s2, Pi * uniform(random));
+        const CapabilityIndex ppk = capability_index(circle_probability(d));
+        std::optional<double> previous;
+        for (const std::int64_t n : {3, 10, 30, 100, 1000, 100000}) {
+            const std::optional<CapabilityIndex> bound = ppk_lower_bound(d, n);
+            if (ppk.above_12) {
+                QVERIFY(!bound);
+                continue;
+            }
+            QVERIFY2(bound, qPrintable(QStringLiteral("case %1, n %2").arg(i).arg(n)));
+            QVERIFY(bound->below_minus_12 || bound->value <= ppk.value);
+            if (previous && !bound->below_minus_12)
+                QVERIFY2(bound->value >= *previous - 1e-9,
+                         qPrintable(QStringLiteral("case %1, n %2").arg(i).arg(n)));
+            previous = bound->value;
+        }
+        if (!ppk.above_12 && !ppk.below_minus_12)
+            QCOMPARE_LT(ppk.value - ppk_lower_bound(d, 100000)->value, 0.05 * (1 + ppk.value));
+    }
+    QVERIFY(!ppk_lower_bound({0, 0, 0.01, 0.01, 0}, 2));
+}
+
+// The central moments from the sums of powers against a two-pass computation, for data far
+// from 0 and merged in pieces.
+void TestCapability::power_sums_against_direct()
+{
+    std::mt19937_64 random(11);
+    std::normal_distribution<double> gauss;
+    for (const double offset : {0.0, 0.8, 1e3}) {
+        std::vector<std::pair<double, double>> points;
+        for (int i = 0; i < 200; ++i) {
+            const double a = gauss(random), b = gauss(random);
+            points.push_back({offset + 0.3 * a + 0.05 * a * a, -offset + 0.1 * b + 0.2 * a});
+        }
+        double mx = 0, my = 0;
+        for (const auto &[x, y] : points) {
+            mx += x / 200;
+            my += y / 200;
+        }
+        PowerSums whole, first, second;
+        for (std::size_t i = 0; i < points.size(); ++i) {
+            whole.add(points[i].first, points[i].second);
+            (i < 77 ? first : second).add(points[i].first, points[i].second);
+        }
+        first.merge(second);
+        for (const PowerSums &sums : {whole, first}) {
+            const PowerSums::Central c = sums.central();
+            for (int a = 0; a <= 4; ++a)
+                for (int b = 0; a + b <= 4; ++b) {
+                    double direct = 0;
+                    for (const auto &[x, y] : points)
+                        direct += std::pow(x - mx, a) * std::pow(y - my, b) / 200;
+                    QVERIFY2(std::abs(c.m[a][b] - direct) < 1e-9 * (1 + std::abs(direct)),
+                             qPrintable(QStringLiteral("offset %1, moment %2 %3: %4 vs %5")
+                                            .arg(offset)
+                                            .arg(a)
+                                            .arg(b)
+                                            .arg(c.m[a][b])
+                                            .arg(direct)));
+                }
+        }
+    }
+}
+
+// Mardia's b1 and b2 against their definitions over all pairs, with the covariance over n.
+void TestCapability::mardia_against_definition()
+{
+    std::mt19937_64 random(12);
+    std::exponential_distribution<double> skewed;
+    std::normal_distribution<double> gauss;
+    for (const int n : {4, 20, 57}) {
+        std::vector<std::pair<double, double>> p;
+        PowerSums sums;
+        for (int i = 0; i < n; ++i) {
+            const double a = skewed(random), b = gauss(random);
+            p.push_back({a + 0.3 * b, 2 * b - 0.1 * a});
+            sums.add(p.back().first, p.back().second);
+        }
+        double mx = 0, my = 0;
+        for (const auto &[x, y] : p) {
+            mx += x / n;
+            my += y / n;
+        }
+        double sxx = 0, syy = 0, sxy = 0;
+        for (const auto &[x, y] : p) {
+            sxx += (x - mx) * (x - mx) / n;
+            syy += (y - my) * (y - my) / n;
+            sxy += (x - mx) * (y - my) / n;
+        }
+        const double det = sxx * syy - sxy * sxy;
+        const auto form = [&](std::pair<double, double> u, std::pair<double, double> v) {
+            const double ux = u.first - mx, uy = u.second - my;
+            const double vx = v.first - mx, vy = v.second - my;
+            return (syy * ux * vx - sxy * (ux * vy + uy * vx) + sxx * uy * vy) / det;
+        };
+        double b1 = 0, b2 = 0;
+        for (const auto &u : p) {
+            b2 += std::pow(form(u, u), 2) / n;
+            for (const auto &v : p)
+                b1 += std::pow(form(u, v), 3) / (double(n) * n);
+        }
+        const std::optional<NormalityTest> test = mardia_test(sums);
+        QVERIFY(test);
+        QVERIFY2(relative(test->skewness, b1) < 1e-9, qPrintable(QString::number(n)));
+        QVERIFY2(relative(test->kurtosis, b2) < 1e-9, qPrintable(QString::number(n)));
+        QVERIFY(test->p >= 0 && test->p <= 1);
+    }
+    PowerSums few;
+    for (int i = 0; i < 3; ++i)
+        few.add(i, i * i);
+    QVERIFY(!mardia_test(few));
+}
+
+// 200 parts from a uniform square (too flat) are flagged in at least 90 of 100 seeded draws;
+// 200 from a bivariate normal are not in at least 95 of 100. Through the accumulator, so
+// that the model column is what a run writes.
+void TestCapability::model_check_power()
+{
+    std::mt19937_64 random(29);
+    std::uniform_real_distribution<double> uniform(-0.4, 0.4);
+    std::normal_distribution<double> gauss;
+    int uniformFlagged = 0, normalFlagged = 0;
+    for (int draw = 0; draw < 100; ++draw) {
+        CapabilityAccumulator flat, normal;
+        for (int i = 0; i < 200; ++i) {
+            flat.add(sample(uniform(random), uniform(random), 0.75));
+            const double a = gauss(random), b = gauss(random);
+            normal.add(sample(0.1 + 0.2 * a, -0.05 + 0.1 * a + 0.15 * b, 0.75));
+        }
+        uniformFlagged += model_verdict(flat.result()) == ModelVerdict::NotNormal;
+        normalFlagged += model_verdict(normal.result()) == ModelVerdict::NotNormal;
+        QCOMPARE_NE(model_verdict(normal.result()), ModelVerdict::NotChecked);
+    }
+    qInfo("uniform flagged %d of 100, normal flagged %d of 100", uniformFlagged, normalFlagged);
+    QCOMPARE_GE(uniformFlagged, 90);
+    QCOMPARE_LE(normalFlagged, 5);
+}
+
+// The check's level where it starts, at 20 parts, and at 50: normal samples are flagged in
+// about 1 % of draws (at most 2 % of 2,000), whatever the shape of their covariance.
+void TestCapability::model_check_size()
+{
+    std::mt19937_64 random(31);
+    std::normal_distribution<double> gauss;
+    for (const int n : {20, 50}) {
+        int flagged = 0;
+        for (int draw = 0; draw < 2000; ++draw) {
+            PowerSums sums;
+            for (int i = 0; i < n; ++i) {
+                const double a = gauss(random), b = gauss(random);
+                sums.add(3 + a, 0.01 * (a + 0.1 * b));
+            }
+            const std::optional<NormalityTest> test = mardia_test(sums);
+            QVERIFY(test);
+            flagged += test->p < model_check_level;
+        }
+        qInfo("n %d: %d of 2000 normal draws flagged", n, flagged);
+        QCOMPARE_LE(flagged, 40);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestCapability)

@@ -16,8 +16,10 @@
 #include "support/GuiTest.h"
 
 #include <QAbstractItemModelTester>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDockWidget>
+#include <QDoubleSpinBox>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
@@ -112,7 +114,11 @@ private slots:
     void withoutSerialsNothingChanges();
     void keysWithBlanksAreOneKey();
     void reportHasACapabilityPage();
+    void reportPlotsEveryFeatureNotCapable_data();
+    void reportPlotsEveryFeatureNotCapable();
     void manyRowsStayQuick();
+    void targetKeptWithTheFile();
+    void individualsChartLimits();
 
 private:
     int rowOf(int part, int hole) const { return 3 * part + hole; }
@@ -232,7 +238,7 @@ void tst_PatternCapability::capabilityAsTheBatchToolGivesIt()
     QVERIFY(table);
     const QAbstractItemModel *model = table->model();
     QCOMPARE(model->rowCount(), 3);
-    QCOMPARE(model->columnCount(), 15);
+    QCOMPARE(model->columnCount(), 18);
 
     const QString out = m_dir->filePath(u"cap.csv"_s);
     QProcess batch;
@@ -247,18 +253,37 @@ void tst_PatternCapability::capabilityAsTheBatchToolGivesIt()
     const QStringList lines = QString::fromUtf8(file.readAll()).trimmed().split(u'\n');
     QCOMPARE(lines.size(), 4);
     const QStringList header = lines[0].split(u',');
-    for (int c = 0; c < 15; ++c)
-        QCOMPARE(model->headerData(c, Qt::Horizontal).toString(), header[c]);
+    QCOMPARE(header.size(), 18);
+    // The view's columns in their own order, each naming its file column in its tooltip.
+    QList<int> fileColumn;
+    for (int c = 0; c < 18; ++c) {
+        const QString tip = model->headerData(c, Qt::Horizontal, Qt::ToolTipRole).toString();
+        int found = -1;
+        for (int f = 0; f < header.size(); ++f)
+            if (tip.endsWith(u"("_s + header[f] + u" in holvane-batch's capability file)"_s))
+                found = f;
+        QVERIFY2(found >= 0, qPrintable(tip));
+        QVERIFY(!fileColumn.contains(found));
+        fileColumn << found;
+    }
+    // The verdict first: feature, parts, out, Ppk, its bound, ppm, capable.
+    QCOMPARE((QList<int>{fileColumn.begin(), fileColumn.begin() + 7}),
+             (QList<int>{1, 2, 3, 12, 15, 11, 16}));
+    const QStringList titles{u"Feature"_s,     u"Parts"_s,   u"Out"_s,    u"Ppk"_s,
+                             u"Lower bound"_s, u"ppm out"_s, u"Capable"_s};
+    for (int c = 0; c < titles.size(); ++c)
+        QCOMPARE(model->headerData(c, Qt::Horizontal).toString(), titles[c]);
     for (int r = 0; r < 3; ++r) {
         const QStringList cells = lines[r + 1].split(u',');
-        for (int c = 0; c < 15; ++c)
-            QVERIFY2(model->index(r, c).data().toString() == cells[c],
+        for (int c = 0; c < 18; ++c)
+            QVERIFY2(model->index(r, c).data().toString() == cells[fileColumn[c]],
                      qPrintable(u"row %1 %2: %3, batch %4"_s.arg(r).arg(
-                         header[c], model->index(r, c).data().toString(), cells[c])));
+                         header[fileColumn[c]], model->index(r, c).data().toString(),
+                         cells[fileColumn[c]])));
     }
-    QCOMPARE(model->index(0, 2).data().toString(), u"5"_s); // n
+    QCOMPARE(model->index(0, 1).data().toString(), u"5"_s); // parts
     if (fit == FitMode::None)
-        QCOMPARE(model->index(0, 3).data().toString(), u"1"_s); // out: S4
+        QCOMPARE(model->index(0, 2).data().toString(), u"1"_s); // out: S4
     // With a fit, the samples are each part's fitted deviations over its fitted zone.
     for (const auto &point : m_form->Model->characteristics()[0].samples) {
         const holvane::pattern::FittedRow *fitted = m_form->Model->fitted(point.row);
@@ -358,8 +383,13 @@ void tst_PatternCapability::modelsKeepTheContract()
     // A new id on one part: a fourth feature with one sample.
     model.editCells({{rowOf(0, 2), int(holvane::pattern::Column::Id), u"H9"_s}}, u"Edit"_s);
     QCOMPARE(table->model()->rowCount(), 4); // H1, H2, H9, H3 in order of first appearance
-    QCOMPARE(table->model()->index(2, 1).data().toString(), u"H9"_s);
-    QCOMPARE(table->model()->index(2, 14).data().toString(), u"fewer than 3 samples"_s);
+    QCOMPARE(table->model()->index(2, 0).data().toString(), u"H9"_s);
+    QCOMPARE(
+        table->model()->index(2, holvane::capability_column_named("message")).data().toString(),
+        u"fewer than 3 samples"_s);
+    QCOMPARE(
+        table->model()->index(2, holvane::capability_column_named("capable")).data().toString(),
+        u"too few parts"_s);
     // A sixth part.
     model.editCells({{rowOf(4, 0), serial, u"S6"_s}}, u"Edit"_s);
     QCOMPARE(m_form->PartList->count(), Parts + 2);
@@ -395,7 +425,8 @@ void tst_PatternCapability::withoutSerialsNothingChanges()
 
 void tst_PatternCapability::reportHasACapabilityPage()
 {
-    const holvane::PatternReport report = holvane::pattern_report(*m_form->Model, {});
+    const holvane::PatternReport report =
+        holvane::pattern_report(*m_form->Model, {}, {}, holvane::ReportPlots::All);
     QVERIFY(report.capability);
     QCOMPARE(report.capability->rows.size(), 3);
     QVERIFY(report.capability->plot);
@@ -420,15 +451,65 @@ void tst_PatternCapability::reportHasACapabilityPage()
     text.start(u"pdftotext"_s, {u"-layout"_s, path, u"-"_s});
     QVERIFY(text.waitForFinished(30000));
     const QString pdf = QString::fromUtf8(text.readAllStandardOutput());
-    const QString last = pdf.split(u'\f', Qt::SkipEmptyParts).constLast();
+    // The capability page and the pages of plots that follow it, at the end.
+    const QString last = pdf.mid(pdf.lastIndexOf(u"Capability of position"_s));
     QVERIFY2(last.contains(u"Capability of position"_s), qPrintable(last));
     QVERIFY2(last.contains(u"How the capability is computed"_s), qPrintable(last));
     QVERIFY2(last.contains(u"The worst feature, Pattern plate, H1"_s), qPrintable(last));
     // The table's header and H1's row, as the view shows it.
-    QVERIFY(last.contains(QRegularExpression(u"pattern +id +n +out"_s)));
+    QVERIFY(last.contains(
+        QRegularExpression(u"Feature +Parts +Out +Ppk +Lower bound +ppm out +Capable"_s)));
+    QVERIFY2(last.contains(u"Capable: Ppk reaches 1.33."_s), qPrintable(last));
     QVERIFY(last.contains(QRegularExpression(
-        u"plate +H1 +5 +1 .* "_s +
-        QRegularExpression::escape(holvane::capability_cell(*m_form->Model, 0, 12)))));
+        u"H1 +5 +1 +"_s + QRegularExpression::escape(holvane::capability_cell(
+                              *m_form->Model, 0, holvane::capability_column_named("ppk"))))));
+}
+
+// Besides the worst feature (H1), the report plots every feature that is not capable against
+// the sheet's target, under a caption that says so, and no feature that is.
+void tst_PatternCapability::reportPlotsEveryFeatureNotCapable_data()
+{
+    QTest::addColumn<double>("target");
+    QTest::addColumn<QStringList>("plotted");
+    QTest::newRow("all capable") << 0.01 << QStringList{};
+    QTest::newRow("none capable") << 100.0 << QStringList{u"H2"_s, u"H3"_s};
+}
+
+void tst_PatternCapability::reportPlotsEveryFeatureNotCapable()
+{
+    QFETCH(double, target);
+    QFETCH(QStringList, plotted);
+    m_form->Model->setCapabilityTarget({target, false});
+    const holvane::PatternReport report = holvane::pattern_report(*m_form->Model, {});
+    QVERIFY(report.capability && report.capability->plot);
+    QCOMPARE(report.capability->plot->title, u"Pattern plate, H1"_s);
+    QStringList titles;
+    for (const auto &plot : report.capability->notCapable) {
+        titles << plot.content.title.section(u", "_s, 1);
+        QVERIFY2(plot.caption.startsWith(
+                     u"Pattern plate, %1 is not capable: Ppk "_s.arg(titles.constLast())),
+                 qPrintable(plot.caption));
+    }
+    QCOMPARE(titles, plotted);
+
+    if (QStandardPaths::findExecutable(u"pdftotext"_s).isEmpty())
+        QSKIP("pdftotext is missing (scripts/install-deps installs poppler-utils)");
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"capability.pdf"_s);
+    const holvane::ReportOutcome outcome = holvane::write_report_pdf(
+        path, holvane::pattern_report_document(report),
+        [&](holvane::ReportCanvas &canvas) { holvane::draw_pattern_report(canvas, report); });
+    QVERIFY2(outcome.ok(), qPrintable(outcome.error));
+    if (const QString keep = qEnvironmentVariable("HOLVANE_KEEP_REPORT"); !keep.isEmpty()) {
+        const QString copy = keep + u"-not-capable-%1.pdf"_s.arg(plotted.size());
+        QFile::remove(copy);
+        QFile::copy(path, copy);
+    }
+    QProcess text;
+    text.start(u"pdftotext"_s, {path, u"-"_s});
+    QVERIFY(text.waitForFinished(30000));
+    const QString pdf = QString::fromUtf8(text.readAllStandardOutput());
+    QCOMPARE(pdf.count(u"is not capable: Ppk"_s), plotted.size());
 }
 
 // Ten thousand rows (100 holes on 100 parts): opening, an edit and a part chosen stay quick.
@@ -457,6 +538,69 @@ void tst_PatternCapability::manyRowsStayQuick()
     const qint64 part = timer.restart();
     qInfo("10,000 rows: open %lld ms, an edit %lld ms, a part chosen %lld ms", open, edit, part);
     QVERIFY2(edit < 1500 && part < 1500, "the window is slow with 10,000 rows");
+}
+
+// The target and the tick box judge the capable column and go with the file as a # line of
+// their own, which holvane-batch passes over; a file without the line has the default.
+void tst_PatternCapability::targetKeptWithTheFile()
+{
+    auto *target = m_form->findChild<QDoubleSpinBox *>(u"PpkTarget"_s);
+    auto *byBound = m_form->findChild<QCheckBox *>(u"ByLowerBound"_s);
+    QVERIFY(target && byBound);
+    QCOMPARE(target->value(), 1.33);
+    QVERIFY(!byBound->isChecked());
+    QVERIFY(m_form->unsavedChanges().isEmpty());
+    const int capable = holvane::capability_column_named("capable");
+    QTableView *table = m_form->findChild<QTableView *>(u"CapabilityTable"_s);
+    target->setValue(0.01);
+    QCOMPARE(m_form->Model->capabilityTarget().ppk, 0.01);
+    byBound->setChecked(true);
+    QVERIFY(m_form->unsavedChanges().contains(u"capability target"_s));
+    const QString verdict = table->model()->index(0, capable).data().toString();
+    const auto &r = m_form->Model->characteristics()[0].result;
+    QCOMPARE(verdict, r.ppk_lower && r.ppk_lower->value >= 0.01 ? u"capable"_s : u"not capable"_s);
+
+    const QString saved = m_dir->filePath(u"target.csv"_s);
+    QVERIFY(m_form->saveTo(saved));
+    QFile file(saved);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    QVERIFY2(bytes.contains("\n# holvane-sheet capability target: 0.01, by lower bound\n") ||
+                 bytes.startsWith("# holvane-sheet capability target: 0.01, by lower bound\n"),
+             bytes.left(300).constData());
+    QVERIFY(m_form->openFile(m_path)); // the default again
+    QCOMPARE(target->value(), 1.33);
+    QVERIFY(!byBound->isChecked());
+    QVERIFY(m_form->openFile(saved));
+    QCOMPARE(target->value(), 0.01);
+    QVERIFY(byBound->isChecked());
+    QCOMPARE(m_form->Model->capabilityTarget().byLowerBound, true);
+    QVERIFY(m_form->unsavedChanges().isEmpty());
+}
+
+// The run chart's individuals chart: the mean of the Used % values and mean ± 2.66 times the
+// mean moving range, samples without a value left out.
+void tst_PatternCapability::individualsChartLimits()
+{
+    holvane::CapabilityPlotContent content;
+    for (const std::optional<double> used :
+         {std::optional<double>(10), std::optional<double>(30), std::optional<double>(),
+          std::optional<double>(20), std::optional<double>(140)}) {
+        holvane::CapabilityPlotSample s;
+        s.used = used;
+        content.samples.push_back(s);
+    }
+    const std::optional<holvane::IndividualsLimits> limits = holvane::individuals_limits(content);
+    QVERIFY(limits);
+    QCOMPARE(limits->centre, 50.0);
+    const double mr = (20.0 + 10.0 + 120.0) / 3;
+    QCOMPARE(limits->upper, 50 + 2.66 * mr);
+    QCOMPARE(limits->lower, 50 - 2.66 * mr);
+    QVERIFY(!limits->beyond(140));
+    QVERIFY(limits->beyond(50 + 2.66 * mr + 1));
+    content.samples.resize(2);
+    content.samples[1].used.reset();
+    QVERIFY(!holvane::individuals_limits(content)); // one value
 }
 
 QTEST_MAIN(tst_PatternCapability)

@@ -94,9 +94,13 @@ private slots:
     void fortyFeaturesOverPages();
     void reportFromTheWindow();
     void longReportCanBeCancelled();
+    void progressSaysPageOfPages();
     void fieldsInThePatternFile();
     void fieldsBelongToTheirDocument();
     void sectionHeadingNamesThePattern();
+    void lotLeadsWithWhatFailed_data();
+    void lotLeadsWithWhatFailed();
+    void lotSaysHowFarOut();
 
 private:
     std::unique_ptr<TPatternForm> m_form;
@@ -251,7 +255,8 @@ void tst_PatternReport::reportFromTheWindow()
         part = dialog->findChild<QLineEdit *>(u"PartNumber"_s)->text();
         // The sheet has no file with fields yet: keeping them there is offered, not ticked.
         auto *inFile = dialog->findChild<QCheckBox *>(u"FieldsInFile"_s);
-        offeredUnticked = inFile->isVisible() && !inFile->isChecked();
+        offeredUnticked = inFile->isVisible() && !inFile->isChecked() &&
+                          !dialog->findChild<QComboBox *>(u"Plots"_s)->isVisible();
         inFile->setChecked(true);
         dialog->findChild<QLineEdit *>(u"Serial"_s)->setText(u"L-8"_s);
         dialog->findChild<QPushButton *>(u"PdfButton"_s)->click();
@@ -325,6 +330,45 @@ void tst_PatternReport::longReportCanBeCancelled()
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{u"old.pdf"_s});
 }
 
+// The progress of a report says how far the counting of its pages has come, then which page
+// of how many it draws; the total is the PDF's.
+void tst_PatternReport::progressSaysPageOfPages()
+{
+    if (QStandardPaths::findExecutable(u"pdftotext"_s).isEmpty())
+        QSKIP("pdftotext is missing (scripts/install-deps installs poppler-utils)");
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(u"plate.pdf"_s);
+    holvane::set_report_progress_delay(0);
+    whenModal(m_form.get(), "TReportDialog",
+              [&](QWidget *dialog) { dialog->findChild<QPushButton *>(u"PdfButton"_s)->click(); });
+    whenModal(m_form.get(), "QFileDialog", [&](QWidget *modal) {
+        auto *files = static_cast<QFileDialog *>(modal);
+        files->setDirectory(dir.path());
+        files->selectFile(path);
+        static_cast<QDialog *>(files)->accept();
+    });
+    QStringList labels;
+    QTimer watcher;
+    watcher.setInterval(0);
+    QObject::connect(&watcher, &QTimer::timeout, m_form.get(), [&] {
+        if (auto *progress = m_form->findChild<QProgressDialog *>(u"ReportProgress"_s);
+            progress && progress->isVisible() && !labels.contains(progress->labelText()))
+            labels << progress->labelText();
+    });
+    watcher.start();
+    m_form->report();
+    watcher.stop();
+    holvane::set_report_progress_delay(300);
+    QVERIFY2(m_reports.isEmpty(), qPrintable(m_reports.join(u'\n')));
+    const qsizetype pages = pdfTool(u"pdftotext"_s, path).split(u'\f', Qt::SkipEmptyParts).size();
+    QVERIFY(pages >= 2);
+    QVERIFY2(labels.contains(u"Making the report: counting the pages, 2 so far..."_s),
+             qPrintable(labels.join(u" | "_s)));
+    QVERIFY2(labels.contains(u"Making the report: page 2 of %1..."_s.arg(pages)),
+             qPrintable(labels.join(u" | "_s)));
+}
+
 // Fields kept in the pattern file: "#" lines before the header, which holvane-batch skips and
 // copies to the top of its output (the same bytes, so the same verdicts), and which opening the
 // file brings back as the fields the next report offers.
@@ -382,6 +426,7 @@ void tst_PatternReport::sectionHeadingNamesThePattern()
     const holvane::PatternReport report = holvane::pattern_report(*form.Model, {});
     QCOMPARE(report.sections.size(), std::size_t(1));
     QCOMPARE(report.sections[0].heading, u"Pattern flange"_s);
+    QVERIFY(!report.lot); // one part: no lot tables, every pattern plotted
     // The plain sheet of the other tests has no pattern name.
     QCOMPARE(holvane::pattern_report(*m_form->Model, {}).sections[0].heading, u"Pattern"_s);
 }
@@ -472,6 +517,132 @@ void tst_PatternReport::fieldsBelongToTheirDocument()
     m_form->newFile();
     QCOMPARE(m_form->reportFields(), holvane::ReportFields{});
     QVERIFY2(m_reports.isEmpty(), qPrintable(m_reports.join(u'\n')));
+}
+
+// The 30 parts of the capability example (tests/fixtures/batch/capability.csv), reported from
+// the window: page 1 gives the lot's counts and names SN1006, the part that failed, with its
+// feature and how far it is out, then a line per part; the dialog's Plots choice decides which
+// parts get a plot. A sheet of one part offers no such choice (reportFromTheWindow's plate).
+void tst_PatternReport::lotLeadsWithWhatFailed_data()
+{
+    QTest::addColumn<int>("plots");
+    QTest::addColumn<QStringList>("plotted");
+    QStringList all;
+    for (int part = 1001; part <= 1030; ++part)
+        all << u"SN%1"_s.arg(part);
+    // SN1006 is the part that failed and the worst part too.
+    QTest::newRow("failing and worst") << 0 << QStringList{u"SN1006"_s};
+    QTest::newRow("all") << 1 << all;
+    QTest::newRow("none") << 2 << QStringList{};
+}
+
+void tst_PatternReport::lotLeadsWithWhatFailed()
+{
+    QFETCH(int, plots);
+    QFETCH(QStringList, plotted);
+    if (QStandardPaths::findExecutable(u"pdftotext"_s).isEmpty())
+        QSKIP("pdftotext is missing (scripts/install-deps installs poppler-utils)");
+    QVERIFY(m_form->openFile(qEnvironmentVariable("HOLVANE_SOURCE_DIR") +
+                             u"/tests/fixtures/batch/capability.csv"_s));
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(u"lot.pdf"_s);
+    bool offered = false;
+    whenModal(m_form.get(), "TReportDialog", [&](QWidget *dialog) {
+        auto *choice = dialog->findChild<QComboBox *>(u"Plots"_s);
+        offered = choice->isVisible() && choice->currentIndex() == 0;
+        choice->setCurrentIndex(plots);
+        dialog->findChild<QPushButton *>(u"PdfButton"_s)->click();
+    });
+    whenModal(m_form.get(), "QFileDialog", [&](QWidget *modal) {
+        auto *files = static_cast<QFileDialog *>(modal);
+        files->setDirectory(dir.path());
+        files->selectFile(path);
+        static_cast<QDialog *>(files)->accept();
+    });
+    m_form->report();
+    QVERIFY(offered);
+    QVERIFY2(m_reports.isEmpty(), qPrintable(m_reports.join(u'\n')));
+    if (const QString keep = qEnvironmentVariable("HOLVANE_KEEP_REPORT"); !keep.isEmpty()) {
+        const QString copy = keep + u"-lot-%1.pdf"_s.arg(plots);
+        QFile::remove(copy);
+        QFile::copy(path, copy);
+    }
+    const QStringList pages = pdfTool(u"pdftotext"_s, path).split(u'\f', Qt::SkipEmptyParts);
+    QVERIFY(!pages.isEmpty());
+    const QString first = pages.front();
+    QVERIFY2(first.contains(u"30 parts: 29 pass, 1 fail, 0 size, 0 error"_s), qPrintable(first));
+    QVERIFY2(first.contains(u"Parts that failed"_s), qPrintable(first));
+    // SN1006's H1: FAIL, and by how much (its position beyond its zone of 1.5).
+    QVERIFY2(first.contains(QRegularExpression(
+                 u"SN1006 +H1 +FAIL +position [0-9.]+, [0-9.]+ beyond its zone of 1\\.5"_s)),
+             qPrintable(first));
+    QVERIFY2(first.contains(QRegularExpression(
+                 u"Part +Features +Pass +Fail +Size +Undecided +Worst feature +Used %"_s)),
+             qPrintable(first));
+    QVERIFY2(first.contains(QRegularExpression(u"SN1001 +1 +1 +0 +0 +0 +H1"_s)), qPrintable(first));
+
+    // The plots: one section per part chosen, headed with its serial.
+    const holvane::PatternReport report =
+        holvane::pattern_report(*m_form->Model, {}, {}, holvane::ReportPlots(plots));
+    QStringList headed;
+    for (const holvane::PatternReport::Section &section : report.sections)
+        headed << section.heading.section(u"part "_s, 1);
+    QCOMPARE(headed, plotted);
+    // In the PDF: those parts' sections and plots, no other part's.
+    QStringList inPdf;
+    static const QRegularExpression named(u"Pattern plate, part (SN[0-9]+)"_s);
+    for (const QRegularExpressionMatch &match : named.globalMatch(pages.join(u'\n')))
+        if (!inPdf.contains(match.captured(1)))
+            inPdf << match.captured(1);
+    QCOMPARE(inPdf, plotted);
+}
+
+// Each failed result of a lot says how far it is out: a size beyond its limit, a position
+// beyond its zone with the Used %; the line of each part counts its results and names its
+// worst feature.
+void tst_PatternReport::lotSaysHowFarOut()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(u"lot.csv"_s);
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("pattern,serial,id,feature,modifier,tolerance,size_max,size_min,size,x,y,mx,my\n"
+                   "p,A,H1,hole,MMC,0.2,10.1,10,10.2,0,0,0.01,0\n"
+                   "p,A,H2,hole,RFS,0.2,,,,20,0,20.05,0\n"
+                   "p,B,H1,hole,RFS,0.2,,,,0,0,0.15,0\n"
+                   "p,B,H2,hole,RFS,0.2,,,,20,0,20.01,0\n");
+    }
+    TPatternForm form;
+    QVERIFY(form.openFile(path));
+    QCOMPARE(form.Model->parts(), (QStringList{u"A"_s, u"B"_s}));
+    const holvane::PatternReport report = holvane::pattern_report(*form.Model, {});
+    QVERIFY(report.lot);
+    const auto texts = [](const QList<holvane::ReportRow> &rows) {
+        QList<QStringList> out;
+        for (const holvane::ReportRow &row : rows) {
+            QStringList cells;
+            for (const holvane::ReportCell &cell : row)
+                cells << cell.text;
+            out << cells;
+        }
+        return out;
+    };
+    QCOMPARE(texts(report.lot->failures),
+             (QList<QStringList>{
+                 {u"A"_s, u"H1"_s, u"SIZE"_s, u"size 10.2000, 0.1000 above its max 10.1000"_s},
+                 {u"B"_s, u"H1"_s, u"FAIL"_s,
+                  u"position 0.3000, 0.1000 beyond its zone of 0.2000 (150.0 % used)"_s}}));
+    const QList<QStringList> parts = texts(report.lot->parts);
+    QCOMPARE(parts.size(), 2);
+    QCOMPARE(parts[0].mid(0, 8),
+             (QStringList{u"A"_s, u"2"_s, u"1"_s, u"0"_s, u"1"_s, u"0"_s, u"H2"_s, u"50.0"_s}));
+    QCOMPARE(parts[1].mid(0, 8),
+             (QStringList{u"B"_s, u"2"_s, u"1"_s, u"1"_s, u"0"_s, u"0"_s, u"H1"_s, u"150.0"_s}));
+    QVERIFY2(report.verdictDetail.startsWith(u"2 parts: 0 pass, 1 fail, 1 size, 0 error; "_s),
+             qPrintable(report.verdictDetail));
 }
 
 QTEST_MAIN(tst_PatternReport)
