@@ -373,13 +373,6 @@ void paint_capability_run_chart(QPainter &painter, const QRectF &rect,
             painter.drawPolygon(QPolygonF(
                 {p + QPointF(0, -d), p + QPointF(d, 0), p + QPointF(0, d), p + QPointF(-d, 0)}));
         }
-        if (limits && limits->beyond(*s.used)) { // a signal: a diamond around the point
-            painter.setPen(QPen(Limit, 1.6));
-            painter.setBrush(Qt::NoBrush);
-            const double d = r + 3;
-            painter.drawPolygon(QPolygonF(
-                {p + QPointF(0, -d), p + QPointF(d, 0), p + QPointF(0, d), p + QPointF(-d, 0)}));
-        }
         if (s.row == selectedRow)
             selected = p;
     }
