@@ -591,22 +591,13 @@ Cut FitProblem::cutOf(const SmallPoint *pts, int count, const Candidate &candida
             const double wa = pts[point[0]].w, wb = pts[point[1]].w;
             lambda = {wb / (wa + wb), wa / (wa + wb), 0};
         } else if (size == 3) {
-            lambda = {ax[1] * ay[2] - ay[1] * ax[2], ax[2] * ay[0] - ay[2] * ax[0],
-                      ax[0] * ay[1] - ay[0] * ax[1]};
-            // They share the sign of the triangle's orientation.
-            if (lambda[0] + lambda[1] + lambda[2] < 0)
-                for (double &l : lambda)
-                    l = -l;
-            double sum = 0;
-            for (double &l : lambda) {
-                l = std::max(l, 0.0);
-                sum += l;
-            }
-            if (sum > 0)
+            if (balance(3, ax, ay, lambda)) {
+                const double sum = lambda[0] + lambda[1] + lambda[2];
                 for (double &l : lambda)
                     l /= sum;
-            else
+            } else {
                 lambda = {1, 0, 0};
+            }
         }
         Cut cut;
         double gx = 0, gy = 0;
