@@ -46,17 +46,9 @@ template <std::size_t N> QByteArray bytes(const char (&literal)[N])
     return QByteArray(literal, qsizetype(N - 1));
 }
 
-bool writeFile(const QString &path, const QByteArray &data)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(data) == data.size();
-}
+using testsupport::writeFile;
 
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-}
+using testsupport::readFile;
 
 bool runningAsRoot()
 {

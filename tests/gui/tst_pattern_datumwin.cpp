@@ -47,17 +47,9 @@ const QString holeAndSlotCsv =
     "DB\thole\tMMB\t\t10.2\t10.0\t10.16\t0\t0\t0\t0\tB\t\n"
     "DC\tslot\tMMB\t\t8.2\t8.0\t8.10\t50\t0\t50\t0\tC\t0\n"_s;
 
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-}
+using testsupport::readFile;
 
-bool writeFile(const QString &path, const QByteArray &data)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(data) == data.size();
-}
+using testsupport::writeFile;
 
 } // namespace
 

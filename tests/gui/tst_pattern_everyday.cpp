@@ -55,11 +55,7 @@ const QString fourHoles = u"id\ttolerance\tx\ty\tmx\tmy\n"
                           "H3\t0.2\t30\t30\t29.99\t30\n"
                           "H4\t0.2\t10\t30\t10\t30.03\n"_s;
 
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
+using testsupport::writeFile;
 
 std::unique_ptr<QSettings> settings()
 {

@@ -37,11 +37,7 @@ QString entryName(int entry)
     return QString::fromLatin1(name.data(), qsizetype(name.size()));
 }
 
-bool writeFile(const QString &path, const QByteArray &data)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(data) == data.size();
-}
+using testsupport::writeFile;
 
 } // namespace
 

@@ -46,11 +46,7 @@ QString sourceFile(const QString &relative)
     return qEnvironmentVariable("HOLVANE_SOURCE_DIR") + u'/' + relative;
 }
 
-bool writeFile(const QString &path, const QByteArray &data)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(data) == data.size();
-}
+using testsupport::writeFile;
 
 // Three holes Ø0.21 RFS judged with U = 0.04: H1 passes, H2 fails, H3 (0.1887) is undecided.
 const QByteArray guardedSheet = "# holvane-batch --decision-rule guarded --uncertainty 0.04\n"

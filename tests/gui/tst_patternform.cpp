@@ -70,17 +70,9 @@ const QString boltCircleCsv =
     "H5\thole\tMMC\t0.1\t10.1\t10\t10.006\t-25\t-43.3013\t-24.9749\t-43.3200\n"
     "H6\thole\tMMC\t0.1\t10.1\t10\t10.011\t25\t-43.3013\t25.0301\t-43.2995\n"_s;
 
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-}
+using testsupport::readFile;
 
-bool writeFile(const QString &path, const QByteArray &data)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(data) == data.size();
-}
+using testsupport::writeFile;
 
 using testsupport::whenModal;
 

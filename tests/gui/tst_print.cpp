@@ -262,17 +262,9 @@ void TestPrint::unwritableFileIsReported()
 
 namespace {
 
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-}
+using testsupport::readFile;
 
-bool writeFile(const QString &path, const QByteArray &data)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(data) == data.size();
-}
+using testsupport::writeFile;
 
 QStringList entries(const QString &folder, const QStringList &nameFilter = {})
 {

@@ -1,12 +1,15 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-// What the tests of the windows share: recording the program's error reports, and answering
-// modal dialogs. Linked in, it also gives the test's settings (recent files, last folders) a
-// temporary folder of their own (XDG_CONFIG_HOME), so that no test reads or writes the user's.
+// What the tests of the windows share: recording the program's error reports, answering modal
+// dialogs, and reading and writing a test's files. Linked in, it also gives the test's settings
+// (recent files, last folders) a temporary folder of their own (XDG_CONFIG_HOME), so that no test
+// reads or writes the user's.
 
 #include "widgets/ErrorReport.h"
 
+#include <QByteArray>
+#include <QString>
 #include <QStringList>
 #include <QWidget>
 
@@ -43,5 +46,12 @@ template <typename T> void whenModal(QObject *owner, std::function<void(T *)> f)
     whenModal(owner, T::staticMetaObject.className(),
               [f = std::move(f)](QWidget *modal) { f(static_cast<T *>(modal)); });
 }
+
+// A file's bytes, or "<unreadable>" when it cannot be read (so that no comparison with an
+// expected content passes by accident).
+QByteArray readFile(const QString &path);
+
+// Writes data as a file's whole content; false when it could not.
+bool writeFile(const QString &path, const QByteArray &data);
 
 } // namespace testsupport
