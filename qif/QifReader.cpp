@@ -500,6 +500,31 @@ std::string QifTable::left_aside_text() const
     return text;
 }
 
+std::string QifTable::error_text() const
+{
+    if (errorLine <= 0 || error.find("line " + std::to_string(errorLine)) != std::string::npos)
+        return error;
+    return "line " + std::to_string(errorLine) + ", column " + std::to_string(errorColumn) + ": " +
+           error;
+}
+
+std::vector<std::string_view> written_header(const QifTable &table)
+{
+    std::vector<std::string_view> names(table.header.begin(), table.header.end());
+    names.insert(names.begin() + std::ptrdiff_t(std::min(table.readerErrorAt, names.size())),
+                 ReaderErrorColumn);
+    return names;
+}
+
+std::vector<std::string_view> written_row(const QifTable &table, std::size_t row)
+{
+    const std::vector<std::string> &cells = table.rows[row];
+    std::vector<std::string_view> written(cells.begin(), cells.end());
+    written.insert(written.begin() + std::ptrdiff_t(std::min(table.readerErrorAt, written.size())),
+                   table.readerErrors[row]);
+    return written;
+}
+
 bool looks_like_qif(std::string_view head)
 {
     // The byte-order marks of UTF-8, UTF-32 LE/BE and UTF-16 LE/BE; for the wide encodings the

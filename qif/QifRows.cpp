@@ -11,11 +11,11 @@ namespace holvane::qif {
 
 namespace {
 
-// The columns of a row, in order: a new column is a name here and its entry in Cell.
-const std::array<std::string_view, 17> Header = {
-    "pattern",  "serial",       "id",         "feature", "modifier", "tolerance",
-    "size_max", "size_min",     "size",       "x",       "y",        "mx",
-    "my",       "cmm_position", "cmm_status", "qif_id",  "qif_error"};
+// The columns of a row, in order: a new column is a name here and its entry in Cell. (A
+// row's reader's error is no column: it is the row's error, written after qif_id.)
+const std::array<std::string_view, 16> Header = {
+    "pattern", "serial", "id", "feature", "modifier", "tolerance",    "size_max",   "size_min",
+    "size",    "x",      "y",  "mx",      "my",       "cmm_position", "cmm_status", "qif_id"};
 enum Cell {
     CPattern,
     CSerial,
@@ -33,13 +33,18 @@ enum Cell {
     CCmmPosition,
     CCmmStatus,
     CQifId,
-    CQifError,
 };
 
-using Row = std::vector<std::string>;
+// A row's cells (one per Cell, and the datum's label on a datum row) and its reader's error.
+struct Row
+{
+    std::vector<std::string> cells = std::vector<std::string>(Header.size());
+    std::string error;
+};
 
 // A row's coordinates: the nominal and measured points in the pattern's plane.
-void place(Row &row, const Group &group, const Vec &nominal, const Vec &measured)
+void place(std::vector<std::string> &row, const Group &group, const Vec &nominal,
+           const Vec &measured)
 {
     row[CX] = format(dot(group.e1, nominal));
     row[CY] = format(dot(group.e2, nominal));
@@ -79,7 +84,8 @@ void RowBuilder::position_rows(std::vector<Row> &rows)
 
 Row RowBuilder::position_row(const Record &measurement)
 {
-    Row row(Header.size());
+    Row built;
+    std::vector<std::string> &row = built.cells;
     Problem problem;
     row[CQifId] = measurement.id;
     row[CCmmPosition] = text_or_empty(measurement.field("Value"));
@@ -170,8 +176,8 @@ Row RowBuilder::position_row(const Record &measurement)
         problem.empty() || (located && problem.text.find("size limits") != std::string::npos);
     if (located && evaluable)
         place(row, group, *geometry.nominalPoint, *geometry.measuredPoint);
-    row[CQifError] = problem.text;
-    return row;
+    built.error = std::move(problem.text);
+    return built;
 }
 
 void RowBuilder::datum_rows(std::vector<Row> &rows)
@@ -261,7 +267,8 @@ void RowBuilder::datum_rows(std::vector<Row> &rows)
             else if (measured && !limits)
                 problem.missing("the file gives no size limits for " + datum + "'s " + feature);
 
-            Row row(Header.size());
+            Row built;
+            std::vector<std::string> &row = built.cells;
             row[CPattern] = group.name;
             row[CSerial] = serial_of(m_index, group.resultsId);
             row[CId] = featureName.empty() ? datum : featureName;
@@ -277,15 +284,15 @@ void RowBuilder::datum_rows(std::vector<Row> &rows)
                 place(row, group, nominalPoint, measuredPoint);
             }
             row[CQifId] = measured ? measured->id : std::string();
-            row[CQifError] = problem.text;
             row.push_back(label.empty() ? "#" + definition->id : label);
-            datumRows.push_back(std::move(row));
+            built.error = std::move(problem.text);
+            datumRows.push_back(std::move(built));
         }
     }
     if (datumRows.empty())
         return;
     for (auto &row : rows)
-        row.emplace_back();
+        row.cells.emplace_back();
     for (auto &row : datumRows)
         rows.push_back(std::move(row));
 }
@@ -305,12 +312,20 @@ QifTable build_table(const QifIndex &index, std::string_view sourceName)
     if (!table.leftAside.empty())
         table.comments.push_back("# Other characteristics, not rows: " + table.left_aside_text());
 
+    std::vector<Row> rows;
     RowBuilder builder(index);
-    builder.position_rows(table.rows);
-    const std::size_t positions = table.rows.size();
-    builder.datum_rows(table.rows);
-    if (table.rows.size() > positions)
+    builder.position_rows(rows);
+    const std::size_t positions = rows.size();
+    builder.datum_rows(rows);
+    if (rows.size() > positions)
         table.header.emplace_back("datum");
+    table.readerErrorAt = std::size_t(CQifId) + 1;
+    table.rows.reserve(rows.size());
+    table.readerErrors.reserve(rows.size());
+    for (Row &row : rows) {
+        table.rows.push_back(std::move(row.cells));
+        table.readerErrors.push_back(std::move(row.error));
+    }
     return table;
 }
 
