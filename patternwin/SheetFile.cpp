@@ -6,7 +6,6 @@
 #include "datafile/TextEncoding.h"
 #include "pattern/CellNumber.h"
 #include "pattern/Columns.h"
-#include "qif/QifCsv.h"
 #include "qif/QifReader.h"
 #include "table/CsvReader.h"
 #include "table/CsvText.h"
@@ -144,7 +143,9 @@ void set_sheet_memory_limit(qint64 bytes)
 }
 
 // The file read as it comes, block by block: the comment lines before the header, then the
-// records through the table library's CSV reader, each piece ending at a record's end.
+// records through the table library's CSV reader, each piece ending at a record's end. A QIF
+// file's table is read through the same comment, header and record readers, its rows as they
+// are.
 class SheetCsvStream
 {
 public:
@@ -155,6 +156,10 @@ public:
     // Reads a block of the file; last: the file ends with it. False once the file cannot be
     // read (result().error says why).
     bool feed(std::string_view block, bool last);
+    // Reads a QIF file's table whole: its comment lines, its header and its rows, each row's
+    // reader's error in the column qif::ReaderErrorColumn (which a saved sheet writes and reads
+    // back). False once a row cannot be kept (result().error says why).
+    bool feed(const qif::QifTable &table);
     SheetReadResult &result() { return m_result; }
     // Whether the rows kept would need more memory than there is.
     bool outOfMemory() const { return m_outOfMemory; }
@@ -163,6 +168,7 @@ public:
 
 private:
     bool comments(bool last);
+    void comment(std::string_view line);
     bool records(bool last);
     bool record(const table::CsvRecord &record);
     bool header(const table::CsvRecord &record);
@@ -215,16 +221,7 @@ bool SheetCsvStream::comments(bool last)
         const std::string_view current = text.substr(0, end->end);
         if (!current.empty() && current.front() != '#')
             break;
-        if (current.starts_with(table::CommandPrefix))
-            readCommand(current, m_result.content);
-        else if (current.starts_with(HiddenColumnsPrefix))
-            m_result.content.hiddenColumns = hiddenColumns(current);
-        else if (current.starts_with(CapabilityTargetPrefix))
-            m_result.content.capabilityTarget = capabilityTarget(current);
-        else if (current.starts_with(table::DecisionRulePrefix))
-            ; // holvane-batch's statement of the rule, written again from the command line
-        else if (!current.empty())
-            m_result.content.comments.append(fromUtf8(current));
+        comment(current);
         if (!end->found()) {
             m_result.error = tr("the file has no header line");
             return false;
@@ -241,6 +238,44 @@ bool SheetCsvStream::comments(bool last)
     m_result.content.delimiter = delimiter;
     m_records = std::make_unique<table::CsvRecords>(delimiter);
     return true;
+}
+
+// A comment line (or a blank line) before the header.
+void SheetCsvStream::comment(std::string_view line)
+{
+    if (line.starts_with(table::CommandPrefix))
+        readCommand(line, m_result.content);
+    else if (line.starts_with(HiddenColumnsPrefix))
+        m_result.content.hiddenColumns = hiddenColumns(line);
+    else if (line.starts_with(CapabilityTargetPrefix))
+        m_result.content.capabilityTarget = capabilityTarget(line);
+    else if (line.starts_with(table::DecisionRulePrefix))
+        ; // holvane-batch's statement of the rule, written again from the command line
+    else if (!line.empty())
+        m_result.content.comments.append(fromUtf8(line));
+}
+
+bool SheetCsvStream::feed(const qif::QifTable &table)
+{
+    for (const std::string &line : table.comments) {
+        comment(line);
+        ++m_line;
+    }
+    m_inComments = false;
+    m_headerLine = m_line;
+    m_result.content.delimiter = ',';
+    const std::vector<std::string_view> names = qif::written_header(table);
+    bool ok = header({names, m_line, {}});
+    for (std::size_t row = 0; ok && row < table.rows.size(); ++row) {
+        const std::vector<std::string_view> cells = qif::written_row(table, row);
+        ok = record({cells, ++m_line, {}});
+    }
+    if (!ok) {
+        if (!m_outOfMemory)
+            m_result.error = m_failure;
+        m_result.content = {};
+    }
+    return ok;
 }
 
 bool SheetCsvStream::records(bool last)
@@ -427,26 +462,26 @@ QString tooLargeForMemory(const QString &path, qint64 needed, qint64 limit)
 }
 
 // A QIF file (known by its first bytes) read as the table of its position characteristics:
-// streamed through expat from its start, its point clouds passed over, only the rows' CSV text
-// kept. Empty when cancelled (cancelled set) or unreadable (error set).
-std::optional<qif::QifCsv> readQif(QFile &file, qint64 size, const QString &path,
-                                   const ReadProgress &proceed, bool &cancelled, QString &error)
+// streamed through expat from its start, its point clouds passed over, only the rows kept.
+// Empty when cancelled (cancelled set) or unreadable (error set).
+std::optional<qif::QifTable> readQif(QFile &file, qint64 size, const QString &path,
+                                     const ReadProgress &proceed, bool &cancelled, QString &error)
 {
     if (!file.seek(0)) {
         error = file.errorString();
         return std::nullopt;
     }
     ProgressDevice device(file, size, proceed);
-    qif::QifCsv csv = qif::read_qif_csv(device, QFileInfo(path).fileName().toStdString());
+    qif::QifTable table = qif::read_qif(device, QFileInfo(path).fileName().toStdString());
     if (device.cancelled()) {
         cancelled = true;
         return std::nullopt;
     }
-    if (!csv.ok()) {
-        error = QString::fromStdString(csv.error);
+    if (!table.ok()) {
+        error = QString::fromStdString(table.error_text());
         return std::nullopt;
     }
-    return csv;
+    return table;
 }
 
 } // namespace
@@ -472,22 +507,22 @@ SheetReadResult read_sheet_file(const QString &path, const ReadProgress &proceed
     QByteArray head = file.read(4096);
     if (qif::looks_like_qif(std::string_view(head.data(), std::size_t(head.size())))) {
         QString error;
-        const std::optional<qif::QifCsv> csv =
+        const std::optional<qif::QifTable> table =
             readQif(file, size, path, proceed, result.cancelled, error);
-        if (!csv) {
+        if (!table) {
             if (!error.isEmpty())
                 result.error = fileMessage("Cannot read file %1:\n%2.", path, error);
             return result;
         }
         SheetCsvStream stream;
-        stream.feed(csv->text, true);
+        stream.feed(*table);
         if (stream.outOfMemory()) {
             result.error = tooLargeForMemory(path, stream.memoryNeeded(), stream.memoryLimit());
             return result;
         }
         result = std::move(stream.result());
         result.content.fromQif = true;
-        result.content.qifNote = qif_rows_note(csv->rows, csv->leftAside);
+        result.content.qifNote = qif_rows_note(table->rows.size(), table->left_aside_text());
         if (!result.ok())
             result.error = fileMessage("Cannot read file %1:\n%2.", path, result.error);
         return result;
@@ -537,15 +572,11 @@ ImportRead read_import_file(const QString &path, const ReadProgress &proceed)
     }
     const QByteArray head = file.read(4096);
     if (qif::looks_like_qif(std::string_view(head.data(), std::size_t(head.size())))) {
-        const std::optional<qif::QifCsv> csv =
+        const std::optional<qif::QifTable> table =
             readQif(file, size, path, proceed, result.cancelled, result.error);
-        if (!csv)
+        if (!table)
             return result;
-        std::size_t skip = 0;
-        for (const std::string &comment : csv->comments)
-            skip += comment.size() + 1;
-        result.table = read_import_table(
-            QByteArrayView(csv->text.data() + skip, qsizetype(csv->text.size() - skip)));
+        result.table = read_import_table(*table);
         result.error = result.table.error;
         return result;
     }
