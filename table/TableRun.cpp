@@ -2,6 +2,8 @@
 #include "table/TableRun.h"
 
 #include "capability/Capability.h"
+#include "csv/CsvReader.h"
+#include "csv/CsvText.h"
 #include "pattern/CmmAgreement.h"
 #include "pattern/Columns.h"
 #include "pattern/DecisionRule.h"
@@ -11,8 +13,6 @@
 #include "pattern/SheetEvaluation.h"
 #include "pattern/Summary.h"
 #include "pattern/Words.h"
-#include "table/CsvReader.h"
-#include "table/CsvText.h"
 #include "table/SheetCommand.h"
 #include "text/FixedFormat.h"
 
@@ -36,6 +36,7 @@
 
 namespace holvane::table {
 
+using namespace holvane::csv;
 using namespace holvane::pattern;
 
 namespace {

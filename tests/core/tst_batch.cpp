@@ -6,7 +6,6 @@
 #include "batch/BatchRun.h"
 #include "batch/CommandLine.h"
 #include "capability/Capability.h"
-#include "table/CsvReader.h"
 #include "text/FixedFormat.h"
 
 #include <QElapsedTimer>
@@ -135,7 +134,6 @@ private slots:
     void capabilityMessages();
     void capabilityMatchesTheLibrary();
     void capabilityPerPartBonus();
-    void recordBoundaries();
     void endlessInput_data();
     void endlessInput();
     void endlessInputStopsAtTheDefault();
@@ -786,26 +784,6 @@ void TestBatch::capabilityPerPartBonus()
     QCOMPARE(fields.value("ppk"), indexText(expected.ppk));
     QCOMPARE(fields.value("pp"), indexText(expected.pp));
     QCOMPARE(fields.value("message"), QByteArray());
-}
-
-void TestBatch::recordBoundaries()
-{
-    // A line feed ends a record only outside quotes; boundaries found so far survive the
-    // arrival of more text.
-    RecordBoundaries boundaries;
-    const std::string text = "a,\"b\nc\",d\ne,f";
-    QCOMPARE(boundaries.scan(std::string_view(text).substr(0, 5)), std::size_t(0));
-    QCOMPARE(boundaries.scan(text), std::size_t(10));
-    boundaries.consumed(10);
-    const std::string rest = "e,f\"\n\"\n";
-    QCOMPARE(boundaries.scan(rest), std::size_t(7));
-
-    QCOMPARE(detect_delimiter("a;b;c,d"), ';');
-    QCOMPARE(detect_delimiter("a\tb\tc;d"), '\t');
-    QCOMPARE(detect_delimiter("a;b,c"), ',');
-    QCOMPARE(detect_delimiter("a;b\tc"), ';');
-    QCOMPARE(detect_delimiter("\"a,b,c\";d"), ';');
-    QCOMPARE(detect_delimiter("plain"), ',');
 }
 
 void TestBatch::endlessInput_data()
