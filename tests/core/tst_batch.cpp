@@ -6,6 +6,7 @@
 #include "batch/BatchRun.h"
 #include "batch/CommandLine.h"
 #include "capability/Capability.h"
+#include "table/MemoryStreams.h"
 #include "text/FixedFormat.h"
 
 #include <QElapsedTimer>
@@ -55,20 +56,11 @@ Result run(const QByteArray &input, const QStringList &arguments = {}, std::size
         line.options.capability = true;
 
     Result result;
-    qsizetype position = 0;
-    BatchStreams streams;
-    streams.read = [&](char *buffer, std::size_t size) -> long {
-        const qsizetype n = std::min<qsizetype>(static_cast<qsizetype>(std::min(size, readSize)),
-                                                input.size() - position);
-        std::memcpy(buffer, input.constData() + position, static_cast<std::size_t>(n));
-        position += n;
-        return static_cast<long>(n);
-    };
-    streams.write = [&](std::string_view data) {
-        result.out.append(data.data(), static_cast<qsizetype>(data.size()));
-        return true;
-    };
+    std::string out;
+    const BatchStreams streams = memory_streams(
+        std::string_view(input.constData(), std::size_t(input.size())), out, readSize);
     const BatchOutcome outcome = run_batch(line.options, streams);
+    result.out = QByteArray::fromStdString(out);
     result.status = outcome.status;
     result.error = QByteArray::fromStdString(outcome.error);
     result.summary = QByteArray::fromStdString(outcome.summary);
