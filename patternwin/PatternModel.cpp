@@ -6,7 +6,7 @@
 #include "pattern/CellNumber.h"
 #include "pattern/RowWorking.h"
 #include "pattern/SheetEvaluation.h"
-#include "patternwin/SheetCommands.h"
+#include "patternwin/SheetUndoSteps.h"
 #include "sheet/ShownText.h"
 #include "table/TableRun.h"
 #include "text/NumberFormat.h"
@@ -429,7 +429,7 @@ void TPatternModel::setSheet(const QStringList &extraNames, QList<SheetRow> rows
     }
     rows.clear();
     if (m_rows.empty())
-        m_rows.push_back(blankRow(inputColumnCount()));
+        m_rows.push_back(blank_row(inputColumnCount()));
     m_states.assign(m_rows.size(), RowState{});
     m_patterns.clear();
     endResetModel();

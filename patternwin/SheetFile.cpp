@@ -10,7 +10,7 @@
 #include "pattern/Columns.h"
 #include "qif/QifCsv.h"
 #include "qif/QifReader.h"
-#include "table/SheetCommand.h"
+#include "table/BatchCommandLine.h"
 #include "table/TableRun.h"
 
 #include <QCoreApplication>

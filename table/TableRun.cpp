@@ -13,7 +13,7 @@
 #include "pattern/SheetEvaluation.h"
 #include "pattern/Summary.h"
 #include "pattern/Words.h"
-#include "table/SheetCommand.h"
+#include "table/BatchCommandLine.h"
 #include "text/FixedFormat.h"
 
 #include <algorithm>
