@@ -61,12 +61,12 @@ void check_shape(const QifTable &table)
         check(table.rows.empty());
         return;
     }
-    check(!table.header.empty());
+    check(!table.names.empty());
     check(table.comments.size() >= 2);
     for (const auto &row : table.rows)
-        check(row.size() == table.header.size());
+        check(row.size() == table.names.size());
     check(table.readerErrors.size() == table.rows.size());
-    check(table.readerErrorAt <= table.header.size());
+    check(table.readerErrorAt <= table.names.size());
 }
 
 } // namespace

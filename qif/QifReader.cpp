@@ -486,8 +486,8 @@ void Reader::characters(std::string_view text)
 
 int QifTable::column(std::string_view name) const
 {
-    for (std::size_t i = 0; i < header.size(); ++i)
-        if (header[i] == name)
+    for (std::size_t i = 0; i < names.size(); ++i)
+        if (names[i] == name)
             return static_cast<int>(i);
     return -1;
 }
@@ -510,9 +510,9 @@ std::string QifTable::error_text() const
 
 std::vector<std::string_view> written_header(const QifTable &table)
 {
-    std::vector<std::string_view> names(table.header.begin(), table.header.end());
+    std::vector<std::string_view> names(table.names.begin(), table.names.end());
     names.insert(names.begin() + std::ptrdiff_t(std::min(table.readerErrorAt, names.size())),
-                 ReaderErrorColumn);
+                 pattern::ReaderErrorColumn);
     return names;
 }
 

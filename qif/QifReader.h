@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "pattern/PatternTable.h"
+
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -25,24 +27,20 @@ namespace holvane::qif {
 // a processing instruction or the root element).
 bool looks_like_qif(std::string_view head);
 
-// A QIF file read as a table.
-struct QifTable
+// A QIF file read as a pattern table: names (the header), comments, rows and each row's
+// reader's error (why Holvane cannot evaluate the row, empty when it can: such a row is an ERROR
+// with it as its message, whatever its cells), and what the reading says besides.
+//   names: the pattern columns, cmm_position, cmm_status and qif_id, then datum when the file
+//     gives datum rows (the datum's label on those rows, empty on the others).
+//   rows: one per PositionCharacteristicMeasurement, in file order, then the datum rows; as
+//     many cells as names.
+//   comments: each beginning with "# ": the units, the source and, when there are any, the
+//     other characteristics left aside.
+struct QifTable : pattern::PatternTable
 {
-    // Column names, in order: the pattern columns, cmm_position, cmm_status and qif_id, then
-    // datum when the file gives datum rows (the datum's label on those rows, empty on the others).
-    std::vector<std::string> header;
-    // One row per PositionCharacteristicMeasurement, in file order, then the datum rows; as
-    // many cells as header.
-    std::vector<std::vector<std::string>> rows;
-    // One per row: the reader's error, why Holvane cannot evaluate the row (empty when it can).
-    // A row with one is an ERROR with it as its message, whatever its cells.
-    std::vector<std::string> readerErrors;
     // Where the rows' errors go when the table is written out as columns (written_header):
-    // the column ReaderErrorColumn comes before header[readerErrorAt] (after qif_id).
+    // the column pattern::ReaderErrorColumn comes before names[readerErrorAt] (after qif_id).
     std::size_t readerErrorAt = 0;
-    // Comment lines, each beginning with "# ": the units, the source and, when there are any,
-    // the other characteristics left aside.
-    std::vector<std::string> comments;
     // Characteristics measured that are not rows (diameters, profiles, flatness...): their kind
     // as the file names it ("Diameter", "PointProfile") and how many, in order of first sight.
     std::vector<std::pair<std::string, std::size_t>> leftAside;
@@ -54,7 +52,7 @@ struct QifTable
     long long errorColumn = 0;
 
     bool ok() const { return error.empty(); }
-    // The index of a column by its header name, or -1.
+    // The index of a column by its name, or -1.
     int column(std::string_view name) const;
     // "Diameter 6, PointProfile 10" (empty when nothing was left aside).
     std::string left_aside_text() const;
@@ -63,13 +61,10 @@ struct QifTable
     std::string error_text() const;
 };
 
-// The column that holds each row's reader's error where the table is written out as columns
-// of text: the CSV text holvane-batch prints and the columns of the Pattern window's sheet,
-// which a saved sheet writes and reads back.
-inline constexpr std::string_view ReaderErrorColumn = "qif_error";
-
-// The table written out as columns of text: the header and each row with the reader's error
-// in the column ReaderErrorColumn, at readerErrorAt.
+// The table written out as columns of text, as the CSV text holvane-batch prints and the
+// columns of the Pattern window's sheet (which a saved sheet writes and reads back): the names
+// and each row with the reader's error in the column pattern::ReaderErrorColumn, at
+// readerErrorAt.
 std::vector<std::string_view> written_header(const QifTable &table);
 std::vector<std::string_view> written_row(const QifTable &table, std::size_t row);
 

@@ -303,7 +303,6 @@ QifTable build_table(const QifIndex &index, std::string_view sourceName)
 {
     QifTable table;
     table.leftAside = index.leftAside;
-    table.header.assign(Header.begin(), Header.end());
     table.comments.push_back("# Units: " + (index.units.empty()
                                                 ? std::string("not given in the file")
                                                 : std::string(trimmed(index.units))));
@@ -317,15 +316,15 @@ QifTable build_table(const QifIndex &index, std::string_view sourceName)
     builder.position_rows(rows);
     const std::size_t positions = rows.size();
     builder.datum_rows(rows);
+    std::vector<std::string> names(Header.begin(), Header.end());
     if (rows.size() > positions)
-        table.header.emplace_back("datum");
+        names.emplace_back("datum");
+    table.set_header(std::move(names));
     table.readerErrorAt = std::size_t(CQifId) + 1;
     table.rows.reserve(rows.size());
     table.readerErrors.reserve(rows.size());
-    for (Row &row : rows) {
-        table.rows.push_back(std::move(row.cells));
-        table.readerErrors.push_back(std::move(row.error));
-    }
+    for (Row &row : rows)
+        table.add_row(std::move(row.cells), std::move(row.error));
     return table;
 }
 

@@ -33,7 +33,7 @@ struct ImportTable
 // lines; a UTF-8 byte-order mark is skipped. A QIF file's bytes are read as its table.
 ImportTable read_import_table(QByteArrayView bytes);
 // A QIF file's table as the records Import chooses from: its header and its rows as they are,
-// each row's reader's error in the column qif::ReaderErrorColumn (no comment lines).
+// each row's reader's error in the column pattern::ReaderErrorColumn (no comment lines).
 ImportTable read_import_table(const qif::QifTable &table);
 
 // For each entry of pattern::sheet_columns(), the index of the header cell guessed for it, or -1.

@@ -38,7 +38,7 @@ QifTable read_fixture(const char *name)
 // the row's error.
 std::string cell(const QifTable &table, std::size_t row, std::string_view column)
 {
-    if (column == holvane::qif::ReaderErrorColumn)
+    if (column == holvane::pattern::ReaderErrorColumn)
         return row < table.readerErrors.size() ? table.readerErrors[row] : "<missing>";
     const int index = table.column(column);
     if (index < 0 || row >= table.rows.size())
@@ -50,8 +50,8 @@ std::string cell(const QifTable &table, std::size_t row, std::string_view column
 holvane::pattern::RowCells row_cells(const QifTable &table, std::size_t row)
 {
     holvane::pattern::RowCells cells;
-    for (std::size_t i = 0; i < table.header.size(); ++i)
-        if (const auto column = holvane::pattern::column_from_header(table.header[i]))
+    for (std::size_t i = 0; i < table.names.size(); ++i)
+        if (const auto column = holvane::pattern::column_from_header(table.names[i]))
             cells[*column] = table.rows[row][i];
     return cells;
 }
@@ -423,11 +423,11 @@ void TestQif::sample_files()
     const std::vector<std::string> expectedHeader = {
         "pattern", "serial", "id", "feature", "modifier", "tolerance",    "size_max",   "size_min",
         "size",    "x",      "y",  "mx",      "my",       "cmm_position", "cmm_status", "qif_id"};
-    QCOMPARE(table.header, expectedHeader);
+    QCOMPARE(table.names, expectedHeader);
     QCOMPARE(table.rows.size(), static_cast<std::size_t>(rows.size()));
     QCOMPARE(table.readerErrors.size(), table.rows.size());
     for (std::size_t r = 0; r < table.rows.size(); ++r) {
-        QCOMPARE(table.rows[r].size(), table.header.size());
+        QCOMPARE(table.rows[r].size(), table.names.size());
         std::string line;
         for (const char *column : {"pattern", "serial", "id", "feature", "modifier", "tolerance",
                                    "size_max", "size_min", "size", "qif_id"})
@@ -744,7 +744,7 @@ void TestQif::datum_feature_of_size()
     QCOMPARE(table.rows.size(), std::size_t(datumRow.isEmpty() ? 1 : 2));
     QCOMPARE(table.column("datum") >= 0, !datumRow.isEmpty());
     for (const auto &row : table.rows)
-        QCOMPARE(row.size(), table.header.size());
+        QCOMPARE(row.size(), table.names.size());
     if (datumRow.isEmpty())
         return;
     QCOMPARE(QString::fromStdString(cell(table, 0, "datum")), QString());
@@ -811,11 +811,11 @@ void TestQif::written_as_csv()
     const QifTable table = read_qif(std::string_view(bytes.constData(), std::size_t(bytes.size())),
                                     name.toStdString());
     QVERIFY2(table.ok(), table.error.c_str());
-    QCOMPARE(table.column(holvane::qif::ReaderErrorColumn), -1);
+    QCOMPARE(table.column(holvane::pattern::ReaderErrorColumn), -1);
     QCOMPARE(table.rows.size(), std::size_t(errors.size()));
     QCOMPARE(table.readerErrors.size(), table.rows.size());
     for (std::size_t r = 0; r < table.rows.size(); ++r) {
-        QCOMPARE(table.rows[r].size(), table.header.size());
+        QCOMPARE(table.rows[r].size(), table.names.size());
         QCOMPARE(QString::fromStdString(table.readerErrors[r]), errors[qsizetype(r)]);
     }
     const holvane::qif::QifCsv written = holvane::qif::qif_csv(table);

@@ -5,12 +5,12 @@
 // file opens to and the records Import offers are those of the table's CSV text read back, the
 // way both read it before; and Import keeps a cell whole where that text would have been split
 // at the wrong delimiter.
+#include "csv/CsvReader.h"
 #include "patternwin/SheetFile.h"
 #include "qif/QifCsv.h"
 #include "qif/QifReader.h"
 #include "sheet/ImportGuess.h"
 #include "support/GuiTest.h"
-#include "table/CsvReader.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -197,9 +197,9 @@ private:
 QList<QStringList> csvRecords(const std::string &text, std::size_t skip)
 {
     QList<QStringList> records;
-    holvane::table::CsvRecords reader(',');
+    holvane::csv::CsvRecords reader(',');
     reader.parse(std::string_view(text).substr(skip), 1, true,
-                 [&](const holvane::table::CsvRecord &record) {
+                 [&](const holvane::csv::CsvRecord &record) {
                      QStringList fields;
                      for (const std::string_view field : record.fields)
                          fields << QString::fromUtf8(field.data(), qsizetype(field.size()));
@@ -299,7 +299,7 @@ void tst_PatternQif::importKeepsCellsWhole()
     QCOMPARE(imported.records.size(), qsizetype(table.rows.size() + 1));
     const int id = int(imported.records[0].indexOf(u"id"_s));
     QCOMPARE(id, 2);
-    QCOMPARE(imported.records[0].size(), qsizetype(table.header.size() + 1));
+    QCOMPARE(imported.records[0].size(), qsizetype(table.names.size() + 1));
     QVERIFY2(imported.records[1][id].startsWith(QString::fromStdString(name)),
              qPrintable(imported.records[1].join(u'|')));
 }
