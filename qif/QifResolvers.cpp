@@ -2,6 +2,7 @@
 #include "qif/QifResolvers.h"
 
 #include <algorithm>
+#include <tuple>
 #include <unordered_set>
 
 namespace holvane::qif {
@@ -271,6 +272,74 @@ Diameters::limits(const Record &diameter, const Record *featureDefinition,
         return std::nullopt;
     const double base = limits ? 0 : size.value_or(0);
     return std::pair(format_sum(base + *max), format_sum(base + *min));
+}
+
+DatumFeatures::DatumFeatures(const QifIndex &index, const Diameters &diameters)
+    : m_index(index)
+    , m_diameters(diameters)
+{
+    auto keep_first = [](std::unordered_map<std::string, const Record *> &map, std::string key,
+                         const Record &record) {
+        auto [it, inserted] = map.try_emplace(std::move(key), &record);
+        if (!inserted && record.order < it->second->order)
+            it->second = &record;
+    };
+    for (const auto &[id, item] : index.featureItems)
+        if (const std::string *nominalId = item.field("FeatureNominalId"))
+            keep_first(m_itemByNominal, *nominalId, item);
+    for (const auto &[id, measured] : index.featureMeasurements)
+        if (const std::string *itemId = measured.field("FeatureItemId"))
+            keep_first(m_measuredByItem, *itemId + '\n' + measured.resultsId, measured);
+}
+
+DatumFeature DatumFeatures::of(const std::string &nominalId, const std::string &resultsId,
+                               const std::string &datum, Problem &problem) const
+{
+    auto found = [](const std::unordered_map<std::string, const Record *> &map,
+                    const std::string &key) -> const Record * {
+        const auto it = map.find(key);
+        return it == map.end() ? nullptr : it->second;
+    };
+    DatumFeature feature;
+    feature.nominal = find(m_index.featureNominals, &nominalId);
+    feature.item = found(m_itemByNominal, nominalId);
+    feature.measured =
+        feature.item ? found(m_measuredByItem, feature.item->id + '\n' + resultsId) : nullptr;
+    feature.name = feature.item ? text_or_empty(feature.item->field("FeatureName")) : std::string();
+    const std::string shownId = text_or_empty(&nominalId);
+    const std::string named =
+        "feature " + (feature.name.empty() ? "nominal " + shownId : feature.name);
+    if (!feature.nominal)
+        problem.missing(datum + " names feature nominal " + shownId +
+                        " (FeatureNominalIds): the file has no such feature");
+    else if (!feature.item)
+        problem.missing("the file has no feature item of " + datum + "'s " + named);
+    else if (!feature.measured)
+        problem.missing(datum + "'s " + named + " is not measured in these results");
+    feature.definition = feature.nominal ? find(m_index.featureDefinitions,
+                                                feature.nominal->field("FeatureDefinitionId"))
+                                         : nullptr;
+    bool nominalRead = false, measuredRead = false;
+    if (const auto point = feature.nominal ? point_of(*feature.nominal) : std::nullopt)
+        std::tie(feature.nominalPoint, nominalRead) = std::pair(*point, true);
+    if (const auto point = feature.measured ? point_of(*feature.measured) : std::nullopt)
+        std::tie(feature.measuredPoint, measuredRead) = std::pair(*point, true);
+    const Record *measured = feature.measured;
+    const auto size = measured ? number(measured->field("Diameter")) : std::nullopt;
+    const Record *diameter = measured ? m_diameters.of(measured, feature.item) : nullptr;
+    feature.limits = diameter ? m_diameters.limits(*diameter, feature.definition, feature.nominal)
+                              : std::nullopt;
+    if (feature.nominal && !nominalRead)
+        problem.missing("the nominal location of " + datum + "'s " + named +
+                        " is not three numbers");
+    else if (measured && !measuredRead)
+        problem.missing("the measured location of " + datum + "'s " + named +
+                        " is not three numbers");
+    else if (measured && !size)
+        problem.missing("the measured " + named + " of " + datum + " gives no diameter");
+    else if (measured && !feature.limits)
+        problem.missing("the file gives no size limits for " + datum + "'s " + named);
+    return feature;
 }
 
 std::string serial_of(const QifIndex &index, const std::string &resultsId)

@@ -152,6 +152,41 @@ private:
     std::unordered_map<std::string, const Record *> m_byFeatureItem;
 };
 
+// ---- Datum features ----
+
+// The feature a datum names (FeatureNominalIds: a datum feature of size) as one part measured
+// it.
+struct DatumFeature
+{
+    const Record *nominal = nullptr;
+    const Record *item = nullptr;
+    const Record *measured = nullptr;
+    const Record *definition = nullptr;
+    std::string name; // its FeatureName, may be empty
+    // Where the file gives what a row needs (no problem): the nominal and measured points and
+    // the size limits. (Points as plain arrays: GCC 12 takes an empty optional's payload for
+    // uninitialised where it is dot()'s argument.)
+    Vec nominalPoint{}, measuredPoint{};
+    std::optional<std::pair<std::string, std::string>> limits;
+};
+
+class DatumFeatures
+{
+public:
+    DatumFeatures(const QifIndex &index, const Diameters &diameters);
+    // The feature of nominal nominalId in the results resultsId; problem says what the file
+    // lacks for its row, naming the datum as datum ("datum B").
+    DatumFeature of(const std::string &nominalId, const std::string &resultsId,
+                    const std::string &datum, Problem &problem) const;
+
+private:
+    const QifIndex &m_index;
+    const Diameters &m_diameters;
+    // The first feature item of each feature nominal, the first measured feature of each
+    // feature item and results ("item\nresults").
+    std::unordered_map<std::string, const Record *> m_itemByNominal, m_measuredByItem;
+};
+
 // ---- Parts ----
 
 // The part: its serial number, else the results' id.

@@ -59,6 +59,7 @@ public:
         : m_index(index)
         , m_featureIds(index)
         , m_diameters(index)
+        , m_datumFeatures(index, m_diameters)
         , m_patterns(index)
     {}
 
@@ -73,6 +74,7 @@ private:
     const QifIndex &m_index;
     FeatureIds m_featureIds;
     Diameters m_diameters;
+    DatumFeatures m_datumFeatures;
     Patterns m_patterns;
 };
 
@@ -185,25 +187,6 @@ void RowBuilder::datum_rows(std::vector<Row> &rows)
     // Datum features of size referenced at MMB or LMB: where the datum's definition names its
     // feature and the file holds that feature's nominal and measured geometry and size, a datum
     // row in each pattern of that frame, so that a datum fit works on the file as it stands.
-    std::unordered_map<std::string, const Record *> itemByNominal, measuredByItem;
-    auto keep_first = [](std::unordered_map<std::string, const Record *> &map, std::string key,
-                         const Record &record) {
-        auto [it, inserted] = map.try_emplace(std::move(key), &record);
-        if (!inserted && record.order < it->second->order)
-            it->second = &record;
-    };
-    for (const auto &[id, item] : m_index.featureItems)
-        if (const std::string *nominalId = item.field("FeatureNominalId"))
-            keep_first(itemByNominal, *nominalId, item);
-    for (const auto &[id, measured] : m_index.featureMeasurements)
-        if (const std::string *itemId = measured.field("FeatureItemId"))
-            keep_first(measuredByItem, *itemId + '\n' + measured.resultsId, measured);
-    auto found = [](const std::unordered_map<std::string, const Record *> &map,
-                    const std::string &key) -> const Record * {
-        const auto it = map.find(key);
-        return it == map.end() ? nullptr : it->second;
-    };
-
     std::vector<Row> datumRows;
     for (const Group &group : m_patterns.all()) {
         const Record *frame = group.n ? find(m_index.frames, &group.frameId) : nullptr;
@@ -222,68 +205,26 @@ void RowBuilder::datum_rows(std::vector<Row> &rows)
             const std::string label = text_or_empty(definition->field("DatumLabel"));
             const std::string datum = "datum " + (label.empty() ? "#" + definition->id : label);
             Problem problem;
-            const Record *featureNominal = find(m_index.featureNominals, nominalId);
-            const Record *featureItem = found(itemByNominal, *nominalId);
-            const Record *measured =
-                featureItem ? found(measuredByItem, featureItem->id + '\n' + group.resultsId)
-                            : nullptr;
-            const std::string featureName =
-                featureItem ? text_or_empty(featureItem->field("FeatureName")) : std::string();
-            const std::string feature =
-                "feature " +
-                (featureName.empty() ? "nominal " + text_or_empty(nominalId) : featureName);
-            if (!featureNominal)
-                problem.missing(datum + " names feature nominal " + text_or_empty(nominalId) +
-                                " (FeatureNominalIds): the file has no such feature");
-            else if (!featureItem)
-                problem.missing("the file has no feature item of " + datum + "'s " + feature);
-            else if (!measured)
-                problem.missing(datum + "'s " + feature + " is not measured in these results");
-            const Record *featureDefinition =
-                featureNominal
-                    ? find(m_index.featureDefinitions, featureNominal->field("FeatureDefinitionId"))
-                    : nullptr;
-            // (Points as plain arrays with a flag: GCC 12 takes an empty optional's payload
-            // for uninitialised where it is dot()'s argument.)
-            Vec nominalPoint{}, measuredPoint{};
-            bool nominalRead = false, measuredRead = false;
-            if (const auto point = featureNominal ? point_of(*featureNominal) : std::nullopt)
-                std::tie(nominalPoint, nominalRead) = std::pair(*point, true);
-            if (const auto point = measured ? point_of(*measured) : std::nullopt)
-                std::tie(measuredPoint, measuredRead) = std::pair(*point, true);
-            const auto size = measured ? number(measured->field("Diameter")) : std::nullopt;
-            const Record *diameter = measured ? m_diameters.of(measured, featureItem) : nullptr;
-            const auto limits =
-                diameter ? m_diameters.limits(*diameter, featureDefinition, featureNominal)
-                         : std::nullopt;
-            if (featureNominal && !nominalRead)
-                problem.missing("the nominal location of " + datum + "'s " + feature +
-                                " is not three numbers");
-            else if (measured && !measuredRead)
-                problem.missing("the measured location of " + datum + "'s " + feature +
-                                " is not three numbers");
-            else if (measured && !size)
-                problem.missing("the measured " + feature + " of " + datum + " gives no diameter");
-            else if (measured && !limits)
-                problem.missing("the file gives no size limits for " + datum + "'s " + feature);
+            const DatumFeature feature =
+                m_datumFeatures.of(*nominalId, group.resultsId, datum, problem);
 
             Row built;
             std::vector<std::string> &row = built.cells;
             row[CPattern] = group.name;
             row[CSerial] = serial_of(m_index, group.resultsId);
-            row[CId] = featureName.empty() ? datum : featureName;
+            row[CId] = feature.name.empty() ? datum : feature.name;
             const std::string side =
-                featureDefinition ? text_or_empty(featureDefinition->field("InternalExternal"))
-                                  : "";
+                feature.definition ? text_or_empty(feature.definition->field("InternalExternal"))
+                                   : "";
             row[CFeature] = side == "EXTERNAL" ? "pin" : "hole";
             row[CModifier] = modifier == "MAXIMUM" ? "MMB" : "LMB";
-            if (problem.empty() && limits) {
-                row[CSizeMax] = limits->first;
-                row[CSizeMin] = limits->second;
-                row[CSize] = text_or_empty(measured->field("Diameter"));
-                place(row, group, nominalPoint, measuredPoint);
+            if (problem.empty() && feature.limits) {
+                row[CSizeMax] = feature.limits->first;
+                row[CSizeMin] = feature.limits->second;
+                row[CSize] = text_or_empty(feature.measured->field("Diameter"));
+                place(row, group, feature.nominalPoint, feature.measuredPoint);
             }
-            row[CQifId] = measured ? measured->id : std::string();
+            row[CQifId] = feature.measured ? feature.measured->id : std::string();
             row.push_back(label.empty() ? "#" + definition->id : label);
             built.error = std::move(problem.text);
             datumRows.push_back(std::move(built));
