@@ -6,6 +6,7 @@
 // way both read it before; and Import keeps a cell whole where that text would have been split
 // at the wrong delimiter.
 #include "csv/CsvReader.h"
+#include "patternwin/PatternModel.h"
 #include "patternwin/SheetFile.h"
 #include "qif/QifCsv.h"
 #include "qif/QifReader.h"
@@ -225,6 +226,7 @@ class tst_PatternQif : public QObject
 
 private slots:
     void opensAsItsRowsAre();
+    void savedSheetReadsBack();
     void importKeepsCellsWhole();
 };
 
@@ -279,6 +281,45 @@ void tst_PatternQif::opensAsItsRowsAre()
     QVERIFY(errors > 0);
     QVERIFY(datums > 0);
     QVERIFY(cleaned > 0);
+}
+
+void tst_PatternQif::savedSheetReadsBack()
+{
+    // A sheet opened from a QIF file and saved writes each row's reader's error in its qif_error
+    // column, and opens again with the same cells (an ERROR row stays one, with its reason).
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    std::mt19937 random(2613);
+    QifDocument generator(random);
+    int errors = 0;
+    for (int n = 0; n < 30; ++n) {
+        const QString path = dir.filePath(u"part%1.qif"_s.arg(n));
+        QVERIFY(testsupport::writeFile(path, QByteArray::fromStdString(generator.make())));
+        const holvane::SheetReadResult read = holvane::read_sheet_file(path);
+        QVERIFY2(read.ok(), qPrintable(read.error));
+        holvane::TPatternModel model;
+        model.setSheet(read.content.extraNames, read.content.rows);
+        holvane::SheetSaveSettings settings;
+        settings.comments = read.content.comments;
+        QString why;
+        const QByteArray saved = holvane::sheet_csv_bytes(model, settings, &why);
+        QVERIFY2(why.isEmpty(), qPrintable(why));
+        const holvane::SheetReadResult again = holvane::parse_sheet_csv(saved);
+        QVERIFY2(again.ok(), qPrintable(again.error));
+        QCOMPARE(again.content.comments, read.content.comments);
+        QCOMPARE(again.content.extraNames, read.content.extraNames);
+        // The blank rows a sheet does not save aside, every row reads back as it was.
+        QList<QStringList> kept;
+        for (int r = 0; r < read.content.rows.size(); ++r)
+            if (!model.isBlank(r))
+                kept << read.content.rows[r].cells;
+        QCOMPARE(rowCells(again.content.rows), kept);
+        const int error = holvane::TPatternModel::FixedInputColumns +
+                          int(read.content.extraNames.indexOf(u"qif_error"_s));
+        for (const QStringList &row : kept)
+            errors += !row.value(error).isEmpty();
+    }
+    QVERIFY(errors > 0);
 }
 
 void tst_PatternQif::importKeepsCellsWhole()
