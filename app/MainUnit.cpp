@@ -18,6 +18,7 @@
 #include <QCloseEvent>
 #include <QFile>
 #include <QFocusEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -69,10 +70,6 @@ TMainForm::TMainForm(QWidget *parent)
     wire_events();
     holvane::accept_file_drops(*this);
 
-    QFile sheet(QStringLiteral(":/mainform.qss"));
-    if (sheet.open(QIODevice::ReadOnly | QIODevice::Text))
-        setStyleSheet(QString::fromUtf8(sheet.readAll()));
-
     // Client area 564 x 334 below the menu bar.
     resize(holvane::MinClientWidth, holvane::MinClientHeight + menuBar()->sizeHint().height());
     FormCreate();
@@ -106,6 +103,13 @@ void TMainForm::build_controls()
     Content->setObjectName(QStringLiteral("Content"));
     Content->setAutoFillBackground(true);
     build_main_design(Content);
+    // The style book (StyleBook1), on the form so that everything the form holds takes it, the
+    // dialogs made as its children too. It is set before the scaled layout takes the content:
+    // hosting shows the content, which polishes every control, and a style sheet set after that
+    // would polish each of them a second time.
+    QFile sheet(QStringLiteral(":/mainform.qss"));
+    if (sheet.open(QIODevice::ReadOnly | QIODevice::Text))
+        setStyleSheet(QString::fromUtf8(sheet.readAll()));
 
     ScaledLayout1 = new TScaledLayout(Content, MainDesignWidth, MainDesignHeight, client);
     ScaledLayout1->setObjectName(QStringLiteral("ScaledLayout1"));
@@ -148,10 +152,6 @@ void TMainForm::build_controls()
     MMCRectangle = control<TShape>(Content, "MMCRectangle");
     DiaRectangle->setVisible(DiaCheckbox->isChecked());
     MMCRectangle->setVisible(MMCCheckbox->isChecked());
-
-    // Every control is polished with its design style when first shown.
-    for (QWidget *w : Content->findChildren<QWidget *>())
-        holvane::mark_style_polished(w);
 }
 
 void TMainForm::build_menu()
@@ -232,9 +232,36 @@ void TMainForm::wire_events()
     centralWidget()->installEventFilter(this);
 }
 
+namespace {
+
+// Whether an edit box takes the key itself rather than let a shortcut have it. Before every key
+// press Qt asks the box (ShortcutOverride), and a QLineEdit that is not read-only answers yes for
+// every key below Qt::Key_Escape (characters) and for Backspace when no modifier, only Shift or
+// only the keypad's is held, whether or not the key is also one of the standard keys it looks
+// for. That look-up searches the platform's whole table of key bindings for each of some twenty
+// standard keys, twice per key press: more than the computation the key then runs. The boxes
+// answer these keys from here at once, with the same answer.
+bool box_takes_key(const QKeyEvent &key)
+{
+    const Qt::KeyboardModifiers modifiers = key.modifiers();
+    if (modifiers != Qt::NoModifier && modifiers != Qt::ShiftModifier &&
+        modifiers != Qt::KeypadModifier)
+        return false;
+    return key.key() < Qt::Key_Escape || key.key() == Qt::Key_Backspace;
+}
+
+} // namespace
+
 bool TMainForm::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::FocusIn) {
+    if (event->type() == QEvent::ShortcutOverride) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (auto *box = qobject_cast<QLineEdit *>(watched);
+            box && !box->isReadOnly() && box_takes_key(*key) && m_boxes.contains(box)) {
+            key->accept();
+            return true;
+        }
+    } else if (event->type() == QEvent::FocusIn) {
         if (auto *box = qobject_cast<QLineEdit *>(watched); box && m_boxes.contains(box)) {
             // A box asked to take the focus: by a click, Tab, a shortcut or the program. The
             // window merely becoming active again, or a menu closing, is not such a request.
