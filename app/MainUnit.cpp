@@ -70,6 +70,10 @@ TMainForm::TMainForm(QWidget *parent)
     wire_events();
     holvane::accept_file_drops(*this);
 
+    QFile sheet(QStringLiteral(":/mainform.qss"));
+    if (sheet.open(QIODevice::ReadOnly | QIODevice::Text))
+        setStyleSheet(QString::fromUtf8(sheet.readAll()));
+
     // Client area 564 x 334 below the menu bar.
     resize(holvane::MinClientWidth, holvane::MinClientHeight + menuBar()->sizeHint().height());
     FormCreate();
@@ -103,13 +107,6 @@ void TMainForm::build_controls()
     Content->setObjectName(QStringLiteral("Content"));
     Content->setAutoFillBackground(true);
     build_main_design(Content);
-    // The style book (StyleBook1), on the form so that everything the form holds takes it, the
-    // dialogs made as its children too. It is set before the scaled layout takes the content:
-    // hosting shows the content, which polishes every control, and a style sheet set after that
-    // would polish each of them a second time.
-    QFile sheet(QStringLiteral(":/mainform.qss"));
-    if (sheet.open(QIODevice::ReadOnly | QIODevice::Text))
-        setStyleSheet(QString::fromUtf8(sheet.readAll()));
 
     ScaledLayout1 = new TScaledLayout(Content, MainDesignWidth, MainDesignHeight, client);
     ScaledLayout1->setObjectName(QStringLiteral("ScaledLayout1"));
