@@ -8,6 +8,7 @@
 #include "datafile/TextEncoding.h"
 #include "pattern/CellNumber.h"
 #include "pattern/Columns.h"
+#include "pattern/PatternTable.h"
 #include "qif/QifCsv.h"
 #include "qif/QifReader.h"
 #include "table/BatchCommandLine.h"
@@ -177,7 +178,6 @@ private:
     std::unique_ptr<csv::CsvRecords> m_records;
     csv::RecordBoundaries m_boundaries;
     std::vector<int> m_target; // per file column: ours, an extra (-2 - index), or dropped (-1)
-    std::array<bool, pattern::ColumnCount> m_seen{};
     bool m_header = true;
     QString m_failure;
     qint64 m_memory = 0;
@@ -277,30 +277,26 @@ bool SheetCsvStream::header(const csv::CsvRecord &record)
     m_header = false;
     SheetFileContent &content = m_result.content;
     bool any = false;
-    for (const std::string_view name : record.fields) {
-        const auto column = pattern::column_from_header(name);
-        if (column && int(*column) < TPatternModel::FixedInputColumns) {
-            if (m_seen[std::size_t(*column)]) {
-                m_failure =
-                    lineError(record.line, tr("the column %1 is named twice")
-                                               .arg(fromUtf8(pattern::column_name(*column))));
-                return false;
-            }
-            m_seen[std::size_t(*column)] = true;
-            m_target.push_back(int(*column));
+    const pattern::HeaderRoles roles = pattern::read_header_roles(record.fields);
+    // A column of a row's rules named twice is refused; a second serial is kept as it is.
+    for (const pattern::RepeatedName &repeated : roles.repeated) {
+        if (repeated.column) {
+            m_failure = lineError(
+                record.line, tr("the column %1 is named twice").arg(fromUtf8(repeated.name())));
+            return false;
+        }
+    }
+    for (std::size_t i = 0; i < record.fields.size(); ++i) {
+        const std::string_view name = record.fields[i];
+        const pattern::HeaderColumn &role = roles.columns[i];
+        if (role.column && int(*role.column) < TPatternModel::FixedInputColumns) {
+            m_target.push_back(int(*role.column));
             any = true;
-        } else if (!column && pattern::result_column_from_header(name)) {
+        } else if (role.role == pattern::ColumnRole::Result) {
             m_target.push_back(-1); // recomputed, never read
         } else {
-            if (column &&
-                content.extraNames.contains(fromUtf8(name).trimmed(), Qt::CaseInsensitive)) {
-                m_failure =
-                    lineError(record.line, tr("the column %1 is named twice")
-                                               .arg(fromUtf8(pattern::column_name(*column))));
-                return false;
-            }
             m_target.push_back(-2 - int(content.extraNames.size()));
-            content.extraNames.append(column ? fromUtf8(name).trimmed() : fromUtf8(name));
+            content.extraNames.append(role.column ? fromUtf8(name).trimmed() : fromUtf8(name));
         }
     }
     if (!any) {

@@ -102,6 +102,8 @@ class TestBatch : public QObject
     Q_OBJECT
 
 private slots:
+    void repeatedIdInterleavedParts_data();
+    void repeatedIdInterleavedParts();
     void reading_data();
     void reading();
     void inputErrors_data();
@@ -457,6 +459,34 @@ void TestBatch::tinyZone()
                  line);
     const QList<QByteArray> capability = result.capability.split('\n');
     QVERIFY2(capability.at(1).startsWith("P,H1,3,3,"), capability.at(1));
+}
+
+void TestBatch::repeatedIdInterleavedParts_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::newRow("no fit") << QStringList{u"--capability=c"_qs};
+    QTest::newRow("fit") << QStringList{u"--capability=c"_qs, u"--fit=translate"_qs};
+}
+
+// An id twice in part 1, its rows apart with part 2's between them: the capability file says so
+// with and without a fit (without one, only a repeat within a run of one part's rows was seen).
+void TestBatch::repeatedIdInterleavedParts()
+{
+    QFETCH(QStringList, arguments);
+    const QByteArray input = "pattern,serial,id,tolerance,x,y,mx,my\n"
+                             "P,1,H1,0.1,0,0,0.01,0\n"
+                             "P,2,H1,0.1,0,0,0.02,0\n"
+                             "P,1,H1,0.1,0,0,0.01,0.01\n"
+                             "P,3,H1,0.1,0,0,0,0.01\n";
+    const QList<QByteArray> capability = run(input, arguments).capability.split('\n');
+    QVERIFY2(capability.at(1).contains("the id appears twice in one part"), capability.at(1));
+    const QByteArray once = "pattern,serial,id,tolerance,x,y,mx,my\n"
+                            "P,1,H1,0.1,0,0,0.01,0\n"
+                            "P,2,H1,0.1,0,0,0.02,0\n"
+                            "P,1,H2,0.1,0,0,0.01,0.01\n"
+                            "P,3,H1,0.1,0,0,0,0.01\n";
+    const QList<QByteArray> apart = run(once, arguments).capability.split('\n');
+    QVERIFY2(!apart.at(1).contains("twice"), apart.at(1));
 }
 
 void TestBatch::keysWithBlanks_data()
