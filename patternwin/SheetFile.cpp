@@ -11,6 +11,7 @@
 #include "pattern/PatternTable.h"
 #include "qif/QifReader.h"
 #include "table/BatchCommandLine.h"
+#include "table/Preamble.h"
 #include "table/TableRun.h"
 
 #include <QCoreApplication>
@@ -176,7 +177,7 @@ private:
     SheetReadResult m_result;
     std::string m_pending;
     bool m_inComments = true;
-    bool m_bomChecked = false;
+    table::PreambleReader m_preamble;
     long m_line = 1;
     long m_headerLine = 1;
     std::unique_ptr<csv::CsvRecords> m_records;
@@ -192,13 +193,6 @@ private:
 bool SheetCsvStream::feed(std::string_view block, bool last)
 {
     m_pending.append(block);
-    if (!m_bomChecked) {
-        if (m_pending.size() < 3 && !last)
-            return true;
-        const std::string_view text = csv::without_byte_order_mark(m_pending);
-        m_pending.erase(0, m_pending.size() - text.size());
-        m_bomChecked = true;
-    }
     if (m_inComments && !comments(last))
         return false;
     if (m_inComments)
@@ -209,26 +203,24 @@ bool SheetCsvStream::feed(std::string_view block, bool last)
 // Comment lines and blank lines before the header.
 bool SheetCsvStream::comments(bool last)
 {
-    std::size_t at = 0;
     for (;;) {
-        const std::string_view text = std::string_view(m_pending).substr(at);
-        const std::optional<table::LineEnd> end = table::find_line_end(text, 0, last);
-        if (!end) {
-            m_pending.erase(0, at);
-            return true; // the line goes on in the next block
-        }
-        const std::string_view current = text.substr(0, end->end);
-        if (!current.empty() && current.front() != '#')
+        const table::PreambleReader::Step step = m_preamble.next(m_pending, last);
+        if (step == table::PreambleReader::Step::Header)
             break;
-        comment(current);
-        if (!end->found()) {
+        if (step == table::PreambleReader::Step::NoHeader) {
             m_result.error = tr("the file has no header line");
             return false;
         }
-        at += end->next;
-        ++m_line;
+        if (step == table::PreambleReader::Step::More) {
+            // The line goes on in the next block.
+            m_pending.erase(0, m_preamble.position());
+            m_preamble.consumed(m_preamble.position());
+            return true;
+        }
+        comment(m_preamble.comment());
     }
-    m_pending.erase(0, at);
+    m_pending.erase(0, m_preamble.position());
+    m_line = m_preamble.line();
     m_inComments = false;
     m_headerLine = m_line;
     const std::string_view headerLine =
@@ -389,13 +381,6 @@ bool SheetCsvStream::record(const csv::CsvRecord &record)
     }
     content.rows.append(std::move(row));
     return true;
-}
-
-SheetReadResult parse_sheet_csv(QByteArrayView bytes)
-{
-    SheetCsvStream stream;
-    stream.feed(std::string_view(bytes.data(), std::size_t(bytes.size())), true);
-    return std::move(stream.result());
 }
 
 namespace {
