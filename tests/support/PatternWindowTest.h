@@ -5,8 +5,9 @@
 // each test function, a new TPatternForm shown and active with the keyboard in its sheet
 // (m_form), the program's error reports recorded in m_reports instead of shown, and the steps a
 // user drives the sheet with; the window goes at the end of each function. A test that needs
-// more before or after its functions declares its own init() or cleanup() slot, which QtTest
-// then runs instead of this one, and calls openWindow() or closeWindow() in it.
+// more around its functions declares its own initTestCase(), init() or cleanup() slot, which
+// QtTest then runs instead of this one's, and calls holvane::setup_application(), openWindow()
+// or closeWindow() in it.
 
 #include "patternwin/PatternModel.h"
 #include "support/GuiTest.h"
