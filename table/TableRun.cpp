@@ -2,18 +2,20 @@
 #include "table/TableRun.h"
 
 #include "capability/Capability.h"
+#include "csv/CsvReader.h"
+#include "csv/CsvText.h"
 #include "pattern/CmmAgreement.h"
 #include "pattern/Columns.h"
 #include "pattern/DecisionRule.h"
 #include "pattern/KeyIndex.h"
 #include "pattern/PatternFit.h"
+#include "pattern/PatternTable.h"
+#include "pattern/Pipeline.h"
 #include "pattern/Row.h"
 #include "pattern/SheetEvaluation.h"
 #include "pattern/Summary.h"
 #include "pattern/Words.h"
-#include "table/CsvReader.h"
-#include "table/CsvText.h"
-#include "table/SheetCommand.h"
+#include "table/BatchCommandLine.h"
 #include "text/FixedFormat.h"
 
 #include <algorithm>
@@ -36,6 +38,7 @@
 
 namespace holvane::table {
 
+using namespace holvane::csv;
 using namespace holvane::pattern;
 
 namespace {
@@ -135,8 +138,7 @@ struct FitRow
     RowResult result;
     Stored prefix, key, serial, id;
     Stored cmmPosition, cmmStatus; // with --compare-cmm
-    bool defaultId = false;
-    std::size_t pattern = 0; // filled in when the input has ended
+    std::size_t pattern = 0;       // filled in when the input has ended
 };
 
 // A piece of the input that starts at a record boundary, and what became of it.
@@ -208,8 +210,6 @@ private:
     }
     bool collect(Piece &piece);
     bool finishFit(std::vector<std::unique_ptr<Piece>> &pieces);
-    void addSample(std::string_view pattern, std::string_view serial, std::string_view id,
-                   const capability::CapabilitySample &sample, bool repeatedId);
     bool writeSummary(const std::function<bool(std::string_view)> &sink);
     std::string summaryHeader() const;
     void appendSummaryLine(std::string &out, const PatternSummary &s) const;
@@ -228,10 +228,7 @@ private:
     std::size_t m_columns = 0;
     std::vector<bool> m_dropped; // input columns named as a result column
     bool m_dropsColumns = false;
-    std::array<int, ColumnCount> m_index{}; // the input column of each of ours, or -1
-    int m_serial = -1;                      // the serial column, or -1
-    int m_fileError = -1;                   // the FileErrorColumn, or -1
-    int m_cmmPosition = -1, m_cmmStatus = -1;
+    HeaderRoles m_roles;
 
     std::string m_pending; // read, not yet handed on; starts at a record boundary
     bool m_eof = false;
@@ -239,8 +236,8 @@ private:
 
     std::int64_t m_rowsDone = 0;
     bool m_allPass = true;
-    SheetEvaluation m_sheet;                         // the patterns, their fits and summaries
-    capability::CharacteristicSet m_characteristics; // in order of first appearance
+    SheetEvaluation m_sheet;     // the patterns, their fits and summaries
+    CapabilitySamples m_samples; // each characteristic's, in order of first appearance
     // Without a fit, the summary's rows go to a temporary file (removed when closed, and by the
     // system should the program end otherwise: it has no name), and each part's summary is
     // folded from it when the input has ended, a block of parts at a time: a part's summary is
@@ -393,49 +390,26 @@ bool Run::readHeader(std::string_view header, long line, std::string &out)
 
     m_columns = names.size();
     m_dropped.assign(m_columns, false);
-    m_index.fill(-1);
-    const auto named = [&](std::size_t i, std::string_view name) {
-        return is_word(trimmed_word(names[i]), name);
-    };
+    m_roles = read_header_roles(names);
+    if (!m_roles.repeated.empty())
+        return fail("line " + std::to_string(line) + ": the column " +
+                    std::string(m_roles.repeated.front().name()) + " is named twice");
     for (std::size_t i = 0; i < m_columns; ++i) {
-        if (named(i, FileErrorColumn))
-            m_fileError = static_cast<int>(i);
-        else if (named(i, CmmPositionColumn))
-            m_cmmPosition = static_cast<int>(i);
-        else if (named(i, CmmStatusColumn))
-            m_cmmStatus = static_cast<int>(i);
-        else if (m_options.compareCmm && named(i, CmmAgreeColumn)) {
-            m_dropped[i] = true; // replaced by the agreement at the end
-            m_dropsColumns = true;
-            continue;
-        }
-        if (const auto column = column_from_header(names[i])) {
-            int &index = m_index[static_cast<std::size_t>(*column)];
-            if (index >= 0)
-                return fail("line " + std::to_string(line) + ": the column " +
-                            std::string(column_name(*column)) + " is named twice");
-            index = static_cast<int>(i);
-        } else if (is_serial_column(names[i])) {
-            if (m_serial >= 0)
-                return fail("line " + std::to_string(line) + ": the column " +
-                            std::string(SerialColumnName) + " is named twice");
-            m_serial = static_cast<int>(i);
-        } else if (result_column_from_header(names[i])) {
-            m_dropped[i] = true; // replaced by the result column at the end
+        const ColumnRole role = m_roles.columns[i].role;
+        // Replaced by the result columns, and the agreement, at the end.
+        if (role == ColumnRole::Result || (role == ColumnRole::CmmAgree && m_options.compareCmm)) {
+            m_dropped[i] = true;
             m_dropsColumns = true;
         }
     }
     std::vector<std::string_view> missing;
-    for (std::size_t c = 0; c < ColumnCount; ++c) {
-        const auto column = static_cast<Column>(c);
-        if (column_required(column) && m_index[c] < 0)
-            missing.push_back(column_name(column));
-    }
+    for (const Column column : m_roles.missing())
+        missing.push_back(column_name(column));
     if (!missing.empty())
         return fail(
             "line " + std::to_string(line) + ": " +
             missing_columns_text(missing, names, m_delimiter, m_options.delimiter.has_value()));
-    if (m_options.compareCmm && m_cmmPosition < 0 && m_cmmStatus < 0)
+    if (m_options.compareCmm && m_roles.cmmPosition < 0 && m_roles.cmmStatus < 0)
         return fail("line " + std::to_string(line) + ": the header has no " +
                     std::string(CmmPositionColumn) + " or " + std::string(CmmStatusColumn) +
                     " column to compare with");
@@ -588,12 +562,7 @@ bool Run::handle(const CsvRecord &record, Piece &piece) const
                       std::to_string(m_columns);
         return false;
     }
-    RowCells cells;
-    for (std::size_t c = 0; c < ColumnCount; ++c) {
-        const int index = m_index[c];
-        if (index >= 0 && static_cast<std::size_t>(index) < record.fields.size())
-            cells.text[c] = record.fields[static_cast<std::size_t>(index)];
-    }
+    const RowCells cells = rule_cells(m_roles, record.fields);
     RowResult row = evaluate_row(cells, m_rowOptions);
     // A row in error that reads with decimal commas: the file wants --decimal-comma.
     if (row.error() && !m_rowOptions.decimalComma) {
@@ -604,16 +573,10 @@ bool Run::handle(const CsvRecord &record, Piece &piece) const
                 piece.firstCommaLine = record.line;
         }
     }
-    if (const std::string_view fileError = field(record, m_fileError); !fileError.empty()) {
-        row.verdict = Verdict::Error;
-        row.message = std::string(fileError);
-    }
+    apply_reader_error(row, reader_error_cell(m_roles, record.fields));
     ++piece.rows;
     const std::string_view id = cells[Column::Id];
-    const std::string_view serial =
-        m_serial >= 0 && static_cast<std::size_t>(m_serial) < record.fields.size()
-            ? record.fields[static_cast<std::size_t>(m_serial)]
-            : std::string_view();
+    const std::string_view serial = field(record, m_roles.serial);
     if (fitting()) {
         FitRow kept;
         kept.prefix.begin = piece.out.size();
@@ -622,18 +585,17 @@ bool Run::handle(const CsvRecord &record, Piece &piece) const
         kept.key = store(piece, cells[Column::Pattern]);
         kept.serial = store(piece, serial);
         kept.id = store(piece, id);
-        kept.defaultId = capability::key_text(id).empty();
         if (m_options.compareCmm) {
-            kept.cmmPosition = store(piece, field(record, m_cmmPosition));
-            kept.cmmStatus = store(piece, field(record, m_cmmStatus));
+            kept.cmmPosition = store(piece, field(record, m_roles.cmmPosition));
+            kept.cmmStatus = store(piece, field(record, m_roles.cmmStatus));
         }
         kept.result = std::move(row);
         piece.fitRows.push_back(std::move(kept));
         return !m_stop;
     }
     writePrefix(piece.out, record);
-    const bool agrees = writeRow(piece.out, row, nullptr, field(record, m_cmmPosition),
-                                 field(record, m_cmmStatus), row.verdict);
+    const bool agrees = writeRow(piece.out, row, nullptr, field(record, m_roles.cmmPosition),
+                                 field(record, m_roles.cmmStatus), row.verdict);
     piece.out.push_back('\n');
     piece.allPass = piece.allPass && passes(row.verdict) && agrees;
     if (keepsRows()) {
@@ -645,7 +607,7 @@ bool Run::handle(const CsvRecord &record, Piece &piece) const
         kept.id = store(piece, id);
         kept.defaultId = capability::key_text(id).empty();
         kept.datum = row.is_datum();
-        if (m_options.capability && !kept.datum) // a datum feature is no characteristic
+        if (m_options.capability && is_characteristic(row))
             kept.sample = m_sheet.capability_sample(row, m_sheet.finish(row, {}));
     }
     return !m_stop;
@@ -675,21 +637,17 @@ bool Run::collect(Piece &piece)
     if (!write(piece.out))
         return false;
     m_allPass = m_allPass && piece.allPass;
+    std::string scratch;
     for (std::size_t i = 0; i < piece.summaryRows.size(); ++i) {
         const SummaryRow &row = piece.summaryRows[i];
         const std::string_view key = text(piece, row.key), serial = text(piece, row.serial);
-        const std::string number =
-            row.defaultId ? std::to_string(m_rowsDone + static_cast<std::int64_t>(i) + 1) : "";
-        const std::string_view id = row.defaultId ? std::string_view(number) : text(piece, row.id);
-        if (m_options.summary) {
-            const std::uint64_t number = static_cast<std::uint64_t>(m_rowsDone) + i + 1;
-            spillRow(m_sheet.pattern_of(key, serial),
-                     row.defaultId ? number | SpilledNumber
-                                   : m_ids.find_or_add(capability::key_text(id)),
-                     row);
-        }
+        const std::uint64_t number = static_cast<std::uint64_t>(m_rowsDone) + i + 1;
+        const std::string_view id = row_id(text(piece, row.id), std::int64_t(number), scratch);
+        const std::size_t part = m_sheet.pattern_of(key, serial);
+        if (m_options.summary)
+            spillRow(part, row.defaultId ? number | SpilledNumber : m_ids.find_or_add(id), row);
         if (m_options.capability && !row.datum)
-            addSample(key, serial, id, row.sample, false);
+            m_samples.add(part, key, serial, id, row.sample);
     }
     m_rowsDone += piece.rows;
     if (piece.failed)
@@ -703,33 +661,20 @@ bool Run::finishFit(std::vector<std::unique_ptr<Piece>> &pieces)
 {
     std::vector<std::vector<const RowResult *>> members;
     std::vector<std::vector<std::int64_t>> numbers; // each member's data row number
-    // The rows are all kept: an id that comes twice in one part is found exactly.
-    std::vector<std::unordered_set<std::string_view>> partIds;
-    std::vector<std::vector<bool>> repeated(pieces.size());
-    std::vector<std::vector<std::string>> ids(pieces.size()); // with --capability
+    const std::int64_t firstNumber = m_rowsDone + 1;
+    std::string scratch;
     for (std::size_t p = 0; p < pieces.size(); ++p) {
         Piece &piece = *pieces[p];
-        if (m_options.capability) // partIds holds views of these: no reallocation
-            ids[p].reserve(piece.fitRows.size());
         for (FitRow &row : piece.fitRows) {
-            const std::string_view key = text(piece, row.key);
-            const std::string number = row.defaultId ? std::to_string(m_rowsDone + 1) : "";
-            std::string_view id = row.defaultId ? std::string_view(number)
-                                                : capability::key_text(text(piece, row.id));
-            if (m_options.capability)
-                id = ids[p].emplace_back(id);
-            row.pattern = m_sheet.pattern_of(key, text(piece, row.serial));
+            const std::string_view id = row_id(text(piece, row.id), m_rowsDone + 1, scratch);
+            row.pattern = m_sheet.pattern_of(text(piece, row.key), text(piece, row.serial));
             m_sheet.add_row(row.pattern, row.result, id);
             if (members.size() <= row.pattern) {
                 members.resize(row.pattern + 1);
                 numbers.resize(row.pattern + 1);
-                if (m_options.capability)
-                    partIds.resize(row.pattern + 1);
             }
             members[row.pattern].push_back(&row.result);
             numbers[row.pattern].push_back(m_rowsDone + 1);
-            if (m_options.capability)
-                repeated[p].push_back(!partIds[row.pattern].insert(id).second);
             ++m_rowsDone;
         }
     }
@@ -759,16 +704,17 @@ bool Run::finishFit(std::vector<std::unique_ptr<Piece>> &pieces)
             fitted[p].push_back(outcome);
         }
     });
+    std::int64_t number = firstNumber;
     for (std::size_t p = 0; p < pieces.size(); ++p) {
         const Piece &piece = *pieces[p];
-        for (std::size_t r = 0; r < fitted[p].size(); ++r) {
+        for (std::size_t r = 0; r < fitted[p].size(); ++r, ++number) {
             const RowOutcome &outcome = fitted[p][r];
             const FitRow &row = piece.fitRows[r];
             m_sheet.add_finished(row.pattern, outcome);
             m_allPass = m_allPass && passes(outcome.final);
-            if (m_options.capability && !row.result.is_datum())
-                addSample(text(piece, row.key), text(piece, row.serial), ids[p][r],
-                          m_sheet.capability_sample(row.result, outcome), repeated[p][r]);
+            if (m_options.capability)
+                m_samples.add(m_sheet, row.pattern, text(piece, row.key), text(piece, row.serial),
+                              row_id(text(piece, row.id), number, scratch), row.result, outcome);
         }
         m_allPass = m_allPass && agree[p] != 0;
         if (!write(outputs[p]))
@@ -776,16 +722,6 @@ bool Run::finishFit(std::vector<std::unique_ptr<Piece>> &pieces)
         std::string().swap(outputs[p]);
     }
     return true;
-}
-
-// A sample of the characteristic (pattern, id), in input order (with a fit, in input order
-// after the fit). Without a fit the parts' rows are not kept: an id found twice in one part is
-// one whose characteristic had its last sample from the same part (repeatedId says so where the
-// caller knows better).
-void Run::addSample(std::string_view pattern, std::string_view serial, std::string_view id,
-                    const capability::CapabilitySample &sample, bool repeatedId)
-{
-    m_characteristics.add(pattern, serial, id, sample, repeatedId);
 }
 
 void Run::spillRow(std::size_t part, std::uint64_t id, const SummaryRow &row)
@@ -809,14 +745,14 @@ std::string Run::summaryHeader() const
         if (i > 0)
             out.push_back(m_delimiter);
         out.append(SummaryHeader[i]);
-        if (i == 0 && m_serial >= 0) {
+        if (i == 0 && m_roles.serial >= 0) {
             out.push_back(m_delimiter);
             out.append(SerialColumnName);
         }
     }
     // The datum rows' columns when the input has a datum column, the undecided rows' under the
     // guarded rule.
-    if (m_index[static_cast<std::size_t>(Column::Datum)] >= 0) {
+    if (m_roles.of(Column::Datum) >= 0) {
         out.push_back(m_delimiter);
         out.append("datums");
         out.push_back(m_delimiter);
@@ -832,10 +768,10 @@ std::string Run::summaryHeader() const
 
 void Run::appendSummaryLine(std::string &out, const PatternSummary &s) const
 {
-    const bool hasDatums = m_index[static_cast<std::size_t>(Column::Datum)] >= 0;
+    const bool hasDatums = m_roles.of(Column::Datum) >= 0;
     const bool guarded = m_rowOptions.rule == DecisionRule::Guarded;
     append_field(out, s.pattern, m_delimiter);
-    if (m_serial >= 0) {
+    if (m_roles.serial >= 0) {
         out.push_back(m_delimiter);
         append_field(out, s.serial, m_delimiter);
     }
@@ -968,7 +904,7 @@ std::string Run::capabilityText() const
     }
     out.push_back('\n');
     const int decimals = m_options.decimals;
-    for (const auto &characteristic : m_characteristics.characteristics()) {
+    for (const auto &characteristic : m_samples.set().characteristics()) {
         const capability::CapabilityResult r = characteristic.samples.result();
         append_field(out, characteristic.pattern, m_delimiter);
         out.push_back(m_delimiter);
