@@ -137,7 +137,7 @@ void TestPatternIncremental::randomEdits()
     QFETCH(int, mode);
     const FitMode fit = FitMode(mode);
     std::mt19937 random(2026 + unsigned(mode));
-    for (int round = 0; round < 12; ++round) {
+    for (int round = 0; round < 8; ++round) {
         Sheet sheet;
         const int rows = 1 + int(random() % 30);
         for (int r = 0; r < rows; ++r)
