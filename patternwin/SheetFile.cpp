@@ -12,7 +12,7 @@
 #include "qif/QifReader.h"
 #include "table/BatchCommandLine.h"
 #include "table/Preamble.h"
-#include "table/TableRun.h"
+#include "table/RowText.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -594,65 +594,86 @@ QString batch_command(pattern::FitMode fit, std::optional<double> maxShift,
 
 namespace {
 
-// The input of the batch run that writes a sheet's file: its comment lines, header and rows,
-// made a few rows at a time as the run reads them, so that a large sheet is never held whole as
-// text.
-class SheetInput
+// A sheet's file as holvane-batch writes it for the sheet's rows (table/RowText.h), with the
+// results the model already holds: its comment lines, header and rows, made a few rows at a time,
+// so that a large sheet is never held whole as text.
+class SheetWriter
 {
 public:
-    SheetInput(const TPatternModel &model, const SheetSaveSettings &settings)
+    SheetWriter(const TPatternModel &model, const SheetSaveSettings &settings)
         : m_model(model)
-        , m_delimiter(settings.delimiter)
+        , m_options{settings.fit, settings.maxShift, settings.decisionRule, settings.uncertainty}
+        , m_format{settings.delimiter, 4, false}
     {
-        for (const QString &comment : settings.comments) {
-            m_text.append(comment.toStdString());
-            m_text.push_back('\n');
-        }
-        if (!settings.hiddenColumns.isEmpty()) {
-            m_text.append(HiddenColumnsPrefix);
-            m_text.push_back(' ');
-            m_text.append(settings.hiddenColumns.join(QStringLiteral(", ")).toStdString());
-            m_text.push_back('\n');
-        }
+        long line = 1;
+        const auto comment = [&](const std::string &text) {
+            table::append_comment(m_text, text, m_options);
+            ++line;
+        };
+        for (const QString &text : settings.comments)
+            comment(text.toStdString());
+        if (!settings.hiddenColumns.isEmpty())
+            comment(std::string(HiddenColumnsPrefix) + ' ' +
+                    settings.hiddenColumns.join(QStringLiteral(", ")).toStdString());
         const capability::CapabilityTarget &target = settings.capabilityTarget;
-        if (target.ppk != capability::default_ppk_target || target.byLowerBound) {
-            m_text.append(CapabilityTargetPrefix);
-            m_text.push_back(' ');
-            m_text.append(QString::number(target.ppk, 'g', 15).toStdString());
-            if (target.byLowerBound)
-                m_text.append(", by lower bound");
-            m_text.push_back('\n');
-        }
-        m_text.append("# ");
-        m_text.append(batch_command(settings.fit, settings.maxShift, settings.decisionRule,
-                                    settings.uncertainty)
-                          .toStdString());
-        m_text.push_back('\n');
+        if (target.ppk != capability::default_ppk_target || target.byLowerBound)
+            comment(std::string(CapabilityTargetPrefix) + ' ' +
+                    QString::number(target.ppk, 'g', 15).toStdString() +
+                    (target.byLowerBound ? ", by lower bound" : ""));
+        comment(std::string(table::CommandPrefix));
+        table::append_rule_statement(m_text, m_options);
 
-        // The optional columns a row uses, and every column of the file.
-        for (int c = 0; c < model.inputColumnCount(); ++c)
-            if (model.savedColumn(c))
+        // The optional columns a row uses, and every column of the file; a result column's name
+        // is no input column (the results are written after them).
+        std::vector<std::string> names;
+        for (int c = 0; c < model.inputColumnCount(); ++c) {
+            if (model.savedColumn(c)) {
                 m_columns.push_back(c);
-        for (const int c : m_columns) {
-            if (c != m_columns.front())
-                m_text.push_back(m_delimiter);
-            csv::append_field(m_text, model.fileName(c).toStdString(), m_delimiter);
+                names.push_back(model.fileName(c).toStdString());
+            }
         }
+        const pattern::HeaderRoles roles = pattern::read_header_roles(names);
+        if (!roles.repeated.empty()) {
+            m_error = "line " + std::to_string(line) + ": the column " +
+                      std::string(roles.repeated.front().name()) + " is named twice";
+            return;
+        }
+        std::vector<int> kept;
+        for (std::size_t i = 0; i < m_columns.size(); ++i)
+            if (roles.columns[i].role != pattern::ColumnRole::Result)
+                kept.push_back(m_columns[i]);
+        m_columns = std::move(kept);
+        for (std::size_t i = 0; i < m_columns.size(); ++i) {
+            if (i > 0)
+                m_text.push_back(m_format.delimiter);
+            csv::append_field(m_text, model.fileName(m_columns[i]).toStdString(),
+                                m_format.delimiter);
+        }
+        table::append_result_names(m_text, settings.fit != pattern::FitMode::None, false,
+                                   m_format.delimiter);
         m_text.push_back('\n');
     }
 
-    long read(char *buffer, std::size_t size)
+    // Why the file cannot be written as holvane-batch would write it; empty when it can.
+    const std::string &error() const { return m_error; }
+
+    // Hands the text to sink, a few rows at a time; false when sink stops.
+    bool write(const ByteSink &sink)
     {
-        while (m_text.size() - m_offset < size && m_row < m_model.sheetRowCount())
-            appendRow(m_row++);
-        const std::size_t n = std::min(size, m_text.size() - m_offset);
-        std::memcpy(buffer, m_text.data() + m_offset, n);
-        m_offset += n;
-        if (m_offset == m_text.size()) {
+        const auto flush = [&] {
+            const bool written =
+                m_text.empty() || sink(QByteArrayView(m_text.data(), qsizetype(m_text.size())));
             m_text.clear();
-            m_offset = 0;
+            return written;
+        };
+        if (!flush())
+            return false;
+        for (int row = 0; row < m_model.sheetRowCount(); ++row) {
+            appendRow(row);
+            if (m_text.size() >= (1 << 19) && !flush())
+                return false;
         }
-        return long(n);
+        return flush();
     }
 
 private:
@@ -660,13 +681,10 @@ private:
     {
         if (m_model.isBlank(row))
             return;
-        if (m_offset > 0) {
-            m_text.erase(0, m_offset);
-            m_offset = 0;
-        }
-        for (const int c : m_columns) {
-            if (c != m_columns.front())
-                m_text.push_back(m_delimiter);
+        for (std::size_t i = 0; i < m_columns.size(); ++i) {
+            const int c = m_columns[i];
+            if (i > 0)
+                m_text.push_back(m_format.delimiter);
             std::string cell = m_model.cellText(row, c).toStdString();
             // The sheet reads a comma in a number as a decimal point; the batch tool reads it
             // so only with --decimal-comma, so the file has the point.
@@ -675,17 +693,18 @@ private:
                 for (char &ch : cell)
                     if (ch == ',')
                         ch = '.';
-            csv::append_field(m_text, cell, m_delimiter);
+            csv::append_field(m_text, cell, m_format.delimiter);
         }
+        table::append_results(m_text, *m_model.result(row), m_model.fitted(row), {}, m_format);
         m_text.push_back('\n');
     }
 
     const TPatternModel &m_model;
-    char m_delimiter = ',';
+    table::OutputOptions m_options;
+    table::OutputFormat m_format;
     std::vector<int> m_columns;
     std::string m_text;
-    std::size_t m_offset = 0;
-    int m_row = 0;
+    std::string m_error;
 };
 
 } // namespace
@@ -693,30 +712,10 @@ private:
 QString write_sheet_csv(const TPatternModel &model, const SheetSaveSettings &settings,
                         const ByteSink &sink)
 {
-    SheetInput input(model, settings);
-    table::BatchOptions options;
-    options.fit = settings.fit;
-    options.maxShift = settings.maxShift;
-    options.decisionRule = settings.decisionRule;
-    options.uncertainty = settings.uncertainty;
-    options.jobs = 1;
-    options.delimiter = settings.delimiter;
-    table::BatchStreams streams;
-    streams.read = [&input](char *buffer, std::size_t size) -> long {
-        return input.read(buffer, size);
-    };
-    streams.readErrorText = [] {
-        return std::string();
-    };
-    bool written = true;
-    streams.write = [&](std::string_view data) {
-        written = sink(QByteArrayView(data.data(), qsizetype(data.size())));
-        return written;
-    };
-    table::InlineExecutor inOneThread;
-    const table::BatchOutcome outcome = table::run_table(options, streams, inOneThread);
-    if (outcome.status == table::CannotProcess && written)
-        return fromUtf8(outcome.error);
+    SheetWriter writer(model, settings);
+    if (!writer.error().empty())
+        return fromUtf8(writer.error());
+    writer.write(sink);
     return {};
 }
 

@@ -16,8 +16,9 @@
 #include <optional>
 
 // The Pattern window's files: CSV in the batch tool's format. A saved file is exactly what
-// holvane-batch writes for the sheet's rows with the window's fit (the batch library makes it),
-// headed by a comment with the command that gives the same results:
+// holvane-batch writes for the sheet's rows with the window's fit (written through the batch
+// library's own writers, table/RowText.h, from the results the model already holds), headed by a
+// comment with the command that gives the same results:
 //     # holvane-batch --fit rotate --max-shift 0.05
 // so that the file run through holvane-batch gives the same verdicts, and opening it again
 // brings the fit settings back. Result columns are recomputed when a file is opened, never read.
@@ -113,12 +114,13 @@ QString batch_command(pattern::FitMode fit, std::optional<double> maxShift,
                       std::optional<pattern::DecisionRule> rule = std::nullopt,
                       std::optional<double> uncertainty = std::nullopt);
 
-// The bytes of the file for the sheet's rows that are not blank. Empty with error set when the
-// batch library refuses the input (it cannot, for rows the sheet made, but it is checked).
+// The bytes of the file for the sheet's rows that are not blank, with the model's results: the
+// settings' fit, maximum shift, decision rule and U are the model's. Empty with error set when
+// holvane-batch would refuse the sheet (a column of a row's rules or the serial named twice).
 QByteArray sheet_csv_bytes(const TPatternModel &model, const SheetSaveSettings &settings,
                            QString *error);
-// The same bytes handed to sink as they are made, a few rows at a time; the batch library's
-// reason when it refuses the input, else empty (also when sink stopped the writing).
+// The same bytes handed to sink as they are made, a few rows at a time; the reason when
+// holvane-batch would refuse the sheet, else empty (also when sink stopped the writing).
 QString write_sheet_csv(const TPatternModel &model, const SheetSaveSettings &settings,
                         const ByteSink &sink);
 
