@@ -24,6 +24,16 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// A sheet file's bytes read as the window reads the file.
+holvane::SheetReadResult readSheetBytes(const QByteArray &bytes)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"sheet.csv"_s);
+    if (!testsupport::writeFile(path, bytes))
+        return {u"cannot write %1"_s.arg(path), {}, false};
+    return holvane::read_sheet_file(path);
+}
+
 // A random QIF 3 document: one frame A|B, holes measured in several parts, position
 // characteristics each on one or more holes, and datum B a pin at MMB in some documents.
 class QifDocument
@@ -247,7 +257,7 @@ void tst_PatternQif::opensAsItsRowsAre()
         const holvane::qif::QifCsv csv = holvane::qif::read_qif_csv(document, name.toStdString());
         QVERIFY2(csv.ok(), csv.error.c_str());
         const holvane::SheetReadResult expected =
-            holvane::parse_sheet_csv(QByteArray::fromStdString(csv.text));
+            readSheetBytes(QByteArray::fromStdString(csv.text));
         QVERIFY2(expected.ok(), qPrintable(expected.error));
         std::size_t skip = 0;
         for (const std::string &comment : csv.comments)
@@ -304,7 +314,7 @@ void tst_PatternQif::savedSheetReadsBack()
         QString why;
         const QByteArray saved = holvane::sheet_csv_bytes(model, settings, &why);
         QVERIFY2(why.isEmpty(), qPrintable(why));
-        const holvane::SheetReadResult again = holvane::parse_sheet_csv(saved);
+        const holvane::SheetReadResult again = readSheetBytes(saved);
         QVERIFY2(again.ok(), qPrintable(again.error));
         QCOMPARE(again.content.comments, read.content.comments);
         QCOMPARE(again.content.extraNames, read.content.extraNames);
