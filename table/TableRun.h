@@ -4,11 +4,11 @@
 #include "capability/Capability.h"
 #include "pattern/BestFit.h"
 #include "pattern/DecisionRule.h"
+#include "pattern/Executor.h"
 
 #include <cstddef>
 #include <cstdio>
 #include <functional>
-#include <future>
 #include <memory>
 #include <optional>
 #include <string>
@@ -79,25 +79,9 @@ struct BatchOutcome
     std::string advice;
 };
 
-// Where a run's work is done: tasks run in the order given, a loop is spread over threads.
-class Executor
-{
-public:
-    virtual ~Executor() = default;
-    virtual int jobs() const = 0;
-    virtual std::future<void> submit(std::function<void()> task) = 0;
-    // body(i) for every i below count; returns when all are done.
-    virtual void parallel_for(std::size_t count, const std::function<void(std::size_t)> &body) = 0;
-};
-
-// Everything at once in the caller's thread.
-class InlineExecutor final : public Executor
-{
-public:
-    int jobs() const override { return 1; }
-    std::future<void> submit(std::function<void()> task) override;
-    void parallel_for(std::size_t count, const std::function<void(std::size_t)> &body) override;
-};
+// Where a run's work is done (pattern/Executor.h).
+using pattern::Executor;
+using pattern::InlineExecutor;
 
 // Reads the CSV from streams.read, writes the output through streams.write; the pieces of the
 // input are worked on by executor.
