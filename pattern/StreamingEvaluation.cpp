@@ -12,13 +12,8 @@ namespace holvane::pattern {
 
 namespace {
 
-// Rows gathered for one reading of the parts that came back: each kept row takes about 300
-// bytes (a RowResult and its number), so some 40 MB.
-constexpr std::uint64_t MostGatheredRows = 1 << 17;
 // Rows fitted in one task: enough to pay for handing it to a thread.
 constexpr std::size_t JobRows = 4096;
-// Samples of the parts that came back matched up at a time (8 bytes each).
-constexpr std::uint64_t MostMatchedSamples = 1 << 21;
 constexpr std::uint32_t NoPass = std::numeric_limits<std::uint32_t>::max();
 
 } // namespace
@@ -35,10 +30,12 @@ struct StreamingEvaluation::Job
     std::future<void> done;
 };
 
-StreamingEvaluation::StreamingEvaluation(SheetEvaluation &sheet, Executor &executor)
+StreamingEvaluation::StreamingEvaluation(SheetEvaluation &sheet, Executor &executor,
+                                         std::uint64_t mostGathered)
     : m_sheet(sheet)
     , m_executor(executor)
     , m_fitting(sheet.fitting())
+    , m_mostGathered(std::max<std::uint64_t>(mostGathered, 1))
 {}
 
 StreamingEvaluation::~StreamingEvaluation()
@@ -182,7 +179,7 @@ void StreamingEvaluation::input_ended()
         if (m_fitted[p])
             continue;
         if (m_parts[p] == Part::Scattered) {
-            if (rows > 0 && rows + m_rows[p] > MostGatheredRows) {
+            if (rows > 0 && rows + m_rows[p] > m_mostGathered) {
                 ++pass;
                 rows = 0;
             }
@@ -238,7 +235,7 @@ std::vector<std::size_t> StreamingEvaluation::repeated_ids()
     for (std::size_t p = 0; p < m_parts.size(); ++p) {
         if (m_parts[p] != Part::Scattered)
             continue;
-        if (rows > 0 && rows + m_rows[p] > MostMatchedSamples) {
+        if (rows > 0 && rows + m_rows[p] > 16 * m_mostGathered) {
             ++blocks;
             rows = 0;
         }

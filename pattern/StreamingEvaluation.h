@@ -40,8 +40,12 @@ class StreamingEvaluation
 {
 public:
     // sheet: the patterns (pattern_of), the fit mode, the summaries (set_fit); the fits run on
-    // executor.
-    StreamingEvaluation(SheetEvaluation &sheet, Executor &executor);
+    // executor. mostGathered: the rows of parts that came back gathered in one reading (about
+    // 300 bytes each); 16 times as many samples are matched up at a time (8 bytes each).
+    explicit StreamingEvaluation(SheetEvaluation &sheet, Executor &executor,
+                                 std::uint64_t mostGathered = DefaultMostGathered);
+
+    static constexpr std::uint64_t DefaultMostGathered = 1 << 17;
     ~StreamingEvaluation();
     StreamingEvaluation(const StreamingEvaluation &) = delete;
     StreamingEvaluation &operator=(const StreamingEvaluation &) = delete;
@@ -91,6 +95,7 @@ private:
     SheetEvaluation &m_sheet;
     Executor &m_executor;
     bool m_fitting = false;
+    std::uint64_t m_mostGathered = DefaultMostGathered;
 
     // Each pattern's state, rows and fit.
     std::vector<Part> m_parts;

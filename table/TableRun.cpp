@@ -200,7 +200,8 @@ public:
         m_rowOptions.decimalComma = options.decimalComma;
         m_rowOptions.rule = options.decisionRule.value_or(DecisionRule::Simple);
         m_rowOptions.uncertainty = options.uncertainty.value_or(0);
-        m_stream = std::make_unique<pattern::StreamingEvaluation>(m_sheet, m_pool);
+        m_stream =
+            std::make_unique<pattern::StreamingEvaluation>(m_sheet, m_pool, options.mostGathered);
     }
 
     BatchOutcome execute();

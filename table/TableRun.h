@@ -5,8 +5,10 @@
 #include "pattern/BestFit.h"
 #include "pattern/DecisionRule.h"
 #include "pattern/Executor.h"
+#include "pattern/StreamingEvaluation.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -41,6 +43,9 @@ struct BatchOptions
     bool quickLines = true;           // plain lines split without libcsv (off only in checks)
     std::size_t maxRecord = 64 << 20; // the longest header line or record, in bytes
     bool compareCmm = false;          // --compare-cmm: the cmm_agree column
+    // With a fit, the rows of parts that are not contiguous gathered at a time (small only in
+    // checks): pattern::StreamingEvaluation.
+    std::uint64_t mostGathered = pattern::StreamingEvaluation::DefaultMostGathered;
     // The summary into BatchOutcome::summaryFile rather than BatchOutcome::summary: a million
     // parts' summary is not held in memory.
     bool summaryInFile = false;
