@@ -5,13 +5,13 @@
 // MMB at its centre and oriented by a datum slot C at MMB beside it, measured turned, moved and
 // scattered. The rotate fit reads the datum rows and leaves them out of its fit. Target: the
 // datum fit at least half the rotate fit's rows per second. Counter: rows per second.
+#include "table/MemoryStreams.h"
 #include "table/TableRun.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <random>
 #include <string>
 
@@ -61,26 +61,14 @@ void runFit(benchmark::State &state, pattern::FitMode fit)
     table::BatchOptions options;
     options.fit = fit;
     options.jobs = 1;
+    std::string output;
     std::size_t written = 0;
     for (auto _ : state) {
-        std::size_t offset = 0;
-        written = 0;
-        table::BatchStreams streams;
-        streams.read = [&](char *buffer, std::size_t size) -> long {
-            const std::size_t n = std::min(size, input.size() - offset);
-            std::memcpy(buffer, input.data() + offset, n);
-            offset += n;
-            return long(n);
-        };
-        streams.readErrorText = [] {
-            return std::string();
-        };
-        streams.write = [&](std::string_view data) {
-            written += data.size();
-            return true;
-        };
+        output.clear(); // keeps its capacity: the run's output is appended without a new block
+        const table::BatchStreams streams = table::memory_streams(input, output);
         table::InlineExecutor inOneThread;
         const table::BatchOutcome outcome = table::run_table(options, streams, inOneThread);
+        written = output.size();
         benchmark::DoNotOptimize(outcome);
         if (outcome.status == table::CannotProcess)
             state.SkipWithError("the batch library refused the rows");

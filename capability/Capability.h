@@ -172,13 +172,6 @@ public:
     std::size_t add(std::string_view pattern, std::string_view serial, std::string_view id,
                     const CapabilitySample &sample, bool repeatedId = false);
 
-    // The characteristic (an index add answered) has an id twice in one part, as found by a
-    // caller that sees parts this set cannot (their rows not one after the other).
-    void mark_repeated_id(std::size_t characteristic)
-    {
-        characteristics_[characteristic].samples.mark_repeated_id();
-    }
-
     const std::vector<Characteristic> &characteristics() const { return characteristics_; }
 
 private:

@@ -8,11 +8,11 @@
 //   - an output that was produced reads back to itself: fed in again with the same options it
 //     gives the same output and status.
 #include "batch/BatchRun.h"
+#include "table/MemoryStreams.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -35,19 +35,7 @@ struct Result
 Result run(std::string_view input, const BatchOptions &options, std::size_t readSize)
 {
     Result result;
-    std::size_t position = 0;
-    BatchStreams streams;
-    streams.read = [&](char *buffer, std::size_t size) -> long {
-        const std::size_t n = std::min({size, readSize, input.size() - position});
-        std::memcpy(buffer, input.data() + position, n);
-        position += n;
-        return static_cast<long>(n);
-    };
-    streams.write = [&](std::string_view data) {
-        result.out.append(data);
-        return true;
-    };
-    result.outcome = run_batch(options, streams);
+    result.outcome = run_batch(options, memory_streams(input, result.out, readSize));
     return result;
 }
 

@@ -85,11 +85,6 @@ void StreamingEvaluation::add(std::size_t pattern, RowResult &&row, std::int64_t
     m_runNumbers.push_back(number);
 }
 
-void StreamingEvaluation::add(std::size_t pattern)
-{
-    track(pattern);
-}
-
 void StreamingEvaluation::closeRun()
 {
     if (m_current == SIZE_MAX)
@@ -207,68 +202,6 @@ void StreamingEvaluation::pass_ended()
     submit();
     harvest(true);
     m_gathering.clear();
-}
-
-void StreamingEvaluation::sample(std::size_t pattern, std::size_t characteristic)
-{
-    if (characteristic >= std::numeric_limits<std::uint32_t>::max())
-        throw std::length_error("more than 4 billion characteristics");
-    m_sampleBuffer.push_back(static_cast<std::uint32_t>(pattern));
-    m_sampleBuffer.push_back(static_cast<std::uint32_t>(characteristic));
-    if (m_sampleBuffer.size() >= 1 << 16) {
-        if (!m_samples)
-            m_samples = std::make_unique<TemporaryFile>();
-        m_samples->append(m_sampleBuffer.data(), m_sampleBuffer.size() * sizeof(std::uint32_t));
-        m_sampleBuffer.clear();
-    }
-}
-
-std::vector<std::size_t> StreamingEvaluation::repeated_ids()
-{
-    std::vector<std::size_t> repeated;
-    if (m_scattered == 0)
-        return repeated;
-    // The parts that came back, in blocks of so many samples at most (counted by their rows).
-    std::vector<std::uint32_t> blockOf(m_parts.size(), NoPass);
-    std::uint32_t blocks = 0;
-    std::uint64_t rows = 0;
-    for (std::size_t p = 0; p < m_parts.size(); ++p) {
-        if (m_parts[p] != Part::Scattered)
-            continue;
-        if (rows > 0 && rows + m_rows[p] > 16 * m_mostGathered) {
-            ++blocks;
-            rows = 0;
-        }
-        rows += m_rows[p];
-        blockOf[p] = blocks;
-    }
-    const std::uint64_t stored = m_samples ? m_samples->size() : 0;
-    std::vector<std::uint32_t> buffer(1 << 16);
-    std::vector<std::uint64_t> keys;
-    for (std::uint32_t block = 0; block <= blocks; ++block) {
-        keys.clear();
-        const auto take = [&](const std::uint32_t *pairs, std::size_t count) {
-            for (std::size_t i = 0; i + 1 < count; i += 2)
-                if (blockOf[pairs[i]] == block)
-                    keys.push_back(std::uint64_t(pairs[i]) << 32 | pairs[i + 1]);
-        };
-        for (std::uint64_t at = 0; at < stored;) {
-            const std::size_t bytes = static_cast<std::size_t>(
-                std::min<std::uint64_t>(stored - at, buffer.size() * sizeof(std::uint32_t)));
-            m_samples->read(at, buffer.data(), bytes);
-            take(buffer.data(), bytes / sizeof(std::uint32_t));
-            at += bytes;
-        }
-        take(m_sampleBuffer.data(), m_sampleBuffer.size());
-        // A (part, characteristic) pair twice: an id twice in one part.
-        std::sort(keys.begin(), keys.end());
-        for (std::size_t i = 1; i < keys.size(); ++i)
-            if (keys[i] == keys[i - 1])
-                repeated.push_back(static_cast<std::size_t>(keys[i] & 0xffffffffu));
-    }
-    std::sort(repeated.begin(), repeated.end());
-    repeated.erase(std::unique(repeated.begin(), repeated.end()), repeated.end());
-    return repeated;
 }
 
 } // namespace holvane::pattern

@@ -5,7 +5,6 @@
 #include "pattern/PatternFit.h"
 #include "pattern/Row.h"
 #include "pattern/SheetEvaluation.h"
-#include "pattern/TemporaryFile.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -29,11 +28,7 @@
 //   one part's rows at a time.
 // - Then the rows are read once more and each is finished with its part's fit.
 // The rules are all SheetEvaluation's and the rows' own; this only decides when to apply them.
-//
-// The repeated-id check (an id twice in one part, capability::CharacteristicSet) is exact: the
-// set finds it for a part whose rows are contiguous (a characteristic's last sample came from the
-// same part); for the parts that came back, each sample's part and characteristic (8 bytes) go
-// to a temporary file and are matched up when the input has ended.
+
 namespace holvane::pattern {
 
 class StreamingEvaluation
@@ -41,7 +36,7 @@ class StreamingEvaluation
 public:
     // sheet: the patterns (pattern_of), the fit mode, the summaries (set_fit); the fits run on
     // executor. mostGathered: the rows of parts that came back gathered in one reading (about
-    // 300 bytes each); 16 times as many samples are matched up at a time (8 bytes each).
+    // 300 bytes each).
     explicit StreamingEvaluation(SheetEvaluation &sheet, Executor &executor,
                                  std::uint64_t mostGathered = DefaultMostGathered);
 
@@ -50,10 +45,9 @@ public:
     StreamingEvaluation(const StreamingEvaluation &) = delete;
     StreamingEvaluation &operator=(const StreamingEvaluation &) = delete;
 
-    // The first reading, every row in input order: its pattern (SheetEvaluation::pattern_of)
-    // and, with a fit, the row as evaluated and its number (the first data row is 1).
+    // The first reading, every row in input order: its pattern (SheetEvaluation::pattern_of),
+    // the row as evaluated and its number (the first data row is 1).
     void add(std::size_t pattern, RowResult &&row, std::int64_t number);
-    void add(std::size_t pattern);
     // After the last row: fits what was read whole.
     void input_ended();
 
@@ -68,13 +62,6 @@ public:
 
     // Then: the fit of a part, for its rows; from any thread.
     const PatternFit &fit(std::size_t pattern) const { return m_fits[pattern]; }
-
-    // A sample of a characteristic (its index in the capability::CharacteristicSet) from a row
-    // of the pattern, in input order.
-    void sample(std::size_t pattern, std::size_t characteristic);
-    // After the last sample: the characteristics with an id twice in one part that came back
-    // (the set finds the others itself).
-    std::vector<std::size_t> repeated_ids();
 
 private:
     enum class Part : std::uint8_t { Open, Closed, Scattered };
@@ -102,8 +89,8 @@ private:
     std::vector<std::uint32_t> m_rows;
     std::vector<PatternFit> m_fits;
     std::vector<char> m_fitted;
-    std::size_t m_scattered = 0;
-    bool m_early = true; // parts are fitted as their run ends
+    std::size_t m_scattered = 0; // parts that came back
+    bool m_early = true;         // parts are fitted as their run ends
 
     // The run being read: its pattern and, while it may be fitted early, its rows.
     std::size_t m_current = SIZE_MAX;
@@ -117,9 +104,6 @@ private:
     std::vector<std::uint32_t> m_passOf; // a part's gathering reading, or none
     std::size_t m_passes = 0;
     std::unordered_map<std::size_t, Gathering> m_gathering;
-
-    std::unique_ptr<TemporaryFile> m_samples;
-    std::vector<std::uint32_t> m_sampleBuffer; // pattern, characteristic
 };
 
 } // namespace holvane::pattern

@@ -4,11 +4,13 @@
 #include "capability/Capability.h"
 #include "compute/BoxText.h"
 #include "pattern/CellNumber.h"
+#include "pattern/PatternTable.h"
+#include "pattern/Pipeline.h"
 #include "pattern/RowWorking.h"
 #include "pattern/SheetEvaluation.h"
-#include "patternwin/SheetCommands.h"
+#include "pattern/Words.h"
+#include "patternwin/SheetUndoSteps.h"
 #include "sheet/ShownText.h"
-#include "table/TableRun.h"
 #include "text/NumberFormat.h"
 
 #include <QBrush>
@@ -22,7 +24,6 @@
 #include <array>
 #include <numbers>
 #include <string>
-#include <unordered_set>
 #include <utility>
 
 namespace holvane {
@@ -429,7 +430,7 @@ void TPatternModel::setSheet(const QStringList &extraNames, QList<SheetRow> rows
     }
     rows.clear();
     if (m_rows.empty())
-        m_rows.push_back(blankRow(inputColumnCount()));
+        m_rows.push_back(blank_row(inputColumnCount()));
     m_states.assign(m_rows.size(), RowState{});
     m_patterns.clear();
     endResetModel();
@@ -439,19 +440,16 @@ void TPatternModel::setSheet(const QStringList &extraNames, QList<SheetRow> rows
 
 void TPatternModel::findColumnRoles()
 {
-    const auto named = [this](std::string_view name) {
-        return inputColumnNamed(QString::fromLatin1(name.data(), qsizetype(name.size())));
-    };
-    m_serialColumn = -1;
-    for (int i = 0; i < m_extraNames.size() && m_serialColumn < 0; ++i) {
-        const QByteArray name = m_extraNames[i].toUtf8();
-        if (pattern::is_serial_column(std::string_view(name.data(), std::size_t(name.size()))))
-            m_serialColumn = FixedInputColumns + i;
-    }
+    std::vector<std::string> names;
+    names.reserve(std::size_t(inputColumnCount()));
+    for (int c = 0; c < inputColumnCount(); ++c)
+        names.push_back(fileName(c).toStdString());
+    const pattern::HeaderRoles roles = pattern::read_header_roles(names);
+    m_serialColumn = roles.serial;
     m_maxShiftColumn = columnOf(Column::MaxShift);
-    m_fileErrorColumn = named(table::FileErrorColumn);
-    m_cmmPositionColumn = named(pattern::CmmPositionColumn);
-    m_cmmStatusColumn = named(pattern::CmmStatusColumn);
+    m_fileErrorColumn = roles.readerError;
+    m_cmmPositionColumn = roles.cmmPosition;
+    m_cmmStatusColumn = roles.cmmStatus;
 }
 
 QString TPatternModel::sheetColumnTitle(int entry)
@@ -698,12 +696,10 @@ void TPatternModel::recompute()
                     text = cells[c].toStdString();
                     rowCells[*column] = text;
                 }
-                state.result = pattern::evaluate_row(rowCells, options);
-                // A QIF file's reason why the row cannot be evaluated is its message.
-                if (m_fileErrorColumn >= 0 && !cells[m_fileErrorColumn].trimmed().isEmpty()) {
-                    state.result.verdict = Verdict::Error;
-                    state.result.message = cells[m_fileErrorColumn].trimmed().toStdString();
-                }
+                const std::string readerError =
+                    m_fileErrorColumn < 0 ? std::string() : cells[m_fileErrorColumn].toStdString();
+                state.result =
+                    pattern::evaluate_record(rowCells, options, pattern::trimmed_word(readerError));
             }
             state.dirty = false;
             changed[i] = 1;
@@ -831,20 +827,22 @@ void TPatternModel::recomputeCapability() const
     m_characteristicOf.assign(m_rows.size(), -1);
     // A sample's final deviation and zone depend on the fit mode alone.
     const pattern::SheetEvaluation sheet(m_fitMode, m_maxShift);
-    capability::CharacteristicSet set;
-    std::vector<std::unordered_set<std::string>> partIds(m_patterns.size());
+    pattern::CapabilitySamples samples;
     for (std::size_t i = 0; i < m_rows.size(); ++i) {
         const RowState &state = m_states[i];
-        if (state.blank || state.result.is_datum()) // a datum feature is no characteristic
+        if (state.blank)
             continue;
         const int row = int(i);
         const Pattern &part = m_patterns[std::size_t(state.pattern)];
         const std::string id = rowId(row).toStdString();
-        const bool repeated = !partIds[std::size_t(state.pattern)].insert(id).second;
-        const capability::CapabilitySample sample =
-            sheet.capability_sample(state.result, {state.fitted, state.final, false});
-        const std::size_t index =
-            set.add(part.key.toStdString(), part.serial.toStdString(), id, sample, repeated);
+        const pattern::RowOutcome outcome{state.fitted, state.final, state.result.is_datum()};
+        const std::optional<std::size_t> added =
+            samples.add(sheet, std::size_t(state.pattern), part.key.toStdString(),
+                        part.serial.toStdString(), id, state.result, outcome);
+        if (!added)
+            continue;
+        const std::size_t index = *added;
+        const capability::CapabilitySample sample = sheet.capability_sample(state.result, outcome);
         if (index == m_characteristics.size()) {
             m_characteristics.emplace_back();
             m_characteristics.back().pattern = part.key;
@@ -863,7 +861,7 @@ void TPatternModel::recomputeCapability() const
         m_characteristicOf[i] = int(index);
     }
     for (std::size_t c = 0; c < m_characteristics.size(); ++c)
-        m_characteristics[c].result = set.characteristics()[c].samples.result();
+        m_characteristics[c].result = samples.set().characteristics()[c].samples.result();
 }
 
 QString TPatternModel::serialOf(int row) const

@@ -2,15 +2,16 @@
 #include "patternwin/SheetFile.h"
 
 #include "compute/BoxText.h"
+#include "csv/CsvReader.h"
+#include "csv/CsvText.h"
 #include "datafile/SafeFile.h"
 #include "datafile/TextEncoding.h"
 #include "pattern/CellNumber.h"
 #include "pattern/Columns.h"
+#include "pattern/PatternTable.h"
 #include "qif/QifCsv.h"
 #include "qif/QifReader.h"
-#include "table/CsvReader.h"
-#include "table/CsvText.h"
-#include "table/SheetCommand.h"
+#include "table/BatchCommandLine.h"
 #include "table/TableRun.h"
 
 #include <QCoreApplication>
@@ -144,7 +145,7 @@ void set_sheet_memory_limit(qint64 bytes)
 }
 
 // The file read as it comes, block by block: the comment lines before the header, then the
-// records through the table library's CSV reader, each piece ending at a record's end.
+// records through the CSV library's reader, each piece ending at a record's end.
 class SheetCsvStream
 {
 public:
@@ -164,8 +165,8 @@ public:
 private:
     bool comments(bool last);
     bool records(bool last);
-    bool record(const table::CsvRecord &record);
-    bool header(const table::CsvRecord &record);
+    bool record(const csv::CsvRecord &record);
+    bool header(const csv::CsvRecord &record);
 
     SheetReadResult m_result;
     std::string m_pending;
@@ -173,10 +174,9 @@ private:
     bool m_bomChecked = false;
     long m_line = 1;
     long m_headerLine = 1;
-    std::unique_ptr<table::CsvRecords> m_records;
-    table::RecordBoundaries m_boundaries;
+    std::unique_ptr<csv::CsvRecords> m_records;
+    csv::RecordBoundaries m_boundaries;
     std::vector<int> m_target; // per file column: ours, an extra (-2 - index), or dropped (-1)
-    std::array<bool, pattern::ColumnCount> m_seen{};
     bool m_header = true;
     QString m_failure;
     qint64 m_memory = 0;
@@ -190,7 +190,7 @@ bool SheetCsvStream::feed(std::string_view block, bool last)
     if (!m_bomChecked) {
         if (m_pending.size() < 3 && !last)
             return true;
-        const std::string_view text = table::without_byte_order_mark(m_pending);
+        const std::string_view text = csv::without_byte_order_mark(m_pending);
         m_pending.erase(0, m_pending.size() - text.size());
         m_bomChecked = true;
     }
@@ -237,15 +237,15 @@ bool SheetCsvStream::comments(bool last)
     m_headerLine = m_line;
     const std::string_view headerLine =
         std::string_view(m_pending).substr(0, m_pending.find_first_of("\r\n"));
-    const char delimiter = table::detect_delimiter(headerLine);
+    const char delimiter = csv::detect_delimiter(headerLine);
     m_result.content.delimiter = delimiter;
-    m_records = std::make_unique<table::CsvRecords>(delimiter);
+    m_records = std::make_unique<csv::CsvRecords>(delimiter);
     return true;
 }
 
 bool SheetCsvStream::records(bool last)
 {
-    const table::CsvRecords::Handler handler = [this](const table::CsvRecord &r) {
+    const csv::CsvRecords::Handler handler = [this](const csv::CsvRecord &r) {
         return m_header ? header(r) : record(r);
     };
     std::string_view piece;
@@ -279,35 +279,31 @@ bool SheetCsvStream::records(bool last)
     return true;
 }
 
-bool SheetCsvStream::header(const table::CsvRecord &record)
+bool SheetCsvStream::header(const csv::CsvRecord &record)
 {
     m_header = false;
     SheetFileContent &content = m_result.content;
     bool any = false;
-    for (const std::string_view name : record.fields) {
-        const auto column = pattern::column_from_header(name);
-        if (column && int(*column) < TPatternModel::FixedInputColumns) {
-            if (m_seen[std::size_t(*column)]) {
-                m_failure =
-                    lineError(record.line, tr("the column %1 is named twice")
-                                               .arg(fromUtf8(pattern::column_name(*column))));
-                return false;
-            }
-            m_seen[std::size_t(*column)] = true;
-            m_target.push_back(int(*column));
+    const pattern::HeaderRoles roles = pattern::read_header_roles(record.fields);
+    // A column of a row's rules named twice is refused; a second serial is kept as it is.
+    for (const pattern::RepeatedName &repeated : roles.repeated) {
+        if (repeated.column) {
+            m_failure = lineError(
+                record.line, tr("the column %1 is named twice").arg(fromUtf8(repeated.name())));
+            return false;
+        }
+    }
+    for (std::size_t i = 0; i < record.fields.size(); ++i) {
+        const std::string_view name = record.fields[i];
+        const pattern::HeaderColumn &role = roles.columns[i];
+        if (role.column && int(*role.column) < TPatternModel::FixedInputColumns) {
+            m_target.push_back(int(*role.column));
             any = true;
-        } else if (!column && pattern::result_column_from_header(name)) {
+        } else if (role.role == pattern::ColumnRole::Result) {
             m_target.push_back(-1); // recomputed, never read
         } else {
-            if (column &&
-                content.extraNames.contains(fromUtf8(name).trimmed(), Qt::CaseInsensitive)) {
-                m_failure =
-                    lineError(record.line, tr("the column %1 is named twice")
-                                               .arg(fromUtf8(pattern::column_name(*column))));
-                return false;
-            }
             m_target.push_back(-2 - int(content.extraNames.size()));
-            content.extraNames.append(column ? fromUtf8(name).trimmed() : fromUtf8(name));
+            content.extraNames.append(role.column ? fromUtf8(name).trimmed() : fromUtf8(name));
         }
     }
     if (!any) {
@@ -319,7 +315,7 @@ bool SheetCsvStream::header(const table::CsvRecord &record)
     return true;
 }
 
-bool SheetCsvStream::record(const table::CsvRecord &record)
+bool SheetCsvStream::record(const csv::CsvRecord &record)
 {
     SheetFileContent &content = m_result.content;
     if (record.fields.size() > m_target.size()) {
@@ -625,7 +621,7 @@ public:
         for (const int c : m_columns) {
             if (c != m_columns.front())
                 m_text.push_back(m_delimiter);
-            table::append_field(m_text, model.fileName(c).toStdString(), m_delimiter);
+            csv::append_field(m_text, model.fileName(c).toStdString(), m_delimiter);
         }
         m_text.push_back('\n');
     }
@@ -664,7 +660,7 @@ private:
                 for (char &ch : cell)
                     if (ch == ',')
                         ch = '.';
-            table::append_field(m_text, cell, m_delimiter);
+            csv::append_field(m_text, cell, m_delimiter);
         }
         m_text.push_back('\n');
     }

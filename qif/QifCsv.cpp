@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "qif/QifCsv.h"
 
+#include "csv/CsvText.h"
 #include "qif/QifReader.h"
-#include "table/CsvText.h"
 
 namespace holvane::qif {
 
@@ -14,7 +14,7 @@ void appendRecord(std::string &out, const std::vector<std::string> &fields)
     for (const std::string &field : fields) {
         if (!first)
             out.push_back(',');
-        table::append_field(out, field, ',');
+        csv::append_field(out, field, ',');
         first = false;
     }
     out.push_back('\n');

@@ -10,7 +10,7 @@ class QIODevice;
 
 // A QIF file as the text of a CSV pattern table, so that holvane-batch and the Pattern window
 // read it through their one CSV path: the comment lines, the header and the rows, comma
-// delimited, every field written by table/CsvText.h.
+// delimited, every field written by csv/CsvText.h.
 namespace holvane::qif {
 
 struct QifTable;

@@ -4,11 +4,11 @@
 #include "qif/QifCsv.h"
 #include "qif/QifReader.h"
 
+#include "csv/CsvReader.h"
+#include "csv/CsvText.h"
 #include "datafile/TextEncoding.h"
 #include "pattern/CmmAgreement.h"
 #include "pattern/Columns.h"
-#include "table/CsvReader.h"
-#include "table/CsvText.h"
 
 #include <QCoreApplication>
 
@@ -167,17 +167,17 @@ ImportTable read_import_table(QByteArrayView bytes)
     if (qif)
         bytes = *qif;
     const std::string_view text =
-        table::without_byte_order_mark(std::string_view(bytes.data(), std::size_t(bytes.size())));
+        csv::without_byte_order_mark(std::string_view(bytes.data(), std::size_t(bytes.size())));
     // The first lines decide the delimiter.
     std::size_t end = 0;
     for (int line = 0; line < 20 && end < text.size(); ++line) {
         const std::size_t feed = text.find('\n', end);
         end = feed == std::string_view::npos ? text.size() : feed + 1;
     }
-    table.delimiter = table::detect_delimiter(text.substr(0, end));
+    table.delimiter = csv::detect_delimiter(text.substr(0, end));
 
-    table::CsvRecords records(table.delimiter);
-    const bool ok = records.parse(text, 1, true, [&](const table::CsvRecord &record) {
+    csv::CsvRecords records(table.delimiter);
+    const bool ok = records.parse(text, 1, true, [&](const csv::CsvRecord &record) {
         QStringList fields;
         for (const std::string_view field : record.fields)
             fields.append(

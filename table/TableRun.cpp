@@ -2,20 +2,22 @@
 #include "table/TableRun.h"
 
 #include "capability/Capability.h"
+#include "csv/CsvReader.h"
+#include "csv/CsvText.h"
 #include "pattern/CmmAgreement.h"
 #include "pattern/Columns.h"
 #include "pattern/DecisionRule.h"
 #include "pattern/KeyIndex.h"
 #include "pattern/PatternFit.h"
+#include "pattern/PatternTable.h"
+#include "pattern/Pipeline.h"
 #include "pattern/Row.h"
 #include "pattern/SheetEvaluation.h"
 #include "pattern/StreamingEvaluation.h"
 #include "pattern/Summary.h"
 #include "pattern/TemporaryFile.h"
 #include "pattern/Words.h"
-#include "table/CsvReader.h"
-#include "table/CsvText.h"
-#include "table/SheetCommand.h"
+#include "table/BatchCommandLine.h"
 #include "text/FixedFormat.h"
 
 #include <algorithm>
@@ -38,6 +40,7 @@
 
 namespace holvane::table {
 
+using namespace holvane::csv;
 using namespace holvane::pattern;
 
 namespace {
@@ -145,16 +148,15 @@ struct FitRow
 {
     RowResult result;
     Stored key, serial, id;
-    bool defaultId = false;
 };
 
 // With a fit, a row as written: its outcome, and its keys and sample for the capability.
 struct WrittenRow
 {
     RowOutcome outcome;
+    bool characteristic = false; // with the capability: a sample of its characteristic
     capability::CapabilitySample sample;
     Stored key, serial, id;
-    bool defaultId = false;
 };
 
 // What is done with a piece: with a fit, the input is read once as it comes (First), then again
@@ -244,8 +246,6 @@ private:
     void collectGathered(Piece &piece);
     bool collectWritten(Piece &piece);
     bool readAgain(Reading reading, std::size_t pass);
-    std::size_t addSample(std::string_view pattern, std::string_view serial, std::string_view id,
-                          const capability::CapabilitySample &sample);
     bool writeSummary(const std::function<bool(std::string_view)> &sink);
     std::string summaryHeader() const;
     void appendSummaryLine(std::string &out, const PatternSummary &s) const;
@@ -264,10 +264,7 @@ private:
     std::size_t m_columns = 0;
     std::vector<bool> m_dropped; // input columns named as a result column
     bool m_dropsColumns = false;
-    std::array<int, ColumnCount> m_index{}; // the input column of each of ours, or -1
-    int m_serial = -1;                      // the serial column, or -1
-    int m_fileError = -1;                   // the FileErrorColumn, or -1
-    int m_cmmPosition = -1, m_cmmStatus = -1;
+    HeaderRoles m_roles;
 
     std::string m_pending; // read, not yet handed on; starts at a record boundary
     bool m_eof = false;
@@ -275,8 +272,8 @@ private:
 
     std::int64_t m_rowsDone = 0;
     bool m_allPass = true;
-    SheetEvaluation m_sheet;                         // the patterns, their fits and summaries
-    capability::CharacteristicSet m_characteristics; // in order of first appearance
+    SheetEvaluation m_sheet;     // the patterns, their fits and summaries
+    CapabilitySamples m_samples; // each characteristic's, in order of first appearance
     // Without a fit, the summary's rows go to a temporary file (removed when closed, and by the
     // system should the program end otherwise: it has no name), and each part's summary is
     // folded from it when the input has ended, a block of parts at a time: a part's summary is
@@ -284,7 +281,7 @@ private:
     // would take hundreds of MB.
     std::unique_ptr<std::FILE, int (*)(std::FILE *)> m_spill{nullptr, &std::fclose};
     pattern::KeyIndex m_ids; // the ids written to the spill, by number
-    // The parts' fits, and the exact repeated-id check.
+    // With a fit, when each part is fitted (parts need not be contiguous).
     std::unique_ptr<pattern::StreamingEvaluation> m_stream;
     // With a fit, the input put aside as it is read: each piece as a Spilled header, its bytes
     // and its rows' patterns.
@@ -434,49 +431,26 @@ bool Run::readHeader(std::string_view header, long line, std::string &out)
 
     m_columns = names.size();
     m_dropped.assign(m_columns, false);
-    m_index.fill(-1);
-    const auto named = [&](std::size_t i, std::string_view name) {
-        return is_word(trimmed_word(names[i]), name);
-    };
+    m_roles = read_header_roles(names);
+    if (!m_roles.repeated.empty())
+        return fail("line " + std::to_string(line) + ": the column " +
+                    std::string(m_roles.repeated.front().name()) + " is named twice");
     for (std::size_t i = 0; i < m_columns; ++i) {
-        if (named(i, FileErrorColumn))
-            m_fileError = static_cast<int>(i);
-        else if (named(i, CmmPositionColumn))
-            m_cmmPosition = static_cast<int>(i);
-        else if (named(i, CmmStatusColumn))
-            m_cmmStatus = static_cast<int>(i);
-        else if (m_options.compareCmm && named(i, CmmAgreeColumn)) {
-            m_dropped[i] = true; // replaced by the agreement at the end
-            m_dropsColumns = true;
-            continue;
-        }
-        if (const auto column = column_from_header(names[i])) {
-            int &index = m_index[static_cast<std::size_t>(*column)];
-            if (index >= 0)
-                return fail("line " + std::to_string(line) + ": the column " +
-                            std::string(column_name(*column)) + " is named twice");
-            index = static_cast<int>(i);
-        } else if (is_serial_column(names[i])) {
-            if (m_serial >= 0)
-                return fail("line " + std::to_string(line) + ": the column " +
-                            std::string(SerialColumnName) + " is named twice");
-            m_serial = static_cast<int>(i);
-        } else if (result_column_from_header(names[i])) {
-            m_dropped[i] = true; // replaced by the result column at the end
+        const ColumnRole role = m_roles.columns[i].role;
+        // Replaced by the result columns, and the agreement, at the end.
+        if (role == ColumnRole::Result || (role == ColumnRole::CmmAgree && m_options.compareCmm)) {
+            m_dropped[i] = true;
             m_dropsColumns = true;
         }
     }
     std::vector<std::string_view> missing;
-    for (std::size_t c = 0; c < ColumnCount; ++c) {
-        const auto column = static_cast<Column>(c);
-        if (column_required(column) && m_index[c] < 0)
-            missing.push_back(column_name(column));
-    }
+    for (const Column column : m_roles.missing())
+        missing.push_back(column_name(column));
     if (!missing.empty())
         return fail(
             "line " + std::to_string(line) + ": " +
             missing_columns_text(missing, names, m_delimiter, m_options.delimiter.has_value()));
-    if (m_options.compareCmm && m_cmmPosition < 0 && m_cmmStatus < 0)
+    if (m_options.compareCmm && m_roles.cmmPosition < 0 && m_roles.cmmStatus < 0)
         return fail("line " + std::to_string(line) + ": the header has no " +
                     std::string(CmmPositionColumn) + " or " + std::string(CmmStatusColumn) +
                     " column to compare with");
@@ -624,11 +598,7 @@ void Run::writeResults(std::string &out, const RowResult &row, const FittedRow *
 // count the rows in error only because of decimal commas (the first reading).
 RowResult Run::evaluate(const CsvRecord &record, RowCells &cells, Piece *commas) const
 {
-    for (std::size_t c = 0; c < ColumnCount; ++c) {
-        const int index = m_index[c];
-        if (index >= 0 && static_cast<std::size_t>(index) < record.fields.size())
-            cells.text[c] = record.fields[static_cast<std::size_t>(index)];
-    }
+    cells = rule_cells(m_roles, record.fields);
     RowResult row = evaluate_row(cells, m_rowOptions);
     // A row in error that reads with decimal commas: the file wants --decimal-comma.
     if (commas != nullptr && row.error() && !m_rowOptions.decimalComma) {
@@ -639,10 +609,7 @@ RowResult Run::evaluate(const CsvRecord &record, RowCells &cells, Piece *commas)
                 commas->firstCommaLine = record.line;
         }
     }
-    if (const std::string_view fileError = field(record, m_fileError); !fileError.empty()) {
-        row.verdict = Verdict::Error;
-        row.message = std::string(fileError);
-    }
+    apply_reader_error(row, reader_error_cell(m_roles, record.fields));
     return row;
 }
 
@@ -659,20 +626,19 @@ bool Run::handle(const CsvRecord &record, Piece &piece) const
     RowResult row = evaluate(record, cells, &piece);
     ++piece.rows;
     const std::string_view id = cells[Column::Id];
-    const std::string_view serial = field(record, m_serial);
+    const std::string_view serial = field(record, m_roles.serial);
     if (fitting()) {
         FitRow kept;
         kept.key = store(piece, cells[Column::Pattern]);
         kept.serial = store(piece, serial);
         kept.id = store(piece, id);
-        kept.defaultId = capability::key_text(id).empty();
         kept.result = std::move(row);
         piece.fitRows.push_back(std::move(kept));
         return !m_stop;
     }
     writePrefix(piece.out, record);
-    const bool agrees = writeRow(piece.out, row, nullptr, field(record, m_cmmPosition),
-                                 field(record, m_cmmStatus), row.verdict);
+    const bool agrees = writeRow(piece.out, row, nullptr, field(record, m_roles.cmmPosition),
+                                 field(record, m_roles.cmmStatus), row.verdict);
     piece.out.push_back('\n');
     piece.allPass = piece.allPass && passes(row.verdict) && agrees;
     if (keepsRows()) {
@@ -684,7 +650,7 @@ bool Run::handle(const CsvRecord &record, Piece &piece) const
         kept.id = store(piece, id);
         kept.defaultId = capability::key_text(id).empty();
         kept.datum = row.is_datum();
-        if (m_options.capability && !kept.datum) // a datum feature is no characteristic
+        if (m_options.capability && is_characteristic(row))
             kept.sample = m_sheet.capability_sample(row, m_sheet.finish(row, {}));
     }
     return !m_stop;
@@ -706,17 +672,16 @@ bool Run::reread(const CsvRecord &record, std::size_t index, Piece &piece) const
     written.outcome = m_sheet.finish(row, m_stream->fit(pattern));
     writePrefix(piece.out, record);
     const bool agrees =
-        writeRow(piece.out, row, &written.outcome.fitted, field(record, m_cmmPosition),
-                 field(record, m_cmmStatus), written.outcome.final);
+        writeRow(piece.out, row, &written.outcome.fitted, field(record, m_roles.cmmPosition),
+                 field(record, m_roles.cmmStatus), written.outcome.final);
     piece.out.push_back('\n');
     piece.allPass = piece.allPass && passes(written.outcome.final) && agrees;
-    if (m_options.capability && !row.is_datum()) {
-        const std::string_view id = cells[Column::Id];
+    if (m_options.capability && is_characteristic(row)) {
+        written.characteristic = true;
         written.sample = m_sheet.capability_sample(row, written.outcome);
         written.key = store(piece, cells[Column::Pattern]);
-        written.serial = store(piece, field(record, m_serial));
-        written.id = store(piece, id);
-        written.defaultId = capability::key_text(id).empty();
+        written.serial = store(piece, field(record, m_roles.serial));
+        written.id = store(piece, cells[Column::Id]);
     }
     return true;
 }
@@ -752,25 +717,17 @@ bool Run::collect(Piece &piece)
     if (!write(piece.out))
         return false;
     m_allPass = m_allPass && piece.allPass;
+    std::string scratch;
     for (std::size_t i = 0; i < piece.summaryRows.size(); ++i) {
         const SummaryRow &row = piece.summaryRows[i];
         const std::string_view key = text(piece, row.key), serial = text(piece, row.serial);
-        const std::string number =
-            row.defaultId ? std::to_string(m_rowsDone + static_cast<std::int64_t>(i) + 1) : "";
-        const std::string_view id = row.defaultId ? std::string_view(number) : text(piece, row.id);
-        const std::size_t pattern = m_sheet.pattern_of(key, serial);
-        if (m_options.summary) {
-            const std::uint64_t number = static_cast<std::uint64_t>(m_rowsDone) + i + 1;
-            spillRow(pattern,
-                     row.defaultId ? number | SpilledNumber
-                                   : m_ids.find_or_add(capability::key_text(id)),
-                     row);
-        }
-        if (m_options.capability) {
-            m_stream->add(pattern);
-            if (!row.datum)
-                m_stream->sample(pattern, addSample(key, serial, id, row.sample));
-        }
+        const std::uint64_t number = static_cast<std::uint64_t>(m_rowsDone) + i + 1;
+        const std::string_view id = row_id(text(piece, row.id), std::int64_t(number), scratch);
+        const std::size_t part = m_sheet.pattern_of(key, serial);
+        if (m_options.summary)
+            spillRow(part, row.defaultId ? number | SpilledNumber : m_ids.find_or_add(id), row);
+        if (m_options.capability && !row.datum)
+            m_samples.add(part, key, serial, id, row.sample);
     }
     m_rowsDone += piece.rows;
     if (piece.failed)
@@ -786,10 +743,9 @@ bool Run::collectFirst(Piece &piece)
         return fail(piece.error);
     const std::int64_t firstRow = m_rowsDone;
     piece.patterns.reserve(piece.fitRows.size());
+    std::string scratch;
     for (FitRow &row : piece.fitRows) {
-        const std::string number = row.defaultId ? std::to_string(m_rowsDone + 1) : "";
-        const std::string_view id =
-            row.defaultId ? std::string_view(number) : capability::key_text(text(piece, row.id));
+        const std::string_view id = row_id(text(piece, row.id), m_rowsDone + 1, scratch);
         const std::size_t pattern =
             m_sheet.pattern_of(text(piece, row.key), text(piece, row.serial));
         m_sheet.add_row(pattern, row.result, id);
@@ -820,18 +776,16 @@ bool Run::collectWritten(Piece &piece)
     if (!write(piece.out))
         return false;
     m_allPass = m_allPass && piece.allPass;
+    std::string scratch;
     for (std::size_t r = 0; r < piece.writtenRows.size(); ++r) {
         const WrittenRow &row = piece.writtenRows[r];
         const std::size_t pattern = piece.patterns[r];
         m_sheet.add_finished(pattern, row.outcome);
-        if (!m_options.capability || row.outcome.datum)
-            continue;
-        const std::string number =
-            row.defaultId ? std::to_string(piece.firstRow + static_cast<std::int64_t>(r) + 1) : "";
-        const std::string_view id =
-            row.defaultId ? std::string_view(number) : capability::key_text(text(piece, row.id));
-        m_stream->sample(pattern,
-                         addSample(text(piece, row.key), text(piece, row.serial), id, row.sample));
+        if (row.characteristic)
+            m_samples.add(pattern, text(piece, row.key), text(piece, row.serial),
+                          row_id(text(piece, row.id),
+                                 piece.firstRow + static_cast<std::int64_t>(r) + 1, scratch),
+                          row.sample);
     }
     return true;
 }
@@ -890,15 +844,6 @@ bool Run::readAgain(Reading reading, std::size_t pass)
     return ok;
 }
 
-// A sample of the characteristic (pattern, id), in input order (with a fit, in input order
-// after the fit); the characteristic's index. An id twice in one part is found by the set where
-// the part's rows are contiguous, by the StreamingEvaluation where they are not.
-std::size_t Run::addSample(std::string_view pattern, std::string_view serial, std::string_view id,
-                           const capability::CapabilitySample &sample)
-{
-    return m_characteristics.add(pattern, serial, id, sample);
-}
-
 void Run::spillRow(std::size_t part, std::uint64_t id, const SummaryRow &row)
 {
     if (!m_spill) {
@@ -920,14 +865,14 @@ std::string Run::summaryHeader() const
         if (i > 0)
             out.push_back(m_delimiter);
         out.append(SummaryHeader[i]);
-        if (i == 0 && m_serial >= 0) {
+        if (i == 0 && m_roles.serial >= 0) {
             out.push_back(m_delimiter);
             out.append(SerialColumnName);
         }
     }
     // The datum rows' columns when the input has a datum column, the undecided rows' under the
     // guarded rule.
-    if (m_index[static_cast<std::size_t>(Column::Datum)] >= 0) {
+    if (m_roles.of(Column::Datum) >= 0) {
         out.push_back(m_delimiter);
         out.append("datums");
         out.push_back(m_delimiter);
@@ -943,10 +888,10 @@ std::string Run::summaryHeader() const
 
 void Run::appendSummaryLine(std::string &out, const PatternSummary &s) const
 {
-    const bool hasDatums = m_index[static_cast<std::size_t>(Column::Datum)] >= 0;
+    const bool hasDatums = m_roles.of(Column::Datum) >= 0;
     const bool guarded = m_rowOptions.rule == DecisionRule::Guarded;
     append_field(out, s.pattern, m_delimiter);
-    if (m_serial >= 0) {
+    if (m_roles.serial >= 0) {
         out.push_back(m_delimiter);
         append_field(out, s.serial, m_delimiter);
     }
@@ -1079,7 +1024,7 @@ std::string Run::capabilityText() const
     }
     out.push_back('\n');
     const int decimals = m_options.decimals;
-    for (const auto &characteristic : m_characteristics.characteristics()) {
+    for (const auto &characteristic : m_samples.set().characteristics()) {
         const capability::CapabilityResult r = characteristic.samples.result();
         append_field(out, characteristic.pattern, m_delimiter);
         out.push_back(m_delimiter);
@@ -1243,11 +1188,8 @@ BatchOutcome Run::execute()
             });
         }
     }
-    if (m_options.capability) {
-        for (const std::size_t characteristic : m_stream->repeated_ids())
-            m_characteristics.mark_repeated_id(characteristic);
+    if (m_options.capability)
         m_outcome.capability = capabilityText();
-    }
     return m_outcome;
 }
 

@@ -51,10 +51,6 @@ struct BatchOptions
     bool summaryInFile = false;
 };
 
-// A column whose non-empty cell makes its row an ERROR with that text as the message: why the
-// file the table was read from (a QIF file) gives no evaluable row there.
-inline constexpr std::string_view FileErrorColumn = "qif_error";
-
 // Exit statuses.
 inline constexpr int AllPassed = 0;
 inline constexpr int NotAllPassed = 1;

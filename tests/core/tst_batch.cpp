@@ -6,7 +6,7 @@
 #include "batch/BatchRun.h"
 #include "batch/CommandLine.h"
 #include "capability/Capability.h"
-#include "table/CsvReader.h"
+#include "table/MemoryStreams.h"
 #include "text/FixedFormat.h"
 
 #include <QElapsedTimer>
@@ -56,20 +56,11 @@ Result run(const QByteArray &input, const QStringList &arguments = {}, std::size
         line.options.capability = true;
 
     Result result;
-    qsizetype position = 0;
-    BatchStreams streams;
-    streams.read = [&](char *buffer, std::size_t size) -> long {
-        const qsizetype n = std::min<qsizetype>(static_cast<qsizetype>(std::min(size, readSize)),
-                                                input.size() - position);
-        std::memcpy(buffer, input.constData() + position, static_cast<std::size_t>(n));
-        position += n;
-        return static_cast<long>(n);
-    };
-    streams.write = [&](std::string_view data) {
-        result.out.append(data.data(), static_cast<qsizetype>(data.size()));
-        return true;
-    };
+    std::string out;
+    const BatchStreams streams = memory_streams(
+        std::string_view(input.constData(), std::size_t(input.size())), out, readSize);
     const BatchOutcome outcome = run_batch(line.options, streams);
+    result.out = QByteArray::fromStdString(out);
     result.status = outcome.status;
     result.error = QByteArray::fromStdString(outcome.error);
     result.summary = QByteArray::fromStdString(outcome.summary);
@@ -111,6 +102,8 @@ class TestBatch : public QObject
     Q_OBJECT
 
 private slots:
+    void repeatedIdInterleavedParts_data();
+    void repeatedIdInterleavedParts();
     void reading_data();
     void reading();
     void inputErrors_data();
@@ -135,7 +128,6 @@ private slots:
     void capabilityMessages();
     void capabilityMatchesTheLibrary();
     void capabilityPerPartBonus();
-    void recordBoundaries();
     void endlessInput_data();
     void endlessInput();
     void endlessInputStopsAtTheDefault();
@@ -469,6 +461,34 @@ void TestBatch::tinyZone()
     QVERIFY2(capability.at(1).startsWith("P,H1,3,3,"), capability.at(1));
 }
 
+void TestBatch::repeatedIdInterleavedParts_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::newRow("no fit") << QStringList{u"--capability=c"_qs};
+    QTest::newRow("fit") << QStringList{u"--capability=c"_qs, u"--fit=translate"_qs};
+}
+
+// An id twice in part 1, its rows apart with part 2's between them: the capability file says so
+// with and without a fit (without one, only a repeat within a run of one part's rows was seen).
+void TestBatch::repeatedIdInterleavedParts()
+{
+    QFETCH(QStringList, arguments);
+    const QByteArray input = "pattern,serial,id,tolerance,x,y,mx,my\n"
+                             "P,1,H1,0.1,0,0,0.01,0\n"
+                             "P,2,H1,0.1,0,0,0.02,0\n"
+                             "P,1,H1,0.1,0,0,0.01,0.01\n"
+                             "P,3,H1,0.1,0,0,0,0.01\n";
+    const QList<QByteArray> capability = run(input, arguments).capability.split('\n');
+    QVERIFY2(capability.at(1).contains("the id appears twice in one part"), capability.at(1));
+    const QByteArray once = "pattern,serial,id,tolerance,x,y,mx,my\n"
+                            "P,1,H1,0.1,0,0,0.01,0\n"
+                            "P,2,H1,0.1,0,0,0.02,0\n"
+                            "P,1,H2,0.1,0,0,0.01,0.01\n"
+                            "P,3,H1,0.1,0,0,0,0.01\n";
+    const QList<QByteArray> apart = run(once, arguments).capability.split('\n');
+    QVERIFY2(!apart.at(1).contains("twice"), apart.at(1));
+}
+
 void TestBatch::keysWithBlanks_data()
 {
     QTest::addColumn<QByteArray>("first");  // the first row's pattern,serial,id cells
@@ -786,26 +806,6 @@ void TestBatch::capabilityPerPartBonus()
     QCOMPARE(fields.value("ppk"), indexText(expected.ppk));
     QCOMPARE(fields.value("pp"), indexText(expected.pp));
     QCOMPARE(fields.value("message"), QByteArray());
-}
-
-void TestBatch::recordBoundaries()
-{
-    // A line feed ends a record only outside quotes; boundaries found so far survive the
-    // arrival of more text.
-    RecordBoundaries boundaries;
-    const std::string text = "a,\"b\nc\",d\ne,f";
-    QCOMPARE(boundaries.scan(std::string_view(text).substr(0, 5)), std::size_t(0));
-    QCOMPARE(boundaries.scan(text), std::size_t(10));
-    boundaries.consumed(10);
-    const std::string rest = "e,f\"\n\"\n";
-    QCOMPARE(boundaries.scan(rest), std::size_t(7));
-
-    QCOMPARE(detect_delimiter("a;b;c,d"), ';');
-    QCOMPARE(detect_delimiter("a\tb\tc;d"), '\t');
-    QCOMPARE(detect_delimiter("a;b,c"), ',');
-    QCOMPARE(detect_delimiter("a;b\tc"), ';');
-    QCOMPARE(detect_delimiter("\"a,b,c\";d"), ';');
-    QCOMPARE(detect_delimiter("plain"), ',');
 }
 
 void TestBatch::endlessInput_data()

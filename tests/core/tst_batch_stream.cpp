@@ -6,6 +6,7 @@
 // the memory of a fit does not grow with the file.
 #include "batch/BatchRun.h"
 #include "batch/CommandLine.h"
+#include "table/MemoryStreams.h"
 
 #include <QDir>
 #include <QFile>
@@ -54,20 +55,11 @@ Result run(const QByteArray &input, QStringList arguments, std::size_t readSize 
     if (mostGathered > 0)
         line.options.mostGathered = mostGathered;
     Result result;
-    qsizetype position = 0;
-    BatchStreams streams;
-    streams.read = [&](char *buffer, std::size_t size) -> long {
-        const qsizetype n =
-            std::min<qsizetype>(qsizetype(std::min(size, readSize)), input.size() - position);
-        std::memcpy(buffer, input.constData() + position, std::size_t(n));
-        position += n;
-        return long(n);
-    };
-    streams.write = [&](std::string_view data) {
-        result.out.append(data.data(), qsizetype(data.size()));
-        return true;
-    };
+    std::string out;
+    const BatchStreams streams = holvane::table::memory_streams(
+        std::string_view(input.constData(), std::size_t(input.size())), out, readSize);
     const BatchOutcome outcome = run_batch(line.options, streams);
+    result.out = QByteArray::fromStdString(out);
     result.status = outcome.status;
     result.error = QString::fromStdString(outcome.error);
     result.summary = QByteArray::fromStdString(outcome.summary);

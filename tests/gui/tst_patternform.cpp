@@ -7,6 +7,7 @@
 #include "app/AppSetup.h"
 #include "app/MainUnit.h"
 #include "app/OpenFiles.h"
+#include "csv/CsvReader.h"
 #include "pattern/Columns.h"
 #include "patternwin/BoltCircle.h"
 #include "patternwin/DatumShift.h"
@@ -19,7 +20,6 @@
 #include "plot/PlotPainter.h"
 #include "sheet/ImportGuess.h"
 #include "support/GuiTest.h"
-#include "table/CsvReader.h"
 #include "widgets/ErrorReport.h"
 #include "windows/AboutUnit.h"
 #include "windows/HelpFormUnit.h"
@@ -776,10 +776,10 @@ void tst_PatternForm::savedFileGivesTheSameVerdictsInHolvaneBatch()
 
     // The verdicts in the file, read as CSV, are the sheet's.
     QList<QStringList> records;
-    holvane::table::CsvRecords reader(',');
+    holvane::csv::CsvRecords reader(',');
     QVERIFY(reader.parse(std::string_view(saved.constData(), std::size_t(saved.size()))
                              .substr(std::size_t(saved.indexOf('\n') + 1)),
-                         2, true, [&records](const holvane::table::CsvRecord &record) {
+                         2, true, [&records](const holvane::csv::CsvRecord &record) {
                              QStringList fields;
                              for (const std::string_view f : record.fields)
                                  fields << QString::fromUtf8(f.data(), qsizetype(f.size()));

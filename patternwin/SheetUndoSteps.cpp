@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
-#include "patternwin/SheetCommands.h"
+#include "patternwin/SheetUndoSteps.h"
 
 namespace holvane {
 
-SheetRow blankRow(int columns)
+SheetRow blank_row(int columns)
 {
     SheetRow row;
     for (int i = 0; i < columns; ++i)
@@ -34,7 +34,7 @@ void EditCellsCommand::redo()
     if (m_addRows > 0) {
         QList<SheetRow> rows;
         for (int i = 0; i < m_addRows; ++i)
-            rows.append(blankRow(m_model->inputColumnCount()));
+            rows.append(blank_row(m_model->inputColumnCount()));
         m_model->applyInsert(m_firstAdded, rows);
     }
     m_model->applyCells(m_new); // an edited row's note is dropped
@@ -91,7 +91,7 @@ void RemoveRowsCommand::redo()
     }
     m_addedBlank = m_model->sheetRowCount() == 0;
     if (m_addedBlank)
-        m_model->applyInsert(0, {blankRow(m_model->inputColumnCount())});
+        m_model->applyInsert(0, {blank_row(m_model->inputColumnCount())});
     m_model->recompute();
 }
 

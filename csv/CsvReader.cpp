@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "table/CsvReader.h"
+#include "csv/CsvReader.h"
 
 #include <csv.h>
 
@@ -7,7 +7,7 @@
 #include <cstring>
 #include <new>
 
-namespace holvane::table {
+namespace holvane::csv {
 
 namespace {
 
@@ -286,4 +286,4 @@ char detect_delimiter(std::string_view header)
     return ',';
 }
 
-} // namespace holvane::table
+} // namespace holvane::csv

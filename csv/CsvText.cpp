@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include "table/CsvText.h"
+#include "csv/CsvText.h"
 
-namespace holvane::table {
+namespace holvane::csv {
 
 std::string_view without_byte_order_mark(std::string_view text)
 {
@@ -28,4 +28,4 @@ void append_field(std::string &out, std::string_view field, char delimiter)
     out.push_back('"');
 }
 
-} // namespace holvane::table
+} // namespace holvane::csv

@@ -12,7 +12,7 @@
 namespace holvane {
 
 // A row of empty cells.
-SheetRow blankRow(int columns);
+SheetRow blank_row(int columns);
 
 class EditCellsCommand : public QUndoCommand
 {

@@ -24,7 +24,7 @@ struct csv_parser;
 // boundaries ahead of the parser so that a stream can be cut into pieces that threads parse
 // independently (RecordBoundaries). And for speed, a line without quotes or carriage returns,
 // which RFC 4180 reads only one way, is split at its delimiters here without a copy.
-namespace holvane::table {
+namespace holvane::csv {
 
 // One record: its fields (valid until the handler returns) and the line it starts on. When the
 // record is a whole line without quotes or carriage returns, raw is that line without its line
@@ -103,4 +103,4 @@ private:
 // quotes, comma on a tie.
 char detect_delimiter(std::string_view header);
 
-} // namespace holvane::table
+} // namespace holvane::csv

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "table/SheetCommand.h"
+#include "table/BatchCommandLine.h"
 
 #include "pattern/CellNumber.h"
 #include "text/FixedFormat.h"

@@ -5,7 +5,7 @@
 #include <string_view>
 
 // Writing CSV, and what every reader of a table file skips first.
-namespace holvane::table {
+namespace holvane::csv {
 
 // The UTF-8 byte-order mark a table file may begin with.
 inline constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
@@ -17,4 +17,4 @@ std::string_view without_byte_order_mark(std::string_view text);
 // quotes doubled.
 void append_field(std::string &out, std::string_view field, char delimiter);
 
-} // namespace holvane::table
+} // namespace holvane::csv
