@@ -87,7 +87,7 @@ private:
     // Each pattern's state, rows and fit.
     std::vector<Part> m_parts;
     std::vector<std::uint32_t> m_rows;
-    std::vector<PatternFit> m_fits;
+    std::deque<PatternFit> m_fits; // grows without a copy of them all
     std::vector<char> m_fitted;
     std::size_t m_scattered = 0; // parts that came back
     bool m_early = true;         // parts are fitted as their run ends

@@ -150,11 +150,10 @@ struct FitRow
     Stored key, serial, id;
 };
 
-// With a fit, a row as written: its outcome, and its keys and sample for the capability.
-struct WrittenRow
+// With a fit and the capability, a row written that is a sample of its characteristic.
+struct WrittenSample
 {
-    RowOutcome outcome;
-    bool characteristic = false; // with the capability: a sample of its characteristic
+    std::size_t row = 0; // its place in the piece
     capability::CapabilitySample sample;
     Stored key, serial, id;
 };
@@ -180,7 +179,8 @@ struct Piece
     std::vector<SummaryRow> summaryRows; // with the summary or the capability
     std::vector<FitRow> fitRows;
     std::vector<std::pair<std::size_t, RowResult>> gathered; // each row's place in the piece
-    std::vector<WrittenRow> writtenRows;
+    std::vector<RowOutcome> written;                         // each row written, with a fit
+    std::vector<WrittenSample> samples;
     std::int64_t rows = 0;
     bool allPass = true;
     bool failed = false;
@@ -668,20 +668,21 @@ bool Run::reread(const CsvRecord &record, std::size_t index, Piece &piece) const
         return true;
     }
     const RowResult row = evaluate(record, cells, nullptr);
-    WrittenRow &written = piece.writtenRows.emplace_back();
-    written.outcome = m_sheet.finish(row, m_stream->fit(pattern));
+    const RowOutcome &outcome =
+        piece.written.emplace_back(m_sheet.finish(row, m_stream->fit(pattern)));
     writePrefix(piece.out, record);
     const bool agrees =
-        writeRow(piece.out, row, &written.outcome.fitted, field(record, m_roles.cmmPosition),
-                 field(record, m_roles.cmmStatus), written.outcome.final);
+        writeRow(piece.out, row, &outcome.fitted, field(record, m_roles.cmmPosition),
+                 field(record, m_roles.cmmStatus), outcome.final);
     piece.out.push_back('\n');
-    piece.allPass = piece.allPass && passes(written.outcome.final) && agrees;
+    piece.allPass = piece.allPass && passes(outcome.final) && agrees;
     if (m_options.capability && is_characteristic(row)) {
-        written.characteristic = true;
-        written.sample = m_sheet.capability_sample(row, written.outcome);
-        written.key = store(piece, cells[Column::Pattern]);
-        written.serial = store(piece, field(record, m_roles.serial));
-        written.id = store(piece, cells[Column::Id]);
+        WrittenSample &sample = piece.samples.emplace_back();
+        sample.row = index;
+        sample.sample = m_sheet.capability_sample(row, outcome);
+        sample.key = store(piece, cells[Column::Pattern]);
+        sample.serial = store(piece, field(record, m_roles.serial));
+        sample.id = store(piece, cells[Column::Id]);
     }
     return true;
 }
@@ -777,16 +778,14 @@ bool Run::collectWritten(Piece &piece)
         return false;
     m_allPass = m_allPass && piece.allPass;
     std::string scratch;
-    for (std::size_t r = 0; r < piece.writtenRows.size(); ++r) {
-        const WrittenRow &row = piece.writtenRows[r];
-        const std::size_t pattern = piece.patterns[r];
-        m_sheet.add_finished(pattern, row.outcome);
-        if (row.characteristic)
-            m_samples.add(pattern, text(piece, row.key), text(piece, row.serial),
-                          row_id(text(piece, row.id),
-                                 piece.firstRow + static_cast<std::int64_t>(r) + 1, scratch),
-                          row.sample);
-    }
+    for (std::size_t r = 0; r < piece.written.size(); ++r)
+        m_sheet.add_finished(piece.patterns[r], piece.written[r]);
+    for (const WrittenSample &sample : piece.samples)
+        m_samples.add(piece.patterns[sample.row], text(piece, sample.key),
+                      text(piece, sample.serial),
+                      row_id(text(piece, sample.id),
+                             piece.firstRow + static_cast<std::int64_t>(sample.row) + 1, scratch),
+                      sample.sample);
     return true;
 }
 
@@ -794,7 +793,8 @@ bool Run::collectWritten(Piece &piece)
 // worked on by the executor and collected in order.
 bool Run::readAgain(Reading reading, std::size_t pass)
 {
-    const std::size_t mostInFlight = 2 * static_cast<std::size_t>(m_pool.jobs()) + 1;
+    // One piece a thread and one more: the parts' fits and summaries are all in memory now.
+    const std::size_t mostInFlight = static_cast<std::size_t>(m_pool.jobs()) + 1;
     std::deque<std::pair<std::unique_ptr<Piece>, std::future<void>>> inFlight;
     struct WaitForAll
     {
