@@ -2,6 +2,7 @@
 #include "patternwin/ImportDialog.h"
 
 #include "pattern/Columns.h"
+#include "pattern/RepeatedIds.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -10,7 +11,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMap>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -18,6 +18,8 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
 using holvane::TPatternModel;
 using holvane::pattern::Column;
@@ -240,42 +242,48 @@ void TImportDialog::setSheetIds(QList<std::pair<QString, QString>> ids)
 
 QString TImportDialog::duplicateWarning() const
 {
-    // Within each pattern, the IDs given to more than one row (letter case and blanks around
-    // them not counting, as a reader would take them for the same feature).
+    // Within each part (pattern and serial), the IDs given to more than one row, as the
+    // evaluation finds them; here letter case does not count either, as a reader would take
+    // "C1" and "c1" for the same feature.
     const QList<holvane::SheetRow> imported = rows();
-    QMap<QString, QMap<QString, int>> uses; // pattern -> ID -> rows
-    QMap<QString, QString> shownPattern, shownId;
-    const auto count = [&](const QString &pattern, const QString &id) {
-        const QString p = pattern.trimmed().toCaseFolded(), i = id.trimmed().toCaseFolded();
-        if (i.isEmpty())
-            return;
-        ++uses[p][i];
-        // Shown as first written.
-        if (!shownPattern.contains(p))
-            shownPattern.insert(p, pattern.trimmed());
-        if (!shownId.contains(p + u'\n' + i))
-            shownId.insert(p + u'\n' + i, id.trimmed());
+    const int serial =
+        holvane::pattern::sheet_column_from_header(holvane::pattern::SerialColumnName);
+    struct Written
+    {
+        QString pattern, id;
+    };
+    std::vector<Written> written; // each row's cells as written
+    std::vector<std::string> texts;
+    const auto add = [&](const QString &pattern, const QString &partSerial, const QString &id) {
+        written.push_back({pattern.trimmed(), id.trimmed()});
+        texts.push_back(pattern.toCaseFolded().toStdString());
+        texts.push_back(partSerial.toStdString());
+        texts.push_back(id.toCaseFolded().toStdString());
     };
     if (!replaces())
         for (const auto &[pattern, id] : m_sheetIds)
-            count(pattern, id);
+            add(pattern, QString(), id);
     for (const holvane::SheetRow &row : imported)
-        count(row.cells.value(int(Column::Pattern)), row.cells.value(int(Column::Id)));
+        add(row.cells.value(int(Column::Pattern)), row.cells.value(serial),
+            row.cells.value(int(Column::Id)));
+    std::vector<holvane::pattern::RowKeyCells> keys;
+    for (std::size_t i = 0; i < texts.size(); i += 3)
+        keys.push_back({texts[i], texts[i + 1], texts[i + 2]});
+    const std::vector<holvane::pattern::RepeatedId> repeated = holvane::pattern::repeated_ids(keys);
     QStringList found;
-    int total = 0;
-    for (auto p = uses.cbegin(); p != uses.cend(); ++p)
-        for (auto i = p.value().cbegin(); i != p.value().cend(); ++i) {
-            if (i.value() < 2)
-                continue;
-            ++total;
-            if (found.size() < 6) {
-                const QString id = shownId.value(p.key() + u'\n' + i.key());
-                found << (p.key().isEmpty() ? tr("%1 (%2 rows)").arg(id).arg(i.value())
-                                            : tr("%1 in pattern %2 (%3 rows)")
-                                                  .arg(id, shownPattern.value(p.key()))
-                                                  .arg(i.value()));
-            }
-        }
+    const int total = int(repeated.size());
+    for (const holvane::pattern::RepeatedId &r : repeated) {
+        if (found.size() == 6)
+            break;
+        // Shown as first written.
+        const Written &first = written[r.firstRow];
+        QString pattern = first.pattern;
+        if (!r.serial.empty())
+            pattern = tr("%1, part %2").arg(pattern, QString::fromStdString(r.serial));
+        found << (pattern.isEmpty()
+                      ? tr("%1 (%2 rows)").arg(first.id).arg(r.rows)
+                      : tr("%1 in pattern %2 (%3 rows)").arg(first.id, pattern).arg(r.rows));
+    }
     if (total == 0)
         return {};
     if (total > found.size())

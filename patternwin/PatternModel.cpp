@@ -321,7 +321,7 @@ QString TPatternModel::cellText(int row, int column) const
 
 bool TPatternModel::isBlank(int row) const
 {
-    return m_states[std::size_t(row)].blank;
+    return state(row).blank;
 }
 
 void TPatternModel::editCells(const QList<CellEdit> &edits, const QString &what)
@@ -431,7 +431,7 @@ void TPatternModel::setSheet(const QStringList &extraNames, QList<SheetRow> rows
     rows.clear();
     if (m_rows.empty())
         m_rows.push_back(blank_row(inputColumnCount()));
-    m_states.assign(m_rows.size(), RowState{});
+    m_sheet.reset(m_rows.size());
     m_patterns.clear();
     endResetModel();
     m_undo->clear();
@@ -444,10 +444,10 @@ void TPatternModel::findColumnRoles()
     names.reserve(std::size_t(inputColumnCount()));
     for (int c = 0; c < inputColumnCount(); ++c)
         names.push_back(fileName(c).toStdString());
-    const pattern::HeaderRoles roles = pattern::read_header_roles(names);
+    m_sheet.set_columns(names);
+    const pattern::HeaderRoles &roles = m_sheet.roles();
     m_serialColumn = roles.serial;
     m_maxShiftColumn = columnOf(Column::MaxShift);
-    m_fileErrorColumn = roles.readerError;
     m_cmmPositionColumn = roles.cmmPosition;
     m_cmmStatusColumn = roles.cmmStatus;
 }
@@ -500,10 +500,8 @@ int TPatternModel::addSheetColumn(int entry)
         row.cells.resize(inputColumnCount());
     findColumnRoles();
     endInsertColumns();
-    // A serial makes parts, a CMM's columns are compared: every row is evaluated again.
-    for (RowState &state : m_states)
-        state.dirty = true;
-    m_fitChanged = true;
+    // A serial makes parts, a CMM's columns are compared: every row is evaluated again
+    // (findColumnRoles).
     recompute();
     return at;
 }
@@ -526,7 +524,7 @@ void TPatternModel::setFit(pattern::FitMode mode, std::optional<double> maxShift
     }
     m_fitMode = mode;
     m_maxShift = maxShift;
-    m_fitChanged = true;
+    m_sheet.set_fit(mode, maxShift);
     recompute();
 }
 
@@ -538,37 +536,37 @@ void TPatternModel::setDecisionRule(pattern::DecisionRule rule, std::optional<do
     m_uncertainty = uncertainty;
     // Every row is judged again by the rule; the fits do not change, but are made again with
     // their rows.
-    for (RowState &state : m_states)
-        state.dirty = true;
+    m_sheet.set_row_options(
+        {.decimalComma = true, .rule = m_rule, .uncertainty = m_uncertainty.value_or(0)});
     recompute();
 }
 
 const pattern::RowResult *TPatternModel::result(int row) const
 {
-    const RowState &state = m_states[std::size_t(row)];
+    const pattern::SheetRowState &state = this->state(row);
     return state.blank ? nullptr : &state.result;
 }
 
 const pattern::FittedRow *TPatternModel::fitted(int row) const
 {
-    const RowState &state = m_states[std::size_t(row)];
+    const pattern::SheetRowState &state = this->state(row);
     return state.blank || m_fitMode == pattern::FitMode::None ? nullptr : &state.fitted;
 }
 
 Verdict TPatternModel::finalVerdict(int row) const
 {
-    return m_states[std::size_t(row)].final;
+    return state(row).final;
 }
 
 pattern::VerdictBasis TPatternModel::verdictBasis(int row) const
 {
-    const RowState &state = m_states[std::size_t(row)];
+    const pattern::SheetRowState &state = this->state(row);
     return pattern::verdict_basis(state.result, fitted(row));
 }
 
 pattern::CmmAgreement TPatternModel::cmmAgreement(int row) const
 {
-    const RowState &state = m_states[std::size_t(row)];
+    const pattern::SheetRowState &state = this->state(row);
     if (state.blank || (m_cmmPositionColumn < 0 && m_cmmStatusColumn < 0))
         return {};
     const auto cell = [&](int column) {
@@ -582,8 +580,8 @@ pattern::CmmAgreement TPatternModel::cmmAgreement(int row) const
 QString TPatternModel::cmmToolTip(int row, int column) const
 {
     const pattern::CmmAgreement agreement = cmmAgreement(row);
-    const pattern::RowResult &r = m_states[std::size_t(row)].result;
-    const Verdict final = m_states[std::size_t(row)].final;
+    const pattern::RowResult &r = state(row).result;
+    const Verdict final = state(row).final;
     const auto number = [this](double value) {
         return strnum(value, m_decimalPoint);
     };
@@ -633,13 +631,13 @@ QString TPatternModel::rowId(int row) const
     const QString id = keyOf(cellText(row, int(Column::Id)));
     if (!id.isEmpty())
         return id;
-    const RowState &state = m_states[std::size_t(row)];
+    const pattern::SheetRowState &state = this->state(row);
     return state.blank ? QString() : QString::number(state.number);
 }
 
 int TPatternModel::patternOf(int row) const
 {
-    return row >= 0 && row < sheetRowCount() ? m_states[std::size_t(row)].pattern : -1;
+    return row >= 0 && row < sheetRowCount() ? state(row).pattern : -1;
 }
 
 // ---- The primitive changes ----
@@ -651,7 +649,7 @@ void TPatternModel::applyCells(const QList<CellEdit> &edits, const QList<QString
         SheetRow &row = m_rows[std::size_t(edit.row)];
         row.cells[edit.column] = edit.text;
         row.note = notes ? (*notes)[i] : QString();
-        m_states[std::size_t(edit.row)].dirty = true;
+        m_sheet.mark_changed(std::size_t(edit.row));
     }
 }
 
@@ -659,7 +657,7 @@ void TPatternModel::applyInsert(int position, const QList<SheetRow> &rows)
 {
     beginInsertRows({}, position, position + int(rows.size()) - 1);
     m_rows.insert(m_rows.begin() + position, rows.begin(), rows.end());
-    m_states.insert(m_states.begin() + position, std::size_t(rows.size()), RowState{});
+    m_sheet.insert_rows(std::size_t(position), std::size_t(rows.size()));
     endInsertRows();
 }
 
@@ -667,115 +665,56 @@ void TPatternModel::applyRemove(int position, int count)
 {
     beginRemoveRows({}, position, position + count - 1);
     m_rows.erase(m_rows.begin() + position, m_rows.begin() + position + count);
-    m_states.erase(m_states.begin() + position, m_states.begin() + position + count);
+    m_sheet.remove_rows(std::size_t(position), std::size_t(count));
     endRemoveRows();
 }
 
-// Evaluates the rows that changed, groups the rows into patterns, fits the patterns whose rows
-// or settings changed, and rebuilds every summary (a pass over the rows, cheap beside a fit).
+// The pipeline evaluates the rows that changed and fits the patterns they touch; the model keeps
+// the patterns' and parts' texts and tells its views what changed.
 void TPatternModel::recompute()
 {
-    const pattern::RowOptions options{
-        .decimalComma = true, .rule = m_rule, .uncertainty = m_uncertainty.value_or(0)};
-    std::vector<char> changed(m_rows.size(), 0);
-    std::array<std::string, pattern::ColumnCount> texts;
-    int number = 0;
-    for (std::size_t i = 0; i < m_rows.size(); ++i) {
-        RowState &state = m_states[i];
-        if (state.dirty) {
+    const pattern::HeaderRoles &roles = m_sheet.roles();
+    std::vector<std::string> texts;
+    std::vector<std::string_view> views;
+    const pattern::SheetChanges changes =
+        m_sheet.update([&](std::size_t i, pattern::SheetRowInput &input) {
             const QStringList &cells = m_rows[i].cells;
-            state.blank = std::all_of(cells.begin(), cells.end(),
+            input.blank = std::all_of(cells.begin(), cells.end(),
                                       [](const QString &t) { return t.trimmed().isEmpty(); });
-            if (!state.blank) {
-                pattern::RowCells rowCells;
-                for (int c = 0; c < cells.size(); ++c) {
-                    const auto column = libraryColumn(c);
-                    if (!column)
-                        continue;
-                    std::string &text = texts[std::size_t(*column)];
-                    text = cells[c].toStdString();
-                    rowCells[*column] = text;
-                }
-                const std::string readerError =
-                    m_fileErrorColumn < 0 ? std::string() : cells[m_fileErrorColumn].toStdString();
-                state.result =
-                    pattern::evaluate_record(rowCells, options, pattern::trimmed_word(readerError));
+            if (input.blank)
+                return;
+            texts.resize(std::size_t(cells.size()));
+            views.assign(std::size_t(cells.size()), {});
+            for (int c = 0; c < cells.size(); ++c) {
+                // Only the cells the evaluation reads.
+                const pattern::ColumnRole role = roles.columns[std::size_t(c)].role;
+                if (role != pattern::ColumnRole::Rule && role != pattern::ColumnRole::Serial &&
+                    role != pattern::ColumnRole::ReaderError)
+                    continue;
+                texts[std::size_t(c)] = cells[c].toStdString();
+                views[std::size_t(c)] = texts[std::size_t(c)];
             }
-            state.dirty = false;
-            changed[i] = 1;
-        }
-        state.number = state.blank ? 0 : ++number;
-        state.pattern = -1;
-    }
+            input.cells = views;
+        });
 
-    // The rows grouped into patterns, fitted, finished and summed up by the pattern library.
-    pattern::SheetEvaluation sheet(m_fitMode, m_maxShift);
     std::vector<Pattern> next;
-    for (std::size_t i = 0; i < m_rows.size(); ++i) {
-        if (m_states[i].blank)
-            continue;
-        const QString &key = m_rows[i].cells[int(Column::Pattern)];
-        const QString serial = serialOf(int(i));
-        const std::size_t found = sheet.pattern_of(key.toStdString(), serial.toStdString());
-        if (found == next.size()) {
-            next.emplace_back();
-            next.back().key = QString::fromStdString(sheet.summary(found).pattern);
-            next.back().serial = serial;
-        }
-        next[found].rows.push_back(int(i));
-        m_states[i].pattern = int(found);
-    }
-
-    QHash<std::pair<QString, QString>, const Pattern *> previous;
-    for (const Pattern &old : m_patterns)
-        previous.insert({old.key, old.serial}, &old);
-    m_lastRefits = 0;
-    const bool fitting = m_fitMode != pattern::FitMode::None;
-    for (std::size_t index = 0; index < next.size(); ++index) {
-        Pattern &p = next[index];
-        const Pattern *old = previous.value({p.key, p.serial}, nullptr);
-        bool reuse = !m_fitChanged && old && old->rows == p.rows;
-        for (std::size_t k = 0; reuse && k < p.rows.size(); ++k)
-            reuse = !changed[std::size_t(p.rows[k])];
-        if (reuse) {
-            p.fit = old->fit;
-        } else {
-            std::vector<const pattern::RowResult *> members;
-            std::vector<std::int64_t> numbers;
-            members.reserve(p.rows.size());
-            numbers.reserve(p.rows.size());
-            for (int row : p.rows) {
-                members.push_back(&m_states[std::size_t(row)].result);
-                numbers.push_back(m_states[std::size_t(row)].number);
-            }
-            p.fit = sheet.fit(members, numbers);
-            if (fitting)
-                ++m_lastRefits;
-        }
-
-        sheet.set_fit(index, p.fit);
-        for (int row : p.rows) {
-            RowState &state = m_states[std::size_t(row)];
-            if (!reuse || changed[std::size_t(row)]) {
-                const pattern::RowOutcome outcome = sheet.finish(state.result, p.fit);
-                if (fitting)
-                    state.fitted = outcome.fitted;
-                state.final = outcome.final;
-            }
-            sheet.add_row(index, state.result, rowId(row).toStdString());
-            sheet.add_finished(index, {state.fitted, state.final, state.result.is_datum()});
-        }
-        p.summary = sheet.summary(index);
-    }
+    next.reserve(m_sheet.patterns().size());
+    for (const pattern::SheetPattern &p : m_sheet.patterns())
+        next.push_back({QString::fromStdString(p.key), QString::fromStdString(p.serial), p.rows,
+                        p.fit, p.summary});
     m_patterns = std::move(next);
-    m_fitChanged = false;
-    recomputeParts();
+    if (changes.partsChanged) {
+        m_parts.clear();
+        for (const std::string &serial : m_sheet.parts())
+            m_parts << QString::fromStdString(serial);
+    }
     m_capabilityStale = true;
 
     bool composite = false;
-    for (const RowState &state : m_states)
-        composite =
-            composite || (!state.blank && !state.result.error() && state.result.ownFitTolerance);
+    for (std::size_t i = 0; i < m_sheet.row_count() && !composite; ++i) {
+        const pattern::SheetRowState &state = m_sheet.row(i);
+        composite = !state.blank && !state.result.error() && state.result.ownFitTolerance;
+    }
     if (composite != m_composite) {
         m_composite = composite;
         emit headerDataChanged(Qt::Horizontal, 0, columnCount() - 1);
@@ -783,31 +722,9 @@ void TPatternModel::recompute()
 
     if (!m_rows.empty())
         emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
-    const auto first = std::find(changed.begin(), changed.end(), 1);
-    if (first != changed.end()) {
-        const auto last = std::find(changed.rbegin(), changed.rend(), 1);
-        emit headerDataChanged(Qt::Vertical, int(first - changed.begin()),
-                               int(changed.rend() - last) - 1);
-    }
+    if (!changes.rows.empty())
+        emit headerDataChanged(Qt::Vertical, changes.rows.front(), changes.rows.back());
     emit recomputed();
-}
-
-// The serials of the rows that are not blank, in order of first appearance.
-void TPatternModel::recomputeParts()
-{
-    m_parts.clear();
-    QSet<QString> seen;
-    for (std::size_t i = 0; i < m_rows.size(); ++i) {
-        if (m_states[i].blank)
-            continue;
-        const QString serial = serialOf(int(i));
-        if (!seen.contains(serial)) {
-            seen.insert(serial);
-            m_parts << serial;
-        }
-        if (m_serialColumn < 0)
-            break; // one part: the empty serial
-    }
 }
 
 const std::vector<TPatternModel::Characteristic> &TPatternModel::characteristics() const
@@ -817,39 +734,27 @@ const std::vector<TPatternModel::Characteristic> &TPatternModel::characteristics
     return m_characteristics;
 }
 
-// Each characteristic's samples in sheet order through the capability library, as
-// holvane-batch gathers them: every row is kept here, so an id twice in one part is found for
-// certain.
+// The pipeline's characteristics with their samples as the Capability view shows them.
 void TPatternModel::recomputeCapability() const
 {
     m_capabilityStale = false;
     m_characteristics.clear();
-    m_characteristicOf.assign(m_rows.size(), -1);
-    // A sample's final deviation and zone depend on the fit mode alone.
-    const pattern::SheetEvaluation sheet(m_fitMode, m_maxShift);
-    pattern::CapabilitySamples samples;
+    const pattern::SheetPipeline::Capability &capability = m_sheet.capability();
+    const auto &set = capability.samples.set().characteristics();
+    m_characteristics.resize(set.size());
+    for (std::size_t c = 0; c < set.size(); ++c) {
+        m_characteristics[c].pattern = QString::fromStdString(set[c].pattern);
+        m_characteristics[c].id = QString::fromStdString(set[c].id);
+        m_characteristics[c].result = set[c].samples.result();
+    }
     for (std::size_t i = 0; i < m_rows.size(); ++i) {
-        const RowState &state = m_states[i];
-        if (state.blank)
+        const int index = capability.characteristicOf[i];
+        if (index < 0)
             continue;
-        const int row = int(i);
-        const Pattern &part = m_patterns[std::size_t(state.pattern)];
-        const std::string id = rowId(row).toStdString();
-        const pattern::RowOutcome outcome{state.fitted, state.final, state.result.is_datum()};
-        const std::optional<std::size_t> added =
-            samples.add(sheet, std::size_t(state.pattern), part.key.toStdString(),
-                        part.serial.toStdString(), id, state.result, outcome);
-        if (!added)
-            continue;
-        const std::size_t index = *added;
-        const capability::CapabilitySample sample = sheet.capability_sample(state.result, outcome);
-        if (index == m_characteristics.size()) {
-            m_characteristics.emplace_back();
-            m_characteristics.back().pattern = part.key;
-            m_characteristics.back().id = QString::fromStdString(id);
-        }
+        const pattern::SheetRowState &state = m_sheet.row(i);
+        const capability::CapabilitySample &sample = capability.sampleOf[i];
         CapabilityPoint point;
-        point.row = row;
+        point.row = int(i);
         point.takesPart = capability::CapabilityAccumulator::takes_part(sample);
         if (point.takesPart) {
             point.ux = sample.dx / sample.zone_radius;
@@ -857,11 +762,8 @@ void TPatternModel::recomputeCapability() const
         }
         point.used = m_fitMode != pattern::FitMode::None ? state.fitted.used : state.result.used;
         point.out = sample.out;
-        m_characteristics[index].samples.push_back(point);
-        m_characteristicOf[i] = int(index);
+        m_characteristics[std::size_t(index)].samples.push_back(point);
     }
-    for (std::size_t c = 0; c < m_characteristics.size(); ++c)
-        m_characteristics[c].result = samples.set().characteristics()[c].samples.result();
 }
 
 QString TPatternModel::serialOf(int row) const
@@ -873,8 +775,7 @@ int TPatternModel::characteristicOf(int row) const
 {
     if (row < 0 || row >= sheetRowCount())
         return -1;
-    characteristics();
-    return m_characteristicOf[std::size_t(row)];
+    return m_sheet.capability().characteristicOf[std::size_t(row)];
 }
 
 // ---- What the view shows ----
@@ -935,7 +836,7 @@ QString TPatternModel::bindingText(int pattern) const
 {
     QStringList binding;
     for (const int row : m_patterns[std::size_t(pattern)].rows) {
-        const RowState &state = m_states[std::size_t(row)];
+        const pattern::SheetRowState &state = this->state(row);
         if (!state.result.is_datum() || !state.fitted.valid)
             continue;
         const QString name = shown_text(QString::fromStdString(state.result.datum->datum));
@@ -954,7 +855,7 @@ QString TPatternModel::bindingText(int pattern) const
 // A datum row's working: its mobility, its offset as measured and after the datum shift.
 QStringList TPatternModel::datumWorkingLines(int row) const
 {
-    const RowState &state = m_states[std::size_t(row)];
+    const pattern::SheetRowState &state = this->state(row);
     const pattern::RowResult &r = state.result;
     const pattern::DatumRow &d = *r.datum;
     const auto n = [this](double value) {
@@ -1038,7 +939,7 @@ QVariant TPatternModel::inputData(int row, int column, int role) const
     const QString &text = m_rows[std::size_t(row)].cells[column];
     const auto library = libraryColumn(column);
     const bool numeric = library && numericColumn(*library);
-    const RowState &state = m_states[std::size_t(row)];
+    const pattern::SheetRowState &state = this->state(row);
     const bool errorCell =
         !state.blank && state.result.error() && library && state.result.errorColumn == *library;
     switch (role) {
@@ -1091,7 +992,7 @@ QVariant TPatternModel::inputData(int row, int column, int role) const
 
 QVariant TPatternModel::resultData(int row, ResultField field, int role) const
 {
-    const RowState &state = m_states[std::size_t(row)];
+    const pattern::SheetRowState &state = this->state(row);
     const bool finalField = field == ResultField::Final;
     const bool fittedField = field >= ResultField::FitDx && !finalField;
     const bool verdictField = field == ResultField::Verdict || field == ResultField::FitVerdict;
@@ -1237,7 +1138,7 @@ QVariant TPatternModel::headerData(int section, Qt::Orientation orientation, int
         // The row's number and its ID, so that a row is known when the sheet is scrolled right.
         if (section < 0 || section >= sheetRowCount())
             return {};
-        const RowState &state = m_states[std::size_t(section)];
+        const pattern::SheetRowState &state = this->state(section);
         const bool datum = !state.blank && state.result.is_datum();
         if (datum && role == Qt::BackgroundRole)
             return QBrush(DatumRowBackground);

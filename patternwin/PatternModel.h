@@ -6,6 +6,7 @@
 #include "pattern/Columns.h"
 #include "pattern/PatternFit.h"
 #include "pattern/Row.h"
+#include "pattern/SheetPipeline.h"
 #include "pattern/Summary.h"
 #include "sheet/CellEdit.h"
 
@@ -18,10 +19,6 @@
 #include <vector>
 
 class QUndoStack;
-
-namespace holvane::pattern {
-class SheetEvaluation;
-}
 
 // The Pattern window's sheet: the cell texts of every row as typed, evaluated through the
 // pattern library (pattern/Row.h, pattern/SheetEvaluation.h) whenever they change. The rules live
@@ -185,7 +182,7 @@ public:
     // The index in patterns() of a row's pattern, or -1 for a blank row.
     int patternOf(int row) const;
     // How many patterns were fitted by the last evaluation (the others kept their fit).
-    int lastRefits() const { return m_lastRefits; }
+    int lastRefits() const { return m_sheet.last_refits(); }
 
     // ---- Parts and capability ----
     // The file's serial column (an extra column named serial), or -1. Rows with the same
@@ -251,16 +248,7 @@ private:
     friend class InsertRowsCommand;
     friend class RemoveRowsCommand;
 
-    struct RowState
-    {
-        bool dirty = true;
-        bool blank = true;
-        pattern::RowResult result;
-        pattern::FittedRow fitted;
-        pattern::Verdict final = pattern::Verdict::Error;
-        int pattern = -1;
-        int number = 0; // among the rows that are not blank, from 1
-    };
+    const pattern::SheetRowState &state(int row) const { return m_sheet.row(std::size_t(row)); }
 
     // The primitive changes the history's steps are made of; each recomputes. applyCells sets
     // each edited row's note from notes (one per edit), or drops it without notes.
@@ -269,7 +257,6 @@ private:
     void applyRemove(int position, int count);
     void recompute();
     void findColumnRoles();
-    void recomputeParts();
     void recomputeCapability() const;
     QVariant inputData(int row, int column, int role) const;
     QVariant resultData(int row, ResultField field, int role) const;
@@ -280,7 +267,8 @@ private:
     QString bindingText(int pattern) const;
 
     std::vector<SheetRow> m_rows;
-    std::vector<RowState> m_states;
+    // The evaluation of the rows: their results, patterns, parts and capability samples.
+    pattern::SheetPipeline m_sheet;
     QStringList m_extraNames;
     int m_maxShiftColumn = -1;
     // The library's column of each extra column, where it names one (max_shift, datum, ...).
@@ -288,15 +276,13 @@ private:
     // The first optional column the sheet added after the file's columns (inputColumnCount()
     // when it added none).
     int m_firstAddedColumn = FixedInputColumns;
-    // Columns of a QIF file: why a row cannot be evaluated, the CMM's position and status.
-    int m_fileErrorColumn = -1;
+    // Columns of a QIF file: the CMM's position and status.
     int m_cmmPositionColumn = -1;
     int m_cmmStatusColumn = -1;
     pattern::FitMode m_fitMode = pattern::FitMode::None;
     std::optional<double> m_maxShift;
     pattern::DecisionRule m_rule = pattern::DecisionRule::Simple;
     std::optional<double> m_uncertainty;
-    bool m_fitChanged = true;
     bool m_composite = false;
     std::vector<Pattern> m_patterns;
     int m_serialColumn = -1;
@@ -305,8 +291,6 @@ private:
     mutable bool m_capabilityStale = true;
     mutable std::vector<Characteristic> m_characteristics;
     capability::CapabilityTarget m_capabilityTarget;
-    mutable std::vector<int> m_characteristicOf; // per row, or -1
-    int m_lastRefits = 0;
     QString m_decimalPoint;
     QUndoStack *m_undo = nullptr;
 };

@@ -16,8 +16,9 @@
 #include <optional>
 
 // The Pattern window's files: CSV in the batch tool's format. A saved file is exactly what
-// holvane-batch writes for the sheet's rows with the window's fit (the batch library makes it),
-// headed by a comment with the command that gives the same results:
+// holvane-batch writes for the sheet's rows with the window's fit (written through the batch
+// library's own writers, table/RowText.h, from the results the model already holds), headed by a
+// comment with the command that gives the same results:
 //     # holvane-batch --fit rotate --max-shift 0.05
 // so that the file run through holvane-batch gives the same verdicts, and opening it again
 // brings the fit settings back. Result columns are recomputed when a file is opened, never read.
@@ -55,19 +56,19 @@ struct SheetReadResult
     bool ok() const { return error.isEmpty(); }
 };
 
-// Reads a file's bytes: UTF-8, with or without a byte-order mark, each byte that is not part
-// of valid UTF-8 read as its Latin-1 character (as a data file is read). A cell keeps what an
-// input box keeps of its text: control characters are dropped, and the count says so.
-SheetReadResult parse_sheet_csv(QByteArrayView bytes);
 // Asked as a file is read, with the bytes read so far and the file's size: false cancels.
 using ReadProgress = std::function<bool(qint64 done, qint64 total)>;
 
 // Reads the file at path (datafile/SafeFile.h: regular files only, of any size); the error
 // names the file. It is read as a stream, block by block, asking proceed (when given) after
-// each: memory grows with the rows kept, never with the file's size. A QIF file (known by its
-// first bytes) is read as the table of its position characteristics, its point clouds passed
-// over. Rows that would need more memory than the system has free are refused with a message
-// that says so and names holvane-batch, which reads any size.
+// each: memory grows with the rows kept, never with the file's size. Its text is UTF-8, with or
+// without a byte-order mark, each byte that is not part of valid UTF-8 read as its Latin-1
+// character (as a data file is read); what comes before the header is read as holvane-batch
+// reads it (table/Preamble.h). A cell keeps what an input box keeps of its text: control
+// characters are dropped, and the count says so. A QIF file (known by its first bytes) is read
+// as the table of its position characteristics, its point clouds passed over. Rows that would
+// need more memory than the system has free are refused with a message that says so and names
+// holvane-batch, which reads any size.
 SheetReadResult read_sheet_file(const QString &path, const ReadProgress &proceed = {});
 
 struct ImportRead
@@ -113,12 +114,13 @@ QString batch_command(pattern::FitMode fit, std::optional<double> maxShift,
                       std::optional<pattern::DecisionRule> rule = std::nullopt,
                       std::optional<double> uncertainty = std::nullopt);
 
-// The bytes of the file for the sheet's rows that are not blank. Empty with error set when the
-// batch library refuses the input (it cannot, for rows the sheet made, but it is checked).
+// The bytes of the file for the sheet's rows that are not blank, with the model's results: the
+// settings' fit, maximum shift, decision rule and U are the model's. Empty with error set when
+// holvane-batch would refuse the sheet (a column of a row's rules or the serial named twice).
 QByteArray sheet_csv_bytes(const TPatternModel &model, const SheetSaveSettings &settings,
                            QString *error);
-// The same bytes handed to sink as they are made, a few rows at a time; the batch library's
-// reason when it refuses the input, else empty (also when sink stopped the writing).
+// The same bytes handed to sink as they are made, a few rows at a time; the reason when
+// holvane-batch would refuse the sheet, else empty (also when sink stopped the writing).
 QString write_sheet_csv(const TPatternModel &model, const SheetSaveSettings &settings,
                         const ByteSink &sink);
 

@@ -18,6 +18,8 @@
 #include "pattern/TemporaryFile.h"
 #include "pattern/Words.h"
 #include "table/BatchCommandLine.h"
+#include "table/Preamble.h"
+#include "table/RowText.h"
 #include "text/FixedFormat.h"
 
 #include <algorithm>
@@ -210,6 +212,14 @@ public:
 
 private:
     bool fitting() const { return m_options.fit != FitMode::None; }
+    OutputOptions outputOptions() const
+    {
+        return {m_options.fit, m_options.maxShift, m_options.decisionRule, m_options.uncertainty};
+    }
+    OutputFormat outputFormat() const
+    {
+        return {m_delimiter, m_options.decimals, m_options.decimalComma};
+    }
     bool fail(std::string error)
     {
         if (m_outcome.error.empty())
@@ -331,52 +341,25 @@ std::string Run::tooLong(long line, std::string_view what) const
 // follows the header.
 bool Run::preamble()
 {
-    while (m_pending.size() < ByteOrderMark.size() && !m_eof)
-        if (!readMore())
-            return false;
-    std::size_t pos = std::string_view(m_pending).starts_with(ByteOrderMark) ? 3 : 0;
-    long line = 1;
+    PreambleReader reader;
     std::string head;
     for (;;) {
-        LineEnd lineEnd;
-        for (std::size_t from = pos;;) {
-            if (const auto found = find_line_end(m_pending, from, m_eof)) {
-                lineEnd = *found;
-                break;
-            }
-            // What was searched needs no second look, but for carriage returns at its end.
-            for (from = m_pending.size(); from > pos && m_pending[from - 1] == '\r';)
-                --from;
-            if (m_pending.size() - pos > m_options.maxRecord)
-                return fail(tooLong(line, "a line"));
+        const PreambleReader::Step step = reader.next(m_pending, m_eof);
+        if (step == PreambleReader::Step::Header)
+            break;
+        if (step == PreambleReader::Step::NoHeader)
+            return fail("no header line");
+        if (step == PreambleReader::Step::More) {
+            if (m_pending.size() - reader.position() > m_options.maxRecord)
+                return fail(tooLong(reader.line(), "a line"));
             if (!readMore())
                 return false;
+            continue;
         }
-        const std::size_t end = lineEnd.end, next = lineEnd.next;
-        const std::string_view text(m_pending.data() + pos, end - pos);
-        if (text.empty() && !lineEnd.found())
-            return fail("no header line");
-        if (!text.empty() && text.front() != '#')
-            break;
-        if (!text.empty()) {
-            // The command line comment of a saved sheet names the options this output is made
-            // with, not those of the run before: an output without a fit never claims one.
-            // Likewise its statement of the decision rule: the run writes the one it uses.
-            if (text.starts_with(DecisionRulePrefix)) {
-                pos = next;
-                ++line;
-                continue;
-            }
-            if (text.starts_with(CommandPrefix))
-                head.append("# " + batch_command(m_options.fit, m_options.maxShift,
-                                                 m_options.decisionRule, m_options.uncertainty));
-            else
-                head.append(text);
-            head.push_back('\n');
-        }
-        pos = next;
-        ++line;
+        append_comment(head, reader.comment(), outputOptions());
     }
+    const std::size_t pos = reader.position();
+    const long line = reader.line();
 
     // The header record ends at the first line break outside quotes.
     std::size_t i = pos;
@@ -455,8 +438,7 @@ bool Run::readHeader(std::string_view header, long line, std::string &out)
                     std::string(CmmPositionColumn) + " or " + std::string(CmmStatusColumn) +
                     " column to compare with");
 
-    if (m_options.decisionRule || m_options.uncertainty)
-        out += "# " + decision_rule_statement(m_rowOptions.rule, m_options.uncertainty) + "\n";
+    append_rule_statement(out, outputOptions());
     bool first = true;
     for (std::size_t i = 0; i < m_columns; ++i) {
         if (m_dropped[i])
@@ -466,15 +448,7 @@ bool Run::readHeader(std::string_view header, long line, std::string &out)
         append_field(out, names[i], m_delimiter);
         first = false;
     }
-    const std::size_t results = fitting() ? ResultColumnCount : PlainResultColumnCount;
-    for (std::size_t r = 0; r < results; ++r) {
-        out.push_back(m_delimiter);
-        out.append(result_column_name(static_cast<ResultColumn>(r)));
-    }
-    if (m_options.compareCmm) {
-        out.push_back(m_delimiter);
-        out.append(CmmAgreeColumn);
-    }
+    append_result_names(out, fitting(), m_options.compareCmm, m_delimiter);
     out.push_back('\n');
     return true;
 }
@@ -531,67 +505,13 @@ void Run::writePrefix(std::string &out, const CsvRecord &record) const
 
 void Run::writeNumber(std::string &out, double value, int decimals) const
 {
-    out.push_back(m_delimiter);
-    const std::size_t start = out.size();
-    append_fixed(out, value, decimals, m_options.decimalComma);
-    // With the decimal comma and the comma as delimiter a number needs its quotes.
-    if (m_options.decimalComma && m_delimiter == ',' && out.find(',', start) != std::string::npos) {
-        out.insert(start, 1, '"');
-        out.push_back('"');
-    }
+    append_number(out, value, decimals, outputFormat());
 }
 
 void Run::writeResults(std::string &out, const RowResult &row, const FittedRow *fitted,
                        std::string_view note) const
 {
-    const int decimals = m_options.decimals;
-    if (row.error()) {
-        out.append(5, m_delimiter); // dx, dy, position, bonus, allowed
-        out.push_back(m_delimiter); // used
-    } else {
-        writeNumber(out, row.dx, decimals);
-        writeNumber(out, row.dy, decimals);
-        writeNumber(out, row.position, decimals);
-        if (row.is_datum())
-            out.push_back(m_delimiter); // a datum row has no bonus
-        else
-            writeNumber(out, row.bonus, decimals);
-        writeNumber(out, row.allowed, decimals);
-        if (row.used)
-            writeNumber(out, *row.used, 1);
-        else
-            out.push_back(m_delimiter);
-    }
-    out.push_back(m_delimiter);
-    out.append(verdict_text(row.verdict));
-    out.push_back(m_delimiter);
-    // After a fit the fit's message, but a datum row's own (why it fails) when the fit has none.
-    const bool ownMessage =
-        row.error() || fitted == nullptr || (row.is_datum() && fitted->message.empty());
-    const std::string_view message = ownMessage ? std::string_view(row.message) : fitted->message;
-    if (note.empty())
-        append_field(out, message, m_delimiter);
-    else
-        append_field(out,
-                     message.empty() ? std::string(note)
-                                     : std::string(message) + "; " + std::string(note),
-                     m_delimiter);
-    if (fitted == nullptr)
-        return;
-    if (!fitted->valid) {
-        out.append(5, m_delimiter);
-    } else {
-        writeNumber(out, fitted->dx, decimals);
-        writeNumber(out, fitted->dy, decimals);
-        writeNumber(out, fitted->position, decimals);
-        writeNumber(out, fitted->allowed, decimals);
-        if (fitted->used)
-            writeNumber(out, *fitted->used, 1);
-        else
-            out.push_back(m_delimiter);
-    }
-    out.push_back(m_delimiter);
-    out.append(verdict_text(fitted->verdict));
+    append_results(out, row, fitted, note, outputFormat());
 }
 
 // A record's row: its cells and its evaluation, an error when its file says so. commas: where to

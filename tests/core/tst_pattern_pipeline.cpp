@@ -5,6 +5,7 @@
 // random sheets.
 #include "pattern/PatternTable.h"
 #include "pattern/Pipeline.h"
+#include "pattern/RepeatedIds.h"
 
 #include <QtTest>
 
@@ -192,6 +193,18 @@ void TestPatternPipeline::repeatedIdsExact()
             samples.add(parts.pattern_of(row.pattern, row.serial), row.pattern, row.serial, row.id,
                         sample);
         }
+        // The check before rows are added (Import's) finds the same (pattern, id) pairs.
+        std::vector<RowKeyCells> keys;
+        for (const Sheet &row : sheet)
+            keys.push_back({row.pattern, row.serial, row.id});
+        std::set<std::pair<std::string, std::string>> flagged;
+        for (const RepeatedId &r : repeated_ids(keys)) {
+            QVERIFY(r.rows >= 2);
+            QVERIFY(seen.contains({r.pattern, r.id, r.serial}));
+            flagged.insert({r.pattern, r.id});
+        }
+        for (const auto &[characteristic, twice] : repeated)
+            QCOMPARE(flagged.contains(characteristic), twice);
         const auto &got = samples.set().characteristics();
         QCOMPARE(got.size(), order.size());
         for (std::size_t c = 0; c < got.size(); ++c) {

@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: MIT
-// The Pattern window's clipboard without widgets: tab-separated text as spreadsheets write and
-// read it, and where a pasted block lands: at the current cell, by its header's names (ours or
-// a CMM report's), or into every selected cell.
+// The Pattern window's clipboard and import without widgets: tab-separated text as spreadsheets
+// write and read it, and where a pasted block lands: at the current cell, by its header's names
+// (ours or a CMM report's), or into every selected cell; the columns Import guesses from a
+// file's names, and a QIF file read as the table Import offers.
 #include "sheet/SheetClipboard.h"
 
 #include "pattern/Columns.h"
 #include "sheet/ImportGuess.h"
 
+#include <QFile>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -67,6 +69,7 @@ private slots:
     void everyColumnIsATarget();
     void guessesNamesOfEveryColumn_data();
     void guessesNamesOfEveryColumn();
+    void importReadsQifFile();
     void featureKinds_data();
     void featureKinds();
     void pasteReadsTheFeatureType();
@@ -256,6 +259,24 @@ void tst_SheetClipboard::guessesNamesOfEveryColumn_data()
     QTest::newRow("the CMM's own columns by their names")
         << QStringList{u"CMM_Position"_s, u"cmm_status"_s, u"SERIAL"_s} << QStringList{}
         << QStringList{u"cmm_position"_s, u"cmm_status"_s, u"serial"_s};
+    QTest::newRow("nominal and actual")
+        << QStringList{u"Feature Name"_s, u"Nominal X"_s, u"Nominal Y"_s,
+                       u"Actual X"_s,     u"Actual Y"_s,  u"Tol"_s}
+        << QStringList{u"CIR1"_s, u"1"_s, u"2"_s, u"1"_s, u"2"_s, u"0.1"_s}
+        << QStringList{u"id"_s, u"x"_s, u"y"_s, u"mx"_s, u"my"_s, u"tolerance"_s};
+    QTest::newRow("short and glued names")
+        << QStringList{u"ID"_s,      u"X_NOM"_s,   u"Y_NOM"_s,   u"MeasX"_s,      u"MeasY"_s,
+                       u"Pos Tol"_s, u"Dia Max"_s, u"Dia Min"_s, u"Actual Dia"_s, u"Dev X"_s}
+        << QStringList{}
+        << QStringList{u"id"_s,        u"x"_s,        u"y"_s,        u"mx"_s,   u"my"_s,
+                       u"tolerance"_s, u"size_max"_s, u"size_min"_s, u"size"_s, u"-"_s};
+    QTest::newRow("a bare X is nominal, the measured one says so")
+        << QStringList{u"Type"_s, u"X"_s, u"Y"_s, u"Meas. X"_s, u"Meas. Y"_s, u"Position"_s}
+        << QStringList{u"pin"_s, u"1"_s, u"2"_s, u"1"_s, u"2"_s, u"0.01"_s}
+        << QStringList{u"feature"_s, u"x"_s, u"y"_s, u"mx"_s, u"my"_s, u"-"_s};
+    QTest::newRow("the sheet's own names")
+        << QStringList{u"size_max"_s, u"MX"_s, u"fit_tolerance"_s, u"Modifier"_s} << QStringList{}
+        << QStringList{u"size_max"_s, u"mx"_s, u"fit_tolerance"_s, u"modifier"_s};
 }
 
 void tst_SheetClipboard::guessesNamesOfEveryColumn()
@@ -269,6 +290,19 @@ void tst_SheetClipboard::guessesNamesOfEveryColumn()
         if (mapping[entry] >= 0)
             given[mapping[entry]] = entryName(entry);
     QTEST(given, "expected");
+}
+
+// Import reads a QIF results file as the table it offers: the header and one record a row, the
+// comment lines left out.
+void tst_SheetClipboard::importReadsQifFile()
+{
+    QFile file(qEnvironmentVariable("HOLVANE_SOURCE_DIR") +
+               u"/tests/fixtures/qif/WIDGET_QIF_RESULTS.QIF"_s);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const holvane::ImportTable imported = holvane::read_import_table(file.readAll());
+    QCOMPARE(imported.error, QString());
+    QCOMPARE(imported.records.size(), 9); // the header and the rows, no comment line
+    QCOMPARE(imported.records[0].mid(0, 3), (QStringList{u"pattern"_s, u"serial"_s, u"id"_s}));
 }
 
 void tst_SheetClipboard::featureKinds_data()

@@ -3,7 +3,6 @@
 // them at MMC with its size varying part to part. The Part list shows one part's rows; the
 // Capability view gives each hole's capability as holvane-batch --capability does, its scatter
 // selects a row when a sample is clicked; the report has a capability page.
-#include "app/AppSetup.h"
 #include "capability/Capability.h"
 #include "patternwin/CapabilityTexts.h"
 #include "patternwin/CapabilityView.h"
@@ -13,7 +12,7 @@
 #include "patternwin/PatternUnit.h"
 #include "patternwin/SheetView.h"
 #include "report/ReportOutput.h"
-#include "support/GuiTest.h"
+#include "support/PatternWindowTest.h"
 
 #include <QAbstractItemModelTester>
 #include <QCheckBox>
@@ -95,12 +94,11 @@ QString batchProgram()
 
 } // namespace
 
-class tst_PatternCapability : public QObject
+class tst_PatternCapability : public testsupport::PatternWindowTest
 {
     Q_OBJECT
 
 private slots:
-    void initTestCase();
     void init();
     void cleanup();
 
@@ -123,28 +121,17 @@ private slots:
 private:
     int rowOf(int part, int hole) const { return 3 * part + hole; }
 
-    std::unique_ptr<TPatternForm> m_form;
     std::unique_ptr<QTemporaryDir> m_dir;
     QString m_path;
-    QStringList m_reports;
-    std::optional<testsupport::CapturedReports> m_capture;
 };
 
-void tst_PatternCapability::initTestCase()
-{
-    holvane::setup_application();
-}
-
+// Each function starts with the five plates' file open.
 void tst_PatternCapability::init()
 {
-    m_reports.clear();
-    m_capture.emplace(m_reports);
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
     m_path = writeFile(*m_dir, u"plates.csv"_s, serialCsv());
-    m_form = std::make_unique<TPatternForm>();
-    m_form->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+    openWindow();
     QVERIFY(m_form->openFile(m_path));
     QVERIFY2(m_reports.isEmpty(), qPrintable(m_reports.join(u'\n')));
 }
@@ -180,9 +167,8 @@ void tst_PatternCapability::keysWithBlanksAreOneKey()
 
 void tst_PatternCapability::cleanup()
 {
-    m_form.reset();
+    closeWindow();
     m_dir.reset();
-    m_capture.reset();
 }
 
 void tst_PatternCapability::partListShowsOnePart()

@@ -3,7 +3,6 @@
 // fitted with the datum shift (every hole in, datum B at the limit of its mobility, C not), its
 // moves, working, plot and report; the optional columns (hidden when empty, kept with the file,
 // a file without them saved as it was); the decision rule and U.
-#include "app/AppSetup.h"
 #include "patternwin/PatternModel.h"
 #include "patternwin/PatternReport.h"
 #include "patternwin/PatternTexts.h"
@@ -11,10 +10,9 @@
 #include "patternwin/SheetFile.h"
 #include "patternwin/SheetView.h"
 #include "plot/PlotPainter.h"
-#include "support/GuiTest.h"
+#include "support/PatternWindowTest.h"
 #include "widgets/ErrorReport.h"
 
-#include <QApplication>
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
@@ -26,7 +24,6 @@
 #include <QtTest>
 
 #include <memory>
-#include <optional>
 
 using namespace Qt::StringLiterals;
 using holvane::ResultField;
@@ -53,15 +50,11 @@ using testsupport::writeFile;
 
 } // namespace
 
-class tst_PatternDatumWindow : public QObject
+class tst_PatternDatumWindow : public testsupport::PatternWindowTest
 {
     Q_OBJECT
 
 private slots:
-    void initTestCase();
-    void init();
-    void cleanup();
-
     void holeAndSlotWithTheDatumShift();
     void datumRowsStandApart();
     void reportOfTheDatumShift();
@@ -73,56 +66,13 @@ private slots:
     void guardedRuleInTheWindow();
 
 private:
-    holvane::TPatternModel *model() const { return m_form->Model; }
-    // Types text into a cell as a user does: the cell's editor opened by the keys, then Enter.
-    void type(int row, int column, const QString &text)
-    {
-        m_form->Sheet->setFocus();
-        m_form->Sheet->setCurrentIndex(model()->index(row, column));
-        for (const QChar c : text)
-            QTest::keyClick(QApplication::focusWidget(), c.toLatin1());
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-        QCoreApplication::processEvents();
-    }
     void enterHoleAndSlot()
     {
-        m_form->Sheet->setCurrentIndex(model()->index(0, 0));
-        m_form->pasteText(holeAndSlotCsv);
+        pasteAt(0, 0, holeAndSlotCsv);
         // C's letter typed into its Datum cell, as the user would after the paste.
         type(5, model()->columnOf(Column::Datum), u"C"_s);
     }
-    int rowOf(const QString &id) const
-    {
-        for (int r = 0; r < model()->rowCount(); ++r)
-            if (model()->cellText(r, int(Column::Id)) == id)
-                return r;
-        return -1;
-    }
-
-    std::unique_ptr<TPatternForm> m_form;
-    QStringList m_reports;
-    std::optional<testsupport::CapturedReports> m_capture;
 };
-
-void tst_PatternDatumWindow::initTestCase()
-{
-    holvane::setup_application();
-}
-
-void tst_PatternDatumWindow::init()
-{
-    m_reports.clear();
-    m_capture.emplace(m_reports);
-    m_form = std::make_unique<TPatternForm>();
-    m_form->show();
-    QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
-}
-
-void tst_PatternDatumWindow::cleanup()
-{
-    m_form.reset();
-    m_capture.reset();
-}
 
 // Every hole fails where it was measured; the datum shift (the pattern turned and moved only as
 // far as B and C allow) brings every hole in, with B at the limit of its mobility.

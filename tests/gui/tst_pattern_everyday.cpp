@@ -13,7 +13,7 @@
 #include "patternwin/PatternPlot.h"
 #include "patternwin/PatternUnit.h"
 #include "patternwin/SheetView.h"
-#include "support/GuiTest.h"
+#include "support/PatternWindowTest.h"
 #include "widgets/ErrorReport.h"
 
 #include <QAbstractButton>
@@ -122,14 +122,13 @@ QString menuClashes(QMenu *menu)
 
 } // namespace
 
-class tst_PatternEveryday : public QObject
+class tst_PatternEveryday : public testsupport::PatternWindowTest
 {
     Q_OBJECT
 
 private slots:
     void initTestCase();
     void init();
-    void cleanup();
 
     void newAsksThenEmpties();
     void recentFilesAndLastFolder();
@@ -142,23 +141,7 @@ private slots:
     void columnsFitTheirCells();
 
 private:
-    holvane::TPatternModel *model() const { return m_form->Model; }
-    QStringList column(int c) const
-    {
-        QStringList texts;
-        for (int r = 0; r < model()->rowCount(); ++r)
-            texts << model()->cellText(r, c);
-        return texts;
-    }
-    void pasteFourHoles() const
-    {
-        m_form->Sheet->setCurrentIndex(model()->index(0, 0));
-        m_form->pasteText(fourHoles);
-    }
-
-    std::unique_ptr<TPatternForm> m_form;
-    QStringList m_reports;
-    std::optional<testsupport::CapturedReports> m_capture;
+    void pasteFourHoles() const { pasteAt(0, 0, fourHoles); }
 };
 
 void tst_PatternEveryday::initTestCase()
@@ -173,18 +156,7 @@ void tst_PatternEveryday::initTestCase()
 void tst_PatternEveryday::init()
 {
     settings()->clear();
-    m_reports.clear();
-    m_capture.emplace(m_reports);
-    m_form = std::make_unique<TPatternForm>();
-    m_form->show();
-    QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
-    m_form->Sheet->setFocus();
-}
-
-void tst_PatternEveryday::cleanup()
-{
-    m_form.reset();
-    m_capture.reset();
+    openWindow();
 }
 
 // Ctrl+N asks about unsaved rows first (Cancel keeps them), then leaves an empty, untitled

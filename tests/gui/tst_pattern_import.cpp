@@ -4,14 +4,13 @@
 // datum features and a file's serials make parts; a paste reads a CMM table's feature types, so
 // a slot datum stays a slot, points out a Direction that counts for nothing, and says what it
 // did in a message read whole.
-#include "app/AppSetup.h"
 #include "pattern/Columns.h"
 #include "patternwin/ImportDialog.h"
 #include "patternwin/PatternModel.h"
 #include "patternwin/PatternUnit.h"
 #include "patternwin/SheetView.h"
 #include "sheet/ImportGuess.h"
-#include "support/GuiTest.h"
+#include "support/PatternWindowTest.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -20,9 +19,6 @@
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QtTest>
-
-#include <memory>
-#include <optional>
 
 using namespace Qt::StringLiterals;
 using holvane::pattern::Column;
@@ -41,58 +37,22 @@ using testsupport::writeFile;
 
 } // namespace
 
-class tst_PatternImport : public QObject
+class tst_PatternImport : public testsupport::PatternWindowTest
 {
     Q_OBJECT
 
 private slots:
-    void initTestCase();
-    void init();
-    void cleanup();
-
     void importOffersEveryColumn();
     void importedDatumFileKeepsItsDatumsAndSerials();
     void pasteOfCmmTableKeepsSlotDatum();
     void pasteMessageIsReadWhole();
 
 private:
-    holvane::TPatternModel *model() const { return m_form->Model; }
-    int rowOf(const QString &id) const
-    {
-        for (int r = 0; r < model()->rowCount(); ++r)
-            if (model()->cellText(r, int(Column::Id)) == id)
-                return r;
-        return -1;
-    }
     QString cell(const QString &id, const QString &name) const
     {
         return model()->cellText(rowOf(id), model()->inputColumnNamed(name));
     }
-
-    std::unique_ptr<TPatternForm> m_form;
-    QStringList m_reports;
-    std::optional<testsupport::CapturedReports> m_capture;
 };
-
-void tst_PatternImport::initTestCase()
-{
-    holvane::setup_application();
-}
-
-void tst_PatternImport::init()
-{
-    m_reports.clear();
-    m_capture.emplace(m_reports);
-    m_form = std::make_unique<TPatternForm>();
-    m_form->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
-}
-
-void tst_PatternImport::cleanup()
-{
-    m_form.reset();
-    m_capture.reset();
-}
 
 // A file with a column of every name in the one list: the dialog has a box for each, each box
 // has the file's column of that name, and each column lands in the sheet's column of that name.
@@ -172,14 +132,13 @@ void tst_PatternImport::importedDatumFileKeepsItsDatumsAndSerials()
 // slot and a datum; the Direction given to a hole is kept and pointed out.
 void tst_PatternImport::pasteOfCmmTableKeepsSlotDatum()
 {
-    m_form->Sheet->setFocus();
-    m_form->Sheet->setCurrentIndex(model()->index(0, 0));
-    m_form->pasteText(u"Name\tType\tModifier\tTol\tDia Max\tDia Min\tActual Dia\tNominal X\t"
-                      "Nominal Y\tMeas X\tMeas Y\tDatum\tDirection\n"
-                      "H1\tCylinder\t\t0.3\t\t\t\t20\t20\t20.05\t20.02\t\t\n"
-                      "H2\tcircle\t\t0.3\t\t\t\t-20\t20\t-20.01\t20.03\t\t45\n"
-                      "DB\tBoss\tMMB\t\t10.2\t10.0\t10.0\t0\t0\t0\t0\tB\t\n"
-                      "DC\tSlot\tMMB\t\t8.2\t8.0\t8.10\t50\t0\t50\t0\tC\t0\n"_s);
+    pasteAt(0, 0,
+            u"Name\tType\tModifier\tTol\tDia Max\tDia Min\tActual Dia\tNominal X\t"
+            "Nominal Y\tMeas X\tMeas Y\tDatum\tDirection\n"
+            "H1\tCylinder\t\t0.3\t\t\t\t20\t20\t20.05\t20.02\t\t\n"
+            "H2\tcircle\t\t0.3\t\t\t\t-20\t20\t-20.01\t20.03\t\t45\n"
+            "DB\tBoss\tMMB\t\t10.2\t10.0\t10.0\t0\t0\t0\t0\tB\t\n"
+            "DC\tSlot\tMMB\t\t8.2\t8.0\t8.10\t50\t0\t50\t0\tC\t0\n"_s);
     QCOMPARE(model()->cellText(rowOf(u"H1"_s), int(Column::Feature)), u"hole"_s);
     QCOMPARE(model()->cellText(rowOf(u"DB"_s), int(Column::Feature)), u"pin"_s);
     QCOMPARE(model()->cellText(rowOf(u"DC"_s), int(Column::Feature)), u"slot"_s);
@@ -199,11 +158,10 @@ void tst_PatternImport::pasteOfCmmTableKeepsSlotDatum()
 void tst_PatternImport::pasteMessageIsReadWhole()
 {
     m_form->resize(520, m_form->height());
-    m_form->Sheet->setFocus();
-    m_form->Sheet->setCurrentIndex(model()->index(0, 0));
-    m_form->pasteText(u"Point\tRemark\tNominal X\tNominal Y\tMeas X\tMeas Y\tTol\tDia Max\t"
-                      "Dia Min\tActual Dia\n"
-                      "P1\tok\t0\t0\t0.01\t0\t0.1\t10.1\t10\t10.05\n"_s);
+    pasteAt(0, 0,
+            u"Point\tRemark\tNominal X\tNominal Y\tMeas X\tMeas Y\tTol\tDia Max\t"
+            "Dia Min\tActual Dia\n"
+            "P1\tok\t0\t0\t0.01\t0\t0.1\t10.1\t10\t10.05\n"_s);
     QCoreApplication::processEvents();
     QLabel *label = m_form->PasteMessage;
     const QString message = label->text();

@@ -3,7 +3,6 @@
 // command line alike) and saves, a QIF file with a large point cloud opens with only its rows
 // kept, a slow read shows its progress and Cancel leaves the sheet as it was, and rows that
 // would not fit into memory are refused with a message that names holvane-batch.
-#include "app/AppSetup.h"
 #include "app/MainUnit.h"
 #include "app/OpenFiles.h"
 #include "patternwin/ImportDialog.h"
@@ -11,7 +10,7 @@
 #include "patternwin/PatternUnit.h"
 #include "patternwin/SheetFile.h"
 #include "patternwin/SheetView.h"
-#include "support/GuiTest.h"
+#include "support/PatternWindowTest.h"
 
 #include <QDir>
 #include <QFile>
@@ -23,7 +22,6 @@
 #include <QtTest>
 
 #include <memory>
-#include <optional>
 
 using namespace Qt::StringLiterals;
 using holvane::pattern::Column;
@@ -57,12 +55,11 @@ using testsupport::writeFile;
 
 } // namespace
 
-class tst_PatternLarge : public QObject
+class tst_PatternLarge : public testsupport::PatternWindowTest
 {
     Q_OBJECT
 
 private slots:
-    void initTestCase();
     void init();
     void cleanup();
 
@@ -73,36 +70,21 @@ private slots:
     void rowsTooLargeForMemoryAreRefused();
 
 private:
-    holvane::TPatternModel *model() const { return m_form->Model; }
-
     std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<TPatternForm> m_form;
-    QStringList m_reports;
-    std::optional<testsupport::CapturedReports> m_capture;
 };
-
-void tst_PatternLarge::initTestCase()
-{
-    holvane::setup_application();
-}
 
 void tst_PatternLarge::init()
 {
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
-    m_reports.clear();
-    m_capture.emplace(m_reports);
-    m_form = std::make_unique<TPatternForm>();
-    m_form->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+    openWindow();
 }
 
 void tst_PatternLarge::cleanup()
 {
     TPatternForm::setFileProgressDelay(300);
     holvane::set_sheet_memory_limit(-1);
-    m_form.reset();
-    m_capture.reset();
+    closeWindow();
     m_dir.reset();
 }
 

@@ -2,7 +2,6 @@
 // The Pattern window's report: a plate of 40 features as a PDF read back (its pages, real text
 // with every feature's ID and verdict, the document's information), and Ctrl+R in the window
 // with the sheet's own report fields, never another window's or file's.
-#include "app/AppSetup.h"
 #include "app/MainUnit.h"
 #include "patternwin/PatternModel.h"
 #include "patternwin/PatternReport.h"
@@ -10,7 +9,7 @@
 #include "patternwin/SheetView.h"
 #include "report/ReportCommand.h"
 #include "report/ReportOutput.h"
-#include "support/GuiTest.h"
+#include "support/PatternWindowTest.h"
 #include "traceability/ReportFields.h"
 #include "version.h"
 #include "widgets/ErrorReport.h"
@@ -32,8 +31,6 @@
 #include <QtTest>
 
 #include <functional>
-#include <memory>
-#include <optional>
 
 using namespace Qt::StringLiterals;
 using holvane::pattern::FitMode;
@@ -81,14 +78,12 @@ using testsupport::whenModal;
 
 } // namespace
 
-class tst_PatternReport : public QObject
+class tst_PatternReport : public testsupport::PatternWindowTest
 {
     Q_OBJECT
 
 private slots:
-    void initTestCase();
     void init();
-    void cleanup();
 
     void fortyFeaturesOverPages_data();
     void fortyFeaturesOverPages();
@@ -101,34 +96,13 @@ private slots:
     void lotLeadsWithWhatFailed_data();
     void lotLeadsWithWhatFailed();
     void lotSaysHowFarOut();
-
-private:
-    std::unique_ptr<TPatternForm> m_form;
-    QStringList m_reports;
-    std::optional<testsupport::CapturedReports> m_capture;
 };
 
-void tst_PatternReport::initTestCase()
-{
-    holvane::setup_application();
-}
-
+// Each function starts with the plate in the sheet.
 void tst_PatternReport::init()
 {
-    m_reports.clear();
-    m_capture.emplace(m_reports);
-    m_form = std::make_unique<TPatternForm>();
-    m_form->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
-    m_form->Sheet->setFocus();
-    m_form->Sheet->setCurrentIndex(m_form->Model->index(0, 0));
-    m_form->pasteText(plateCsv());
-}
-
-void tst_PatternReport::cleanup()
-{
-    m_form.reset();
-    m_capture.reset();
+    openWindow();
+    pasteAt(0, 0, plateCsv());
 }
 
 void tst_PatternReport::fortyFeaturesOverPages_data()

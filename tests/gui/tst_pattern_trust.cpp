@@ -4,13 +4,12 @@
 // fit it names and no other, the verdict columns are named for what they are and only the
 // deciding failure is red, the report states its basis, the moves name the rows in error, the
 // max shift is greyed out without a fit, and the question about unsaved changes says which.
-#include "app/AppSetup.h"
 #include "patternwin/ImportDialog.h"
 #include "patternwin/PatternModel.h"
 #include "patternwin/PatternReport.h"
 #include "patternwin/PatternUnit.h"
 #include "patternwin/SheetView.h"
-#include "support/GuiTest.h"
+#include "support/PatternWindowTest.h"
 #include "traceability/ReportFields.h"
 
 #include <QBrush>
@@ -26,41 +25,19 @@
 #include <QUndoStack>
 #include <QtTest>
 
-#include <memory>
-#include <optional>
-
 using namespace Qt::StringLiterals;
 using holvane::ResultField;
 using holvane::pattern::Column;
 using holvane::pattern::FitMode;
+using testsupport::boltCircleCsv;
 using testsupport::whenModal;
-
-namespace {
-
-// The README's bolt circle: H4 is out of its zone where measured and inside after the
-// translate-and-rotate fit; every hole passes after it.
-const QString boltCircleCsv =
-    u"id\tfeature\tmodifier\ttolerance\tsize_max\tsize_min\tsize\tx\ty\tmx\tmy\n"
-    "H1\thole\tMMC\t0.1\t10.1\t10\t10.012\t50\t0\t50.0140\t0.0085\n"
-    "H2\thole\tMMC\t0.1\t10.1\t10\t10.008\t25\t43.3013\t24.9939\t43.3040\n"
-    "H3\thole\tMMC\t0.1\t10.1\t10\t10.015\t-25\t43.3013\t-25.0021\t43.2875\n"
-    "H4\thole\tMMC\t0.1\t10.1\t10\t10.010\t-50\t0\t-49.9430\t-0.0055\n"
-    "H5\thole\tMMC\t0.1\t10.1\t10\t10.006\t-25\t-43.3013\t-24.9749\t-43.3200\n"
-    "H6\thole\tMMC\t0.1\t10.1\t10\t10.011\t25\t-43.3013\t25.0301\t-43.2995\n"_s;
-
 using testsupport::writeFile;
 
-} // namespace
-
-class tst_PatternTrust : public QObject
+class tst_PatternTrust : public testsupport::PatternWindowTest
 {
     Q_OBJECT
 
 private slots:
-    void initTestCase();
-    void init();
-    void cleanup();
-
     void pasteOfCmmColumnsPlacesEveryColumn();
     void pasteSaysWhatItLeftAndOffersImport();
     void openedFileHasOnlyTheFitItNames();
@@ -71,52 +48,11 @@ private slots:
     void unsavedQuestionSaysWhatChanged();
 
 private:
-    holvane::TPatternModel *model() const { return m_form->Model; }
-    QString result(int row, ResultField field) const
-    {
-        return model()
-            ->data(model()->index(row, model()->columnOf(field)), Qt::DisplayRole)
-            .toString();
-    }
-    QVariant resultRole(int row, ResultField field, int role) const
-    {
-        return model()->data(model()->index(row, model()->columnOf(field)), role);
-    }
     QString title(ResultField field) const
     {
         return model()->columnTitle(model()->columnOf(field));
     }
-    void pasteAt(int row, int column, const QString &text) const
-    {
-        m_form->Sheet->setFocus();
-        m_form->Sheet->setCurrentIndex(model()->index(row, column));
-        m_form->pasteText(text);
-    }
-
-    std::unique_ptr<TPatternForm> m_form;
-    QStringList m_reports;
-    std::optional<testsupport::CapturedReports> m_capture;
 };
-
-void tst_PatternTrust::initTestCase()
-{
-    holvane::setup_application();
-}
-
-void tst_PatternTrust::init()
-{
-    m_reports.clear();
-    m_capture.emplace(m_reports);
-    m_form = std::make_unique<TPatternForm>();
-    m_form->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
-}
-
-void tst_PatternTrust::cleanup()
-{
-    m_form.reset();
-    m_capture.reset();
-}
 
 // "Tolerance" is a name of ours, the others a CMM report's: every column is placed, each row
 // is evaluated, and the status line says where each name went.

@@ -6,13 +6,12 @@
 // own columns in the report; and the sheet's columns and current cell behave: a hidden column
 // takes no typing, Hide Empty Columns hides an empty fit tolerance, a file opens at its first
 // column; the modified flag survives a cancelled Open; the README quotes what the window shows.
-#include "app/AppSetup.h"
 #include "patternwin/PatternModel.h"
 #include "patternwin/PatternReport.h"
 #include "patternwin/PatternTexts.h"
 #include "patternwin/PatternUnit.h"
 #include "patternwin/SheetView.h"
-#include "support/GuiTest.h"
+#include "support/PatternWindowTest.h"
 #include "traceability/ReportFields.h"
 
 #include <QAction>
@@ -32,7 +31,6 @@
 #include <QtTest>
 
 #include <memory>
-#include <optional>
 
 using namespace Qt::StringLiterals;
 using holvane::pattern::Column;
@@ -57,12 +55,11 @@ const QByteArray guardedSheet = "# holvane-batch --decision-rule guarded --uncer
 
 } // namespace
 
-class tst_PatternVerdicts : public QObject
+class tst_PatternVerdicts : public testsupport::PatternWindowTest
 {
     Q_OBJECT
 
 private slots:
-    void initTestCase();
     void init();
     void cleanup();
 
@@ -79,14 +76,6 @@ private slots:
     void readmeQuotesTheDatumShift();
 
 private:
-    holvane::TPatternModel *model() const { return m_form->Model; }
-    int rowOf(const QString &id) const
-    {
-        for (int row = 0; row < model()->sheetRowCount(); ++row)
-            if (model()->cellText(row, int(Column::Id)) == id)
-                return row;
-        return -1;
-    }
     QString openSheet(const QByteArray &content)
     {
         const QString path = m_dir->filePath(u"sheet%1.csv"_s.arg(++m_files));
@@ -95,35 +84,21 @@ private:
         return path;
     }
 
-    std::unique_ptr<TPatternForm> m_form;
     std::unique_ptr<QTemporaryDir> m_dir;
     int m_files = 0;
-    QStringList m_reports;
-    std::optional<testsupport::CapturedReports> m_capture;
 };
-
-void tst_PatternVerdicts::initTestCase()
-{
-    holvane::setup_application();
-}
 
 void tst_PatternVerdicts::init()
 {
-    m_reports.clear();
-    m_capture.emplace(m_reports);
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
-    m_form = std::make_unique<TPatternForm>();
-    m_form->resize(900, 700);
-    m_form->show();
-    QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+    openWindow(QSize(900, 700));
 }
 
 void tst_PatternVerdicts::cleanup()
 {
-    m_form.reset();
+    closeWindow();
     m_dir.reset();
-    m_capture.reset();
 }
 
 // H3's cell says UNDECIDED, and so does its working: both sums, never "> 0.2100: FAIL".
