@@ -13,6 +13,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <malloc.h>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -42,6 +43,10 @@ extern "C" void endOnSignal(int signal)
 
 int main(int argc, char *argv[])
 {
+    // One malloc arena for all the threads: each thread's own arena keeps what it freed, some
+    // 15 MB more at the peak of a fit over 10,000,000 rows (109-118 MB against 97 MB), for no
+    // CPU time saved.
+    mallopt(M_ARENA_MAX, 1);
     std::signal(SIGINT, endOnSignal);
     std::signal(SIGTERM, endOnSignal);
     using namespace holvane::batch;

@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <optional>
 #include <span>
@@ -81,13 +82,14 @@ public:
     void add_finished(std::size_t pattern, const RowOutcome &outcome);
 
     const PatternSummary &summary(std::size_t pattern) const { return m_summaries[pattern]; }
-    const std::vector<PatternSummary> &summaries() const { return m_summaries; }
+    const std::deque<PatternSummary> &summaries() const { return m_summaries; }
 
 private:
     FitMode m_mode = FitMode::None;
     std::optional<double> m_defaultMaxShift; // --max-shift, or the window's Max shift
     bool m_keepSummaries = true;
-    std::vector<PatternSummary> m_summaries;
+    // A deque: a hundred thousand parts' summaries grow without a copy of them all.
+    std::deque<PatternSummary> m_summaries;
     KeyIndex m_index;  // each pattern's key: the pattern's length, pattern, serial
     std::string m_key; // the key being looked up
 };

@@ -13,7 +13,9 @@
 #include "pattern/Pipeline.h"
 #include "pattern/Row.h"
 #include "pattern/SheetEvaluation.h"
+#include "pattern/StreamingEvaluation.h"
 #include "pattern/Summary.h"
+#include "pattern/TemporaryFile.h"
 #include "pattern/Words.h"
 #include "table/BatchCommandLine.h"
 #include "table/Preamble.h"
@@ -134,14 +136,34 @@ struct SpilledRow
 constexpr std::uint64_t SpilledNumber = std::uint64_t(1) << 63;
 constexpr std::uint64_t SpilledDatum = 1 << 8;
 
-// A row kept until the fit: its evaluation and its copied cells, already written out.
+// With a fit, the head of a piece put aside in the temporary file; its bytes and then its rows'
+// patterns (4 bytes each) follow.
+struct SpilledPiece
+{
+    std::uint64_t bytes = 0;
+    std::int64_t firstLine = 0, firstRow = 0;
+    std::uint64_t rows = 0, last = 0;
+};
+
+// With a fit, a row as first read: its evaluation and its keys.
 struct FitRow
 {
     RowResult result;
-    Stored prefix, key, serial, id;
-    Stored cmmPosition, cmmStatus; // with --compare-cmm
-    std::size_t pattern = 0;       // filled in when the input has ended
+    Stored key, serial, id;
 };
+
+// With a fit and the capability, a row written that is a sample of its characteristic.
+struct WrittenSample
+{
+    std::size_t row = 0; // its place in the piece
+    capability::CapabilitySample sample;
+    Stored key, serial, id;
+};
+
+// What is done with a piece: with a fit, the input is read once as it comes (First), then again
+// from the temporary file to gather the rows of parts not fitted yet (Gather), and once more to
+// write the rows (Write).
+enum class Reading { First, Gather, Write };
 
 // A piece of the input that starts at a record boundary, and what became of it.
 struct Piece
@@ -149,11 +171,18 @@ struct Piece
     std::string data;
     long firstLine = 1;
     bool last = false;
+    Reading reading = Reading::First;
+    std::int64_t firstRow = 0;           // the rows before it (read again)
+    std::size_t pass = 0;                // Gather: the reading
+    std::vector<std::uint32_t> patterns; // read again: each row's pattern
 
-    std::string out;                     // finished rows (no fit) or the rows' copied cells (fit)
+    std::string out;                     // finished rows
     std::string strings;                 // pattern keys and ids
     std::vector<SummaryRow> summaryRows; // with the summary or the capability
     std::vector<FitRow> fitRows;
+    std::vector<std::pair<std::size_t, RowResult>> gathered; // each row's place in the piece
+    std::vector<RowOutcome> written;                         // each row written, with a fit
+    std::vector<WrittenSample> samples;
     std::int64_t rows = 0;
     bool allPass = true;
     bool failed = false;
@@ -175,6 +204,8 @@ public:
         m_rowOptions.decimalComma = options.decimalComma;
         m_rowOptions.rule = options.decisionRule.value_or(DecisionRule::Simple);
         m_rowOptions.uncertainty = options.uncertainty.value_or(0);
+        m_stream =
+            std::make_unique<pattern::StreamingEvaluation>(m_sheet, m_pool, options.mostGathered);
     }
 
     BatchOutcome execute();
@@ -204,6 +235,8 @@ private:
 
     void process(Piece &piece) const;
     bool handle(const CsvRecord &record, Piece &piece) const;
+    bool reread(const CsvRecord &record, std::size_t index, Piece &piece) const;
+    RowResult evaluate(const CsvRecord &record, RowCells &cells, Piece *commas) const;
     void writePrefix(std::string &out, const CsvRecord &record) const;
     void writeResults(std::string &out, const RowResult &row, const FittedRow *fitted,
                       std::string_view note = {}) const;
@@ -219,7 +252,10 @@ private:
         return {piece.strings.data() + stored.begin, stored.end - stored.begin};
     }
     bool collect(Piece &piece);
-    bool finishFit(std::vector<std::unique_ptr<Piece>> &pieces);
+    bool collectFirst(Piece &piece);
+    void collectGathered(Piece &piece);
+    bool collectWritten(Piece &piece);
+    bool readAgain(Reading reading, std::size_t pass);
     bool writeSummary(const std::function<bool(std::string_view)> &sink);
     std::string summaryHeader() const;
     void appendSummaryLine(std::string &out, const PatternSummary &s) const;
@@ -255,6 +291,11 @@ private:
     // would take hundreds of MB.
     std::unique_ptr<std::FILE, int (*)(std::FILE *)> m_spill{nullptr, &std::fclose};
     pattern::KeyIndex m_ids; // the ids written to the spill, by number
+    // With a fit, when each part is fitted (parts need not be contiguous).
+    std::unique_ptr<pattern::StreamingEvaluation> m_stream;
+    // With a fit, the input put aside as it is read: each piece as a Spilled header, its bytes
+    // and its rows' patterns.
+    std::unique_ptr<pattern::TemporaryFile> m_input;
     std::atomic<bool> m_stop{false};
     std::int64_t m_commaRows = 0;
     long m_firstCommaLine = 0;
@@ -473,6 +514,25 @@ void Run::writeResults(std::string &out, const RowResult &row, const FittedRow *
     append_results(out, row, fitted, note, outputFormat());
 }
 
+// A record's row: its cells and its evaluation, an error when its file says so. commas: where to
+// count the rows in error only because of decimal commas (the first reading).
+RowResult Run::evaluate(const CsvRecord &record, RowCells &cells, Piece *commas) const
+{
+    cells = rule_cells(m_roles, record.fields);
+    RowResult row = evaluate_row(cells, m_rowOptions);
+    // A row in error that reads with decimal commas: the file wants --decimal-comma.
+    if (commas != nullptr && row.error() && !m_rowOptions.decimalComma) {
+        RowOptions comma = m_rowOptions;
+        comma.decimalComma = true;
+        if (!evaluate_row(cells, comma).error()) {
+            if (commas->commaRows++ == 0)
+                commas->firstCommaLine = record.line;
+        }
+    }
+    apply_reader_error(row, reader_error_cell(m_roles, record.fields));
+    return row;
+}
+
 bool Run::handle(const CsvRecord &record, Piece &piece) const
 {
     if (record.fields.size() > m_columns) {
@@ -482,33 +542,16 @@ bool Run::handle(const CsvRecord &record, Piece &piece) const
                       std::to_string(m_columns);
         return false;
     }
-    const RowCells cells = rule_cells(m_roles, record.fields);
-    RowResult row = evaluate_row(cells, m_rowOptions);
-    // A row in error that reads with decimal commas: the file wants --decimal-comma.
-    if (row.error() && !m_rowOptions.decimalComma) {
-        RowOptions comma = m_rowOptions;
-        comma.decimalComma = true;
-        if (!evaluate_row(cells, comma).error()) {
-            if (piece.commaRows++ == 0)
-                piece.firstCommaLine = record.line;
-        }
-    }
-    apply_reader_error(row, reader_error_cell(m_roles, record.fields));
+    RowCells cells;
+    RowResult row = evaluate(record, cells, &piece);
     ++piece.rows;
     const std::string_view id = cells[Column::Id];
     const std::string_view serial = field(record, m_roles.serial);
     if (fitting()) {
         FitRow kept;
-        kept.prefix.begin = piece.out.size();
-        writePrefix(piece.out, record);
-        kept.prefix.end = piece.out.size();
         kept.key = store(piece, cells[Column::Pattern]);
         kept.serial = store(piece, serial);
         kept.id = store(piece, id);
-        if (m_options.compareCmm) {
-            kept.cmmPosition = store(piece, field(record, m_roles.cmmPosition));
-            kept.cmmStatus = store(piece, field(record, m_roles.cmmStatus));
-        }
         kept.result = std::move(row);
         piece.fitRows.push_back(std::move(kept));
         return !m_stop;
@@ -533,22 +576,60 @@ bool Run::handle(const CsvRecord &record, Piece &piece) const
     return !m_stop;
 }
 
+// With a fit, the record at index in a piece read again: gathered for its part's fit, or
+// finished with that fit and written.
+bool Run::reread(const CsvRecord &record, std::size_t index, Piece &piece) const
+{
+    const std::size_t pattern = piece.patterns[index];
+    RowCells cells;
+    if (piece.reading == Reading::Gather) {
+        if (m_stream->gathers(piece.pass, pattern))
+            piece.gathered.emplace_back(index, evaluate(record, cells, nullptr));
+        return true;
+    }
+    const RowResult row = evaluate(record, cells, nullptr);
+    const RowOutcome &outcome =
+        piece.written.emplace_back(m_sheet.finish(row, m_stream->fit(pattern)));
+    writePrefix(piece.out, record);
+    const bool agrees =
+        writeRow(piece.out, row, &outcome.fitted, field(record, m_roles.cmmPosition),
+                 field(record, m_roles.cmmStatus), outcome.final);
+    piece.out.push_back('\n');
+    piece.allPass = piece.allPass && passes(outcome.final) && agrees;
+    if (m_options.capability && is_characteristic(row)) {
+        WrittenSample &sample = piece.samples.emplace_back();
+        sample.row = index;
+        sample.sample = m_sheet.capability_sample(row, outcome);
+        sample.key = store(piece, cells[Column::Pattern]);
+        sample.serial = store(piece, field(record, m_roles.serial));
+        sample.id = store(piece, cells[Column::Id]);
+    }
+    return true;
+}
+
 void Run::process(Piece &piece) const
 {
     if (m_stop)
         return;
     // Each row comes out a little longer than it went in, with its results.
-    piece.out.reserve(piece.data.size() * 2 + 256);
+    const bool writes = piece.reading == Reading::Write || (!fitting() && !piece.failed);
+    if (writes)
+        piece.out.reserve(piece.data.size() * 2 + 256);
     CsvRecords records(m_delimiter, m_options.quickLines);
+    std::size_t index = 0;
     const CsvRecords::Handler handler = [&](const CsvRecord &record) {
-        return handle(record, piece);
+        if (piece.reading == Reading::First)
+            return handle(record, piece);
+        return reread(record, index++, piece);
     };
     if (!records.parse(piece.data, piece.firstLine, piece.last, handler) && !piece.failed &&
         !m_stop) {
         piece.failed = true;
         piece.error = "line " + std::to_string(records.errorLine()) + ": " + records.errorText();
     }
-    std::string().swap(piece.data);
+    // With a fit the first reading's bytes are put aside, to be read again.
+    if (piece.reading != Reading::First || !fitting())
+        std::string().swap(piece.data);
 }
 
 // A finished piece without a fit: its rows go out, its verdicts into the summary.
@@ -575,73 +656,112 @@ bool Run::collect(Piece &piece)
     return true;
 }
 
-// With a fit: every pattern is fitted once the input has ended, then the rows go out in
-// input order.
-bool Run::finishFit(std::vector<std::unique_ptr<Piece>> &pieces)
+// With a fit, a piece as first read: its rows' patterns, their rows before the fit (the summary's
+// counts) and, for the fit, the rows themselves; then the piece goes to the temporary file.
+bool Run::collectFirst(Piece &piece)
 {
-    std::vector<std::vector<const RowResult *>> members;
-    std::vector<std::vector<std::int64_t>> numbers; // each member's data row number
-    const std::int64_t firstNumber = m_rowsDone + 1;
+    if (piece.failed)
+        return fail(piece.error);
+    const std::int64_t firstRow = m_rowsDone;
+    piece.patterns.reserve(piece.fitRows.size());
     std::string scratch;
-    for (std::size_t p = 0; p < pieces.size(); ++p) {
-        Piece &piece = *pieces[p];
-        for (FitRow &row : piece.fitRows) {
-            const std::string_view id = row_id(text(piece, row.id), m_rowsDone + 1, scratch);
-            row.pattern = m_sheet.pattern_of(text(piece, row.key), text(piece, row.serial));
-            m_sheet.add_row(row.pattern, row.result, id);
-            if (members.size() <= row.pattern) {
-                members.resize(row.pattern + 1);
-                numbers.resize(row.pattern + 1);
-            }
-            members[row.pattern].push_back(&row.result);
-            numbers[row.pattern].push_back(m_rowsDone + 1);
-            ++m_rowsDone;
-        }
+    for (FitRow &row : piece.fitRows) {
+        const std::string_view id = row_id(text(piece, row.id), m_rowsDone + 1, scratch);
+        const std::size_t pattern =
+            m_sheet.pattern_of(text(piece, row.key), text(piece, row.serial));
+        m_sheet.add_row(pattern, row.result, id);
+        ++m_rowsDone;
+        m_stream->add(pattern, std::move(row.result), m_rowsDone);
+        piece.patterns.push_back(static_cast<std::uint32_t>(pattern));
     }
-
-    std::vector<PatternFit> fits(members.size());
-    m_pool.parallel_for(fits.size(),
-                        [&](std::size_t i) { fits[i] = m_sheet.fit(members[i], numbers[i]); });
-    for (std::size_t i = 0; i < fits.size(); ++i)
-        m_sheet.set_fit(i, fits[i]);
-
-    std::vector<std::vector<RowOutcome>> fitted(pieces.size());
-    std::vector<std::string> outputs(pieces.size());
-    std::vector<char> agree(pieces.size(), 1); // every row of the piece agrees with the CMM
-    m_pool.parallel_for(pieces.size(), [&](std::size_t p) {
-        const Piece &piece = *pieces[p];
-        std::string &out = outputs[p];
-        const auto text = [&](const Stored &stored) {
-            return std::string_view(piece.strings.data() + stored.begin, stored.end - stored.begin);
-        };
-        for (const FitRow &row : piece.fitRows) {
-            const RowOutcome outcome = m_sheet.finish(row.result, fits[row.pattern]);
-            out.append(piece.out, row.prefix.begin, row.prefix.end - row.prefix.begin);
-            if (!writeRow(out, row.result, &outcome.fitted, text(row.cmmPosition),
-                          text(row.cmmStatus), outcome.final))
-                agree[p] = 0;
-            out.push_back('\n');
-            fitted[p].push_back(outcome);
-        }
-    });
-    std::int64_t number = firstNumber;
-    for (std::size_t p = 0; p < pieces.size(); ++p) {
-        const Piece &piece = *pieces[p];
-        for (std::size_t r = 0; r < fitted[p].size(); ++r, ++number) {
-            const RowOutcome &outcome = fitted[p][r];
-            const FitRow &row = piece.fitRows[r];
-            m_sheet.add_finished(row.pattern, outcome);
-            m_allPass = m_allPass && passes(outcome.final);
-            if (m_options.capability)
-                m_samples.add(m_sheet, row.pattern, text(piece, row.key), text(piece, row.serial),
-                              row_id(text(piece, row.id), number, scratch), row.result, outcome);
-        }
-        m_allPass = m_allPass && agree[p] != 0;
-        if (!write(outputs[p]))
-            return false;
-        std::string().swap(outputs[p]);
-    }
+    if (!m_input)
+        m_input = std::make_unique<TemporaryFile>();
+    const SpilledPiece header{piece.data.size(), piece.firstLine, firstRow, piece.patterns.size(),
+                              piece.last};
+    m_input->append(&header, sizeof header);
+    m_input->append(piece.data);
+    m_input->append(piece.patterns.data(), piece.patterns.size() * sizeof(std::uint32_t));
     return true;
+}
+
+void Run::collectGathered(Piece &piece)
+{
+    for (auto &[index, row] : piece.gathered)
+        m_stream->gather(piece.patterns[index], std::move(row),
+                         piece.firstRow + static_cast<std::int64_t>(index) + 1);
+}
+
+// With a fit, a piece's finished rows: out they go, into the summary and the capability.
+bool Run::collectWritten(Piece &piece)
+{
+    if (!write(piece.out))
+        return false;
+    m_allPass = m_allPass && piece.allPass;
+    std::string scratch;
+    for (std::size_t r = 0; r < piece.written.size(); ++r)
+        m_sheet.add_finished(piece.patterns[r], piece.written[r]);
+    for (const WrittenSample &sample : piece.samples)
+        m_samples.add(piece.patterns[sample.row], text(piece, sample.key),
+                      text(piece, sample.serial),
+                      row_id(text(piece, sample.id),
+                             piece.firstRow + static_cast<std::int64_t>(sample.row) + 1, scratch),
+                      sample.sample);
+    return true;
+}
+
+// With a fit, the input read again from the temporary file, a piece at a time, the pieces
+// worked on by the executor and collected in order.
+bool Run::readAgain(Reading reading, std::size_t pass)
+{
+    // One piece a thread and one more: the parts' fits and summaries are all in memory now.
+    const std::size_t mostInFlight = static_cast<std::size_t>(m_pool.jobs()) + 1;
+    std::deque<std::pair<std::unique_ptr<Piece>, std::future<void>>> inFlight;
+    struct WaitForAll
+    {
+        decltype(inFlight) &pieces;
+        ~WaitForAll()
+        {
+            for (auto &piece : pieces)
+                if (piece.second.valid())
+                    piece.second.wait();
+        }
+    } waitForAll{inFlight};
+    bool ok = true;
+    const auto finishOldest = [&] {
+        auto [piece, done] = std::move(inFlight.front());
+        inFlight.pop_front();
+        done.get();
+        if (!ok)
+            return;
+        if (reading == Reading::Gather)
+            collectGathered(*piece);
+        else
+            ok = collectWritten(*piece);
+    };
+    for (std::uint64_t at = 0; ok && at < m_input->size();) {
+        SpilledPiece header;
+        m_input->read(at, &header, sizeof header);
+        at += sizeof header;
+        auto piece = std::make_unique<Piece>();
+        piece->reading = reading;
+        piece->pass = pass;
+        piece->firstLine = static_cast<long>(header.firstLine);
+        piece->firstRow = header.firstRow;
+        piece->last = header.last != 0;
+        piece->data.resize(header.bytes);
+        m_input->read(at, piece->data.data(), piece->data.size());
+        at += header.bytes;
+        piece->patterns.resize(header.rows);
+        m_input->read(at, piece->patterns.data(), header.rows * sizeof(std::uint32_t));
+        at += header.rows * sizeof(std::uint32_t);
+        Piece *work = piece.get();
+        inFlight.emplace_back(std::move(piece), m_pool.submit([this, work] { process(*work); }));
+        while (inFlight.size() > mostInFlight)
+            finishOldest();
+    }
+    while (!inFlight.empty())
+        finishOldest();
+    return ok;
 }
 
 void Run::spillRow(std::size_t part, std::uint64_t id, const SummaryRow &row)
@@ -879,7 +999,6 @@ BatchOutcome Run::execute()
                     piece.second.wait();
         }
     } waitForAll{inFlight};
-    std::vector<std::unique_ptr<Piece>> kept; // with a fit, every piece until the end
     bool ok = true;
     std::string tooLongRecord; // the rows before it still go out
 
@@ -893,9 +1012,7 @@ BatchOutcome Run::execute()
             m_firstCommaLine = piece->firstCommaLine;
         m_commaRows += piece->commaRows;
         if (fitting()) {
-            if (piece->failed)
-                ok = fail(piece->error);
-            kept.push_back(std::move(piece));
+            ok = collectFirst(*piece);
         } else {
             ok = collect(*piece);
         }
@@ -946,8 +1063,17 @@ BatchOutcome Run::execute()
         ok = fail(std::move(tooLongRecord));
     if (!ok || readFailed)
         return m_outcome;
-    if (fitting() && !finishFit(kept))
-        return m_outcome;
+    if (fitting()) {
+        // Every part fitted, then the rows written in input order.
+        m_stream->input_ended();
+        for (std::size_t pass = 0; pass < m_stream->gather_passes(); ++pass) {
+            if (!readAgain(Reading::Gather, pass))
+                return m_outcome;
+            m_stream->pass_ended();
+        }
+        if (!readAgain(Reading::Write, 0))
+            return m_outcome;
+    }
 
     m_outcome.status = m_allPass ? AllPassed : NotAllPassed;
     m_outcome.delimiter = m_delimiter;
@@ -988,20 +1114,6 @@ BatchOutcome Run::execute()
 }
 
 } // namespace
-
-std::future<void> InlineExecutor::submit(std::function<void()> task)
-{
-    std::packaged_task<void()> packaged(std::move(task));
-    std::future<void> done = packaged.get_future();
-    packaged();
-    return done;
-}
-
-void InlineExecutor::parallel_for(std::size_t count, const std::function<void(std::size_t)> &body)
-{
-    for (std::size_t i = 0; i < count; ++i)
-        body(i);
-}
 
 BatchOutcome run_table(const BatchOptions &options, const BatchStreams &streams, Executor &executor)
 {

@@ -4,11 +4,13 @@
 #include "capability/Capability.h"
 #include "pattern/BestFit.h"
 #include "pattern/DecisionRule.h"
+#include "pattern/Executor.h"
+#include "pattern/StreamingEvaluation.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <functional>
-#include <future>
 #include <memory>
 #include <optional>
 #include <string>
@@ -41,6 +43,9 @@ struct BatchOptions
     bool quickLines = true;           // plain lines split without libcsv (off only in checks)
     std::size_t maxRecord = 64 << 20; // the longest header line or record, in bytes
     bool compareCmm = false;          // --compare-cmm: the cmm_agree column
+    // With a fit, the rows of parts that are not contiguous gathered at a time (small only in
+    // checks): pattern::StreamingEvaluation.
+    std::uint64_t mostGathered = pattern::StreamingEvaluation::DefaultMostGathered;
     // The summary into BatchOutcome::summaryFile rather than BatchOutcome::summary: a million
     // parts' summary is not held in memory.
     bool summaryInFile = false;
@@ -75,25 +80,9 @@ struct BatchOutcome
     std::string advice;
 };
 
-// Where a run's work is done: tasks run in the order given, a loop is spread over threads.
-class Executor
-{
-public:
-    virtual ~Executor() = default;
-    virtual int jobs() const = 0;
-    virtual std::future<void> submit(std::function<void()> task) = 0;
-    // body(i) for every i below count; returns when all are done.
-    virtual void parallel_for(std::size_t count, const std::function<void(std::size_t)> &body) = 0;
-};
-
-// Everything at once in the caller's thread.
-class InlineExecutor final : public Executor
-{
-public:
-    int jobs() const override { return 1; }
-    std::future<void> submit(std::function<void()> task) override;
-    void parallel_for(std::size_t count, const std::function<void(std::size_t)> &body) override;
-};
+// Where a run's work is done (pattern/Executor.h).
+using pattern::Executor;
+using pattern::InlineExecutor;
 
 // Reads the CSV from streams.read, writes the output through streams.write; the pieces of the
 // input are worked on by executor.
