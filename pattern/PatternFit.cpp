@@ -319,14 +319,16 @@ FittedRow fitted_row(const RowResult &row, const PatternFit &fit)
     }
     // Each level judged, moved by the fit, in the row's own frame; the larger position decides
     // (the start on a tie).
-    const RowEnds ends = row_ends(row, fit.frame);
+    // Without a fit the row's own frame (the pattern's is that of a fit).
+    const AxisFrame &frame = fit.fitted() ? fit.frame : row.axis.frame;
+    const RowEnds ends = row_ends(row, frame);
     for (int k = 0; k < ends.count; ++k) {
         const auto i = static_cast<std::size_t>(k);
         double px = ends.mu[i], py = ends.mv[i];
         if (fit.fitted())
             fit.result.transform.apply(ends.mu[i], ends.mv[i], px, py);
         double dx = 0, dy = 0;
-        convert(fit.frame, row.axis.frame, px - ends.bu[i], py - ends.bv[i], dx, dy);
+        convert(frame, row.axis.frame, px - ends.bu[i], py - ends.bv[i], dx, dy);
         const double position = row.position_of(dx, dy); // no underflow of the squares
         if (k == 0) {
             fitted.positionStart = position;

@@ -472,14 +472,28 @@ void TestPatternAxis::randomFits()
                                 tolerance, slot, -std::sin(a), std::cos(a)});
             }
         }
+        // Every sixth pattern is fitted under a datum hole at MMB, planar: its x and y are in
+        // the pattern's frame (u, v), and it may move 0.05 from its basic location.
+        const bool datumFit = trial % 6 == 5;
+        const double datumU = spread(random), datumV = spread(random);
+        const double datumMu = datumU + offset(random) / 3, datumMv = datumV + offset(random) / 3;
+        if (datumFit)
+            rows.push_back(
+                evaluate({u"datum=A"_qs, u"modifier=MMB"_qs, u"size_max=10.2"_qs, u"size_min=10"_qs,
+                          u"size=10.1"_qs, u"x="_qs + number(datumU), u"y="_qs + number(datumV),
+                          u"mx="_qs + number(datumMu), u"my="_qs + number(datumMv)}));
         std::vector<const RowResult *> pointers;
         for (const RowResult &r : rows)
             pointers.push_back(&r);
-        const PatternFit fit =
-            fit_pattern(pointers, rotate ? FitMode::Rotate : FitMode::Translate, std::nullopt);
-        QVERIFY(fit.result.ok);
+        const FitMode mode = datumFit ? FitMode::Datum
+                             : rotate ? FitMode::Rotate
+                                      : FitMode::Translate;
+        const PatternFit fit = fit_pattern(pointers, mode, std::nullopt);
+        QVERIFY2(fit.result.ok, fit.failure().data());
         double fitWorst = 0;
         for (const RowResult &r : rows) {
+            if (r.is_datum())
+                continue;
             const FittedRow fitted = fitted_row(r, fit);
             QVERIFY(fitted.valid);
             fitWorst = std::max(fitWorst, fitted.position / fitted.allowed);
@@ -505,6 +519,10 @@ void TestPatternAxis::randomFits()
                     discs.push_back({yx, yy, room});
                 }
             }
+            if (datumFit) {
+                const testsupport::Pt p = testsupport::turned({datumMu, datumMv}, c, theta);
+                discs.push_back({datumU - p.x, datumV - p.y, 0.05 + DatumFitSlack});
+            }
             if (discs.empty())
                 discs.push_back({0, 0, 1e4});
             return testsupport::have_common_point(discs, slabs, 1e-13);
@@ -520,7 +538,7 @@ void TestPatternAxis::randomFits()
             return hi;
         };
         double best = valueAt(0);
-        if (rotate) {
+        if (rotate || datumFit) {
             double at = 0;
             const int steps = 240;
             for (int k = 0; k < steps; ++k) {
