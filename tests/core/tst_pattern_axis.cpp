@@ -434,6 +434,12 @@ void TestPatternAxis::randomFits()
             double nu, nv;
         };
         std::vector<End> ends;
+        struct ModelRow
+        {
+            V B, M, m;
+            double level;
+        };
+        std::vector<ModelRow> model;
         for (int r = 0; r < count; ++r) {
             const V B = V{spread(random), spread(random), spread(random)};
             const V M = B + V{offset(random), offset(random), offset(random)};
@@ -464,6 +470,7 @@ void TestPatternAxis::randomFits()
                 cells << u"feature=slot"_qs << u"direction="_qs + number(direction);
             rows.push_back(evaluate(cells));
             QVERIFY2(!rows.back().error(), rows.back().message.c_str());
+            model.push_back({B, M, m, level});
             const double a = direction * testsupport::Pi / 180;
             for (double s : kind == 0 ? std::vector<double>{0} : std::vector<double>{0, level}) {
                 const V b = B + s * n;
@@ -490,13 +497,30 @@ void TestPatternAxis::randomFits()
                                       : FitMode::Translate;
         const PatternFit fit = fit_pattern(pointers, mode, std::nullopt);
         QVERIFY2(fit.result.ok, fit.failure().data());
+        // Each row's fitted position is the largest over its levels of the model's axis moved by
+        // the fit's transform.
+        const FitTransform &t = fit.result.transform;
         double fitWorst = 0;
-        for (const RowResult &r : rows) {
-            if (r.is_datum())
-                continue;
-            const FittedRow fitted = fitted_row(r, fit);
+        for (std::size_t r = 0; r < model.size(); ++r) {
+            const FittedRow fitted = fitted_row(rows[r], fit);
             QVERIFY(fitted.valid);
             fitWorst = std::max(fitWorst, fitted.position / fitted.allowed);
+            const ModelRow &mr = model[r];
+            double largest = 0;
+            for (int k = 0; k <= 16; ++k) {
+                const double s = mr.level * k / 16;
+                const V b = mr.B + s * n;
+                const V e = b + modelOffset(mr.B, n, mr.M, mr.m, s);
+                const testsupport::Pt p =
+                    testsupport::turned({dotV(e, f.u), dotV(e, f.v)}, {t.cx, t.cy}, t.rotation);
+                const double ou = p.x + t.tx - dotV(b, f.u), ov = p.y + t.ty - dotV(b, f.v);
+                const double a = rows[r].direction * testsupport::Pi / 180;
+                largest =
+                    std::max(largest, is_width(rows[r].feature)
+                                          ? 2 * std::fabs(-std::sin(a) * ou + std::cos(a) * ov)
+                                          : 2 * std::hypot(ou, ov));
+            }
+            QCOMPARE_LE(std::fabs(fitted.position - largest), 1e-9);
         }
         QCOMPARE_LE(std::fabs(fitWorst - fit.result.worstRatio), 1e-9);
 
