@@ -127,10 +127,11 @@ std::span<const SheetColumn> sheet_columns();
 int sheet_column_from_header(std::string_view header);
 
 // Whether a column of a row's rules is optional in a sheet: shown in every sheet, written only
-// where a row uses it (every column after MaxShift).
+// where a row uses it (every column after MaxShift but the axis columns, which a sheet has
+// where its file has them).
 constexpr bool optional_sheet_column(Column column)
 {
-    return column > Column::MaxShift;
+    return column > Column::MaxShift && !axis_column(column);
 }
 
 // The header of the per-pattern summary, in order (with a serial column in the input, the

@@ -301,6 +301,13 @@ bool has_axis_cells(const RowCells &cells)
     return false;
 }
 
+double RowResult::position_at(double level) const
+{
+    if (!axis.given)
+        return position;
+    return position_of(axis.offset.u_at(level), axis.offset.v_at(level));
+}
+
 double RowResult::position_of(double du, double dv) const
 {
     // hypot: the squares of deviations near a tiny tolerance would underflow to 0.

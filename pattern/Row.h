@@ -180,6 +180,9 @@ struct RowResult
     bool is_datum() const { return datum != nullptr; }
     // The position of an offset (du, dv) across the axis: 2 |(du, dv)|, a width's 2 |n . (du, dv)|.
     double position_of(double du, double dv) const;
+    // The position at one level of the axis (Axis.h), e.g. a CMM's axis point at the middle of
+    // the length; a row without axis cells has one level: its position.
+    double position_at(double level) const;
     // The zone of the fit: fitTolerance + bonus.
     double fitAllowed() const { return fitTolerance + bonus; }
 };

@@ -377,6 +377,8 @@ void TestPatternAxis::randomPositions()
         QCOMPARE_LE(std::fabs(row.dx - dotV(e, f.u)), tol);
         QCOMPARE_LE(std::fabs(row.dy - dotV(e, f.v)), tol);
         QCOMPARE(row.verdict, largest <= 0.3 ? Verdict::Pass : Verdict::Fail);
+        const V middle = modelOffset(B, n, M, m, end / 2);
+        QCOMPARE_LE(std::fabs(row.position_at(end / 2) - 2 * std::sqrt(dotV(middle, middle))), tol);
         ++checked;
     }
     QCOMPARE_GE(checked, 2500);
