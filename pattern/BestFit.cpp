@@ -9,23 +9,6 @@
 
 namespace holvane::pattern {
 
-namespace {
-
-double worstRatioOf(std::span<const FitPoint> points, const FitTransform &transform)
-{
-    double worst = 0;
-    for (const FitPoint &p : points) {
-        if (!(p.allowed > 0))
-            continue;
-        double px = 0, py = 0;
-        transform.apply(p.mx, p.my, px, py);
-        worst = std::max(worst, 2 * std::hypot(px - p.bx, py - p.by) / p.allowed);
-    }
-    return worst;
-}
-
-} // namespace
-
 void FitTransform::apply(double mx, double my, double &px, double &py) const
 {
     const double cosT = std::cos(rotation), sinT = std::sin(rotation);
@@ -38,6 +21,12 @@ void FitTransform::apply(double mx, double my, double &px, double &py) const
 // shift disc.
 FitResult best_fit(std::span<const FitPoint> points, FitMode mode, double maxShift)
 {
+    return best_fit(points, {}, mode, maxShift);
+}
+
+FitResult best_fit(std::span<const FitPoint> points, std::span<const FitBand> bands, FitMode mode,
+                   double maxShift)
+{
     FitResult result;
     if (mode == FitMode::None)
         return result;
@@ -47,9 +36,12 @@ FitResult best_fit(std::span<const FitPoint> points, FitMode mode, double maxShi
     disc.radius = shift;
     const std::span<const FitHold> holds =
         std::isfinite(shift) ? std::span<const FitHold>(&disc, 1) : std::span<const FitHold>();
-    const auto taking = std::count_if(points.begin(), points.end(),
-                                      [](const FitPoint &p) { return p.allowed > 0; });
-    const FitSolveResult solved = solve_fit(points, holds, mode == FitMode::Rotate && taking >= 2);
+    const auto taking =
+        std::count_if(points.begin(), points.end(),
+                      [](const FitPoint &p) { return p.allowed > 0; }) +
+        std::count_if(bands.begin(), bands.end(), [](const FitBand &b) { return b.allowed > 0; });
+    const FitSolveResult solved =
+        solve_fit(points, bands, holds, mode == FitMode::Rotate && taking >= 2);
     result.evaluations = solved.evaluations;
     if (solved.status == FitSolveStatus::NoPoint) {
         result.transform.cx = solved.transform.cx;
@@ -62,7 +54,7 @@ FitResult best_fit(std::span<const FitPoint> points, FitMode mode, double maxShi
         return result;
     }
     result.transform = solved.transform;
-    result.worstRatio = worstRatioOf(points, result.transform);
+    result.worstRatio = worst_ratio(points, bands, result.transform);
     result.lowerBound = std::min(solved.lowerBound, result.worstRatio);
     return result;
 }

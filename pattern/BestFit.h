@@ -47,6 +47,16 @@ struct FitPoint
     double allowed = 0;    // the zone's diameter; points with allowed <= 0 take no part
 };
 
+// A feature located by a zone of a width (a slot or tab): its measured point moved by the fit
+// is judged across its centre plane, 2 |n . (p' - b)| against allowed (n a unit normal).
+struct FitBand
+{
+    double bx = 0, by = 0; // basic location: a point of its centre plane
+    double mx = 0, my = 0; // measured location
+    double nx = 0, ny = 1; // the unit normal across the width
+    double allowed = 0;    // the zone's width; bands with allowed <= 0 take no part
+};
+
 struct FitTransform
 {
     double rotation = 0; // theta in radians, counter-clockwise, in (-pi, pi]
@@ -73,5 +83,8 @@ inline constexpr double NoShiftLimit = std::numeric_limits<double>::infinity();
 // Translate: theta = 0. Rotate: theta free; with fewer than two points the fit translates.
 // maxShift >= 0, or NoShiftLimit. With no point taking part the result is the identity.
 FitResult best_fit(std::span<const FitPoint> points, FitMode mode, double maxShift = NoShiftLimit);
+// The same with features located by a zone of a width (FitSolver.h).
+FitResult best_fit(std::span<const FitPoint> points, std::span<const FitBand> bands, FitMode mode,
+                   double maxShift = NoShiftLimit);
 
 } // namespace holvane::pattern

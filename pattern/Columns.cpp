@@ -10,16 +10,64 @@ namespace holvane::pattern {
 namespace {
 
 constexpr std::array<std::string_view, ColumnCount> ColumnNames = {
-    "pattern",  "id",        "feature",        "modifier",   "tolerance",
-    "size_max", "size_min",  "size",           "x",          "y",
-    "mx",       "my",        "fit_tolerance",  "max_shift",  "datum",
-    "boundary", "direction", "engaged_length", "mdirection", "uncertainty",
+    "pattern",
+    "id",
+    "feature",
+    "modifier",
+    "tolerance",
+    "size_max",
+    "size_min",
+    "size",
+    "x",
+    "y",
+    "mx",
+    "my",
+    "fit_tolerance",
+    "max_shift",
+    "datum",
+    "boundary",
+    "direction",
+    "engaged_length",
+    "mdirection",
+    "uncertainty",
+    "z",
+    "mz",
+    "i",
+    "j",
+    "k",
+    "mi",
+    "mj",
+    "mk",
+    "length",
+    "projection",
 };
 
-constexpr std::array<std::string_view, ResultColumnCount> ResultColumnNames = {
-    "dx",      "dy",     "position", "bonus",        "allowed",     "used",     "verdict",
-    "message", "fit_dx", "fit_dy",   "fit_position", "fit_allowed", "fit_used", "fit_verdict",
+constexpr std::array<std::string_view, AllResultColumnCount> ResultColumnNames = {
+    "dx",       "dy",          "position",       "bonus",        "allowed",      "used",
+    "verdict",  "message",     "fit_dx",         "fit_dy",       "fit_position", "fit_allowed",
+    "fit_used", "fit_verdict", "position_start", "position_end",
 };
+
+// The result columns in the order a table writes them, with the axis's two after position.
+constexpr std::array<ResultColumn, AllResultColumnCount> AxisResultOrder = {
+    ResultColumn::Dx,          ResultColumn::Dy,
+    ResultColumn::Position,    ResultColumn::PositionStart,
+    ResultColumn::PositionEnd, ResultColumn::Bonus,
+    ResultColumn::Allowed,     ResultColumn::Used,
+    ResultColumn::Verdict,     ResultColumn::Message,
+    ResultColumn::FitDx,       ResultColumn::FitDy,
+    ResultColumn::FitPosition, ResultColumn::FitAllowed,
+    ResultColumn::FitUsed,     ResultColumn::FitVerdict,
+};
+
+constexpr std::array<ResultColumn, ResultColumnCount> plainOrder()
+{
+    std::array<ResultColumn, ResultColumnCount> order{};
+    for (std::size_t i = 0; i < ResultColumnCount; ++i)
+        order[i] = static_cast<ResultColumn>(i);
+    return order;
+}
+constexpr std::array<ResultColumn, ResultColumnCount> PlainResultOrder = plainOrder();
 
 char lower(char c)
 {
@@ -107,9 +155,18 @@ std::optional<Column> column_from_header(std::string_view header)
     return std::nullopt;
 }
 
+std::span<const ResultColumn> result_columns(bool fitting, bool axis)
+{
+    if (axis)
+        return std::span<const ResultColumn>(AxisResultOrder)
+            .first(fitting ? AllResultColumnCount : PlainResultColumnCount + 2);
+    return std::span<const ResultColumn>(PlainResultOrder)
+        .first(fitting ? ResultColumnCount : PlainResultColumnCount);
+}
+
 std::optional<ResultColumn> result_column_from_header(std::string_view header)
 {
-    for (std::size_t i = 0; i < ResultColumnCount; ++i)
+    for (std::size_t i = 0; i < AllResultColumnCount; ++i)
         if (sameName(header, ResultColumnNames[i]))
             return static_cast<ResultColumn>(i);
     return std::nullopt;

@@ -28,16 +28,35 @@ enum class Column {
     FitTolerance,
     MaxShift,
     // Optional columns after the first fourteen: a datum feature's (Datum, Boundary, Direction,
-    // and a width's EngagedLength and measured direction MDirection) and a row's expanded
-    // measurement uncertainty.
+    // and a width's EngagedLength and measured direction MDirection; Direction is a controlled
+    // slot's or tab's too) and a row's expanded measurement uncertainty.
     Datum,
     Boundary,
     Direction,
     EngagedLength,
     MDirection,
     Uncertainty,
+    // The axis of a feature (Row.h): the third coordinate of the basic and measured points,
+    // the basic and measured directions, the feature's length along its axis and the height of
+    // a projected tolerance zone. Last, so that a file without them keeps its column order.
+    Z,
+    Mz,
+    I,
+    J,
+    K,
+    Mi,
+    Mj,
+    Mk,
+    Length,
+    Projection,
 };
-inline constexpr std::size_t ColumnCount = 20;
+inline constexpr std::size_t ColumnCount = 30;
+
+// Whether a column is one of the axis columns (Z to Projection).
+constexpr bool axis_column(Column column)
+{
+    return column >= Column::Z;
+}
 
 enum class ResultColumn {
     Dx,
@@ -54,10 +73,23 @@ enum class ResultColumn {
     FitAllowed,
     FitUsed,
     FitVerdict,
+    // The position at the two ends of a feature's axis (Row.h), written directly after
+    // Position when the input has any axis column (result_columns()).
+    PositionStart,
+    PositionEnd,
 };
+// The result columns of a table without axis columns: the first fourteen, in order; without
+// a fit the first eight. A table with axis columns writes result_columns(fitting, true).
 inline constexpr std::size_t ResultColumnCount = 14;
-// The result columns written without a fit: the first eight.
 inline constexpr std::size_t PlainResultColumnCount = 8;
+// Every result column, with the two of the axis.
+inline constexpr std::size_t AllResultColumnCount = 16;
+
+// The result columns a table writes, in order: with a fit or without, with the input's axis
+// columns (any of Z to Projection in its header) or without. Without axis columns the first
+// ResultColumnCount or PlainResultColumnCount of ResultColumn, as always; with them
+// position_start and position_end follow position.
+std::span<const ResultColumn> result_columns(bool fitting, bool axis);
 
 // The header name of a column, in lower case ("size_max").
 std::string_view column_name(Column column);
@@ -95,10 +127,11 @@ std::span<const SheetColumn> sheet_columns();
 int sheet_column_from_header(std::string_view header);
 
 // Whether a column of a row's rules is optional in a sheet: shown in every sheet, written only
-// where a row uses it (every column after MaxShift).
+// where a row uses it (every column after MaxShift but the axis columns, which a sheet has
+// where its file has them).
 constexpr bool optional_sheet_column(Column column)
 {
-    return column > Column::MaxShift;
+    return column > Column::MaxShift && !axis_column(column);
 }
 
 // The header of the per-pattern summary, in order (with a serial column in the input, the

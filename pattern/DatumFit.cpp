@@ -66,6 +66,12 @@ DatumAfterFit afterFit(const DatumConstraint &d, const FitTransform &transform)
 DatumFitResult datum_fit(std::span<const FitPoint> points, std::span<const DatumConstraint> datums,
                          bool rotate)
 {
+    return datum_fit(points, {}, datums, rotate);
+}
+
+DatumFitResult datum_fit(std::span<const FitPoint> points, std::span<const FitBand> bands,
+                         std::span<const DatumConstraint> datums, bool rotate)
+{
     DatumFitResult result;
     if (datums.empty()) {
         result.status = DatumFitStatus::NoDatum;
@@ -77,7 +83,7 @@ DatumFitResult datum_fit(std::span<const FitPoint> points, std::span<const Datum
         holds.push_back({d.kind == DatumKind::Cylinder ? FitHoldKind::Disc : FitHoldKind::Band,
                          d.bx, d.by, d.mx, d.my, std::max(d.r, 0.0) + DatumFitSlack, d.nx, d.ny,
                          d.kind == DatumKind::Width ? d.engagedLength / 2 : 0, d.phi});
-    const FitSolveResult solved = solve_fit(points, holds, rotate);
+    const FitSolveResult solved = solve_fit(points, bands, holds, rotate);
     result.evaluations = solved.evaluations;
     switch (solved.status) {
     case FitSolveStatus::OutOfRange:
@@ -110,6 +116,11 @@ DatumFitResult datum_fit(std::span<const FitPoint> points, std::span<const Datum
             result.worstRatio = ratio;
             result.worstPoint = static_cast<int>(i);
         }
+    }
+    const double all = worst_ratio(points, bands, result.transform);
+    if (all > result.worstRatio) {
+        result.worstRatio = all;
+        result.worstPoint = -1;
     }
     result.lowerBound = std::min(solved.lowerBound, result.worstRatio);
     if (result.worstRatio - result.lowerBound > 1e-9 + solved.tolerance)

@@ -107,6 +107,7 @@ struct DatumFitResult
     double worstRatio = 0;  // the largest 2 |p'_i - b_i| / allowed_i of the transform
     double lowerBound = 0;  // no transform the datums allow has a smaller largest ratio
     int worstPoint = -1;    // the index (into the points given) of a point with worstRatio
+                            // (-1 where a band has it)
     int evaluations = 0;    // angles at which the problem over t was solved
     std::vector<DatumAfterFit> datums; // one per datum given, in order (Ok, Unresolved)
 
@@ -117,5 +118,8 @@ struct DatumFitResult
 // false the angle is 0 (the translate-only variant, for comparison).
 DatumFitResult datum_fit(std::span<const FitPoint> points, std::span<const DatumConstraint> datums,
                          bool rotate = true);
+// The same with controlled features located by a zone of a width (FitBand, FitSolver.h).
+DatumFitResult datum_fit(std::span<const FitPoint> points, std::span<const FitBand> bands,
+                         std::span<const DatumConstraint> datums, bool rotate = true);
 
 } // namespace holvane::pattern

@@ -1202,4 +1202,94 @@ FitSolveResult solve_fit(std::span<const FitPoint> points, std::span<const FitHo
     return result;
 }
 
+double worst_ratio(std::span<const FitPoint> points, std::span<const FitBand> bands,
+                   const FitTransform &transform)
+{
+    double worst = 0;
+    for (const FitPoint &p : points) {
+        if (!(p.allowed > 0))
+            continue;
+        double px = 0, py = 0;
+        transform.apply(p.mx, p.my, px, py);
+        worst = std::max(worst, 2 * std::hypot(px - p.bx, py - p.by) / p.allowed);
+    }
+    for (const FitBand &b : bands) {
+        if (!(b.allowed > 0))
+            continue;
+        double px = 0, py = 0;
+        transform.apply(b.mx, b.my, px, py);
+        worst = std::max(worst, 2 * std::fabs(b.nx * (px - b.bx) + b.ny * (py - b.by)) / b.allowed);
+    }
+    return worst;
+}
+
+FitSolveResult solve_fit(std::span<const FitPoint> points, std::span<const FitBand> bands,
+                         std::span<const FitHold> holds, bool rotate)
+{
+    std::vector<FitHold> all(holds.begin(), holds.end());
+    const std::size_t firstBand = all.size();
+    double sx = 0, sy = 0;
+    for (const FitBand &b : bands)
+        if (b.allowed > 0) {
+            FitHold hold;
+            hold.kind = FitHoldKind::Band;
+            hold.bx = b.bx;
+            hold.by = b.by;
+            hold.mx = b.mx;
+            hold.my = b.my;
+            hold.nx = b.nx;
+            hold.ny = b.ny;
+            hold.radius = b.allowed / 2; // scaled by rho below
+            all.push_back(hold);
+            sx += b.bx;
+            sy += b.by;
+        }
+    const std::size_t bandCount = all.size() - firstBand;
+    if (bandCount == 0)
+        return solve_fit(points, holds, rotate);
+
+    // Without a point the bands alone are fitted: a point of no weight to speak of (a zone of
+    // 1e60) at the bands' mean basic location gives the problem its centre and its ratio, 0.
+    std::vector<FitPoint> withCentre;
+    std::span<const FitPoint> taking = points;
+    if (std::none_of(points.begin(), points.end(),
+                     [](const FitPoint &p) { return p.allowed > 0; })) {
+        const double n = static_cast<double>(bandCount);
+        withCentre.push_back({sx / n, sy / n, sx / n, sy / n, 1e60});
+        taking = withCentre;
+    }
+
+    // rho = the largest ratio of the points alone at their own best transform (the bands where
+    // it leaves them) is reached; the points alone can do no better than their lower bound.
+    FitSolveResult best = solve_fit(taking, holds, rotate);
+    if (!best.found)
+        return best;
+    int evaluations = best.evaluations;
+    double hi = worst_ratio(points, bands, best.transform);
+    double lo = withCentre.empty() ? best.lowerBound : 0;
+    const double tolerance = std::max(SearchTolerance, best.tolerance);
+    for (int step = 0; step < 80 && hi - lo > tolerance / 2; ++step) {
+        const double rho = (lo + hi) / 2;
+        std::size_t k = firstBand;
+        for (const FitBand &b : bands)
+            if (b.allowed > 0)
+                all[k++].radius = rho * b.allowed / 2;
+        const FitSolveResult at = solve_fit(taking, all, rotate);
+        evaluations += at.evaluations;
+        const double ratio = at.found ? worst_ratio(points, bands, at.transform) : NoShiftLimit;
+        if (ratio <= rho * (1 + 1e-12)) {
+            best = at;
+            hi = std::min(ratio, rho);
+        } else {
+            lo = rho; // no transform keeps every feature within rho (to the search's tolerance)
+        }
+    }
+    best.evaluations = evaluations;
+    best.found = true;
+    best.lowerBound = std::min(lo, hi);
+    best.tolerance = tolerance;
+    best.status = hi - lo > 1e-9 + tolerance ? FitSolveStatus::Unresolved : FitSolveStatus::Ok;
+    return best;
+}
+
 } // namespace holvane::pattern

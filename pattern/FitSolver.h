@@ -64,4 +64,17 @@ struct FitSolveResult
 FitSolveResult solve_fit(std::span<const FitPoint> points, std::span<const FitHold> holds,
                          bool rotate);
 
+// The same with features located by a zone of a width (FitBand, BestFit.h) among the points:
+// the fit minimises the largest ratio over both, a band's 2 |n . (p' - b)| / allowed. A band's
+// ratio is kept at most rho by a band hold of room rho allowed / 2, so the least rho that the
+// holds and the points allow is found by bisection over rho, each step the problem above with
+// the bands as holds (to within 1e-10 of the ratio, or its rounding noise). Without bands it is
+// solve_fit() above; without points the bands alone are fitted.
+FitSolveResult solve_fit(std::span<const FitPoint> points, std::span<const FitBand> bands,
+                         std::span<const FitHold> holds, bool rotate);
+
+// The largest ratio of a transform over the points and bands taking part (allowed > 0).
+double worst_ratio(std::span<const FitPoint> points, std::span<const FitBand> bands,
+                   const FitTransform &transform);
+
 } // namespace holvane::pattern

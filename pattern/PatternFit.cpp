@@ -26,6 +26,69 @@ std::optional<double> pattern_max_shift(std::span<const RowResult *const> rows,
 
 namespace {
 
+bool standardFrame(const AxisFrame &frame)
+{
+    return frame.n.x == 0 && frame.n.y == 0 && frame.n.z > 0;
+}
+
+bool sameAxis(const AxisFrame &a, const AxisFrame &b)
+{
+    return a.n.x == b.n.x && a.n.y == b.n.y && a.n.z == b.n.z;
+}
+
+// (a, b) in the frame from, as coordinates in the frame to (both square to nearly the same
+// axis): exactly (a, b) where the axes are the same.
+void convert(const AxisFrame &from, const AxisFrame &to, double a, double b, double &ta, double &tb)
+{
+    if (sameAxis(from, to)) {
+        ta = a;
+        tb = b;
+        return;
+    }
+    const Vec3 d{a * from.u.x + b * from.v.x, a * from.u.y + b * from.v.y,
+                 a * from.u.z + b * from.v.z};
+    ta = dot(d, to.u);
+    tb = dot(d, to.v);
+}
+
+// The pattern's frame (its first row taking part's) and whether its rows' axes are parallel.
+void patternAxis(std::span<const RowResult *const> rows, FitMode mode, PatternFit &fit)
+{
+    bool first = true;
+    for (const RowResult *row : rows) {
+        if (!takes_part(*row, mode))
+            continue;
+        if (first) {
+            fit.frame = row->axis.frame;
+            first = false;
+        } else if (angle_between_lines(row->axis.frame.n, fit.frame.n) > MostAxisAngle) {
+            fit.parallel = false;
+        }
+    }
+}
+
+// A row's points (a slot's or tab's bands) in the pattern's frame, one per level judged.
+void addRow(const RowResult &row, const AxisFrame &frame, double allowed,
+            std::vector<FitPoint> &points, std::vector<FitBand> &bands)
+{
+    const RowEnds ends = row_ends(row, frame);
+    if (is_width(row.feature)) {
+        double nu = 0, nv = 0;
+        convert(row.axis.frame, frame, row.nx, row.ny, nu, nv);
+        const double length = std::hypot(nu, nv);
+        for (int k = 0; k < ends.count; ++k) {
+            const auto i = static_cast<std::size_t>(k);
+            bands.push_back({ends.bu[i], ends.bv[i], ends.mu[i], ends.mv[i], nu / length,
+                             nv / length, allowed});
+        }
+        return;
+    }
+    for (int k = 0; k < ends.count; ++k) {
+        const auto i = static_cast<std::size_t>(k);
+        points.push_back({ends.bu[i], ends.bv[i], ends.mu[i], ends.mv[i], allowed});
+    }
+}
+
 std::string numberText(std::span<const std::int64_t> numbers, std::size_t index)
 {
     return std::to_string(index < numbers.size() ? numbers[index]
@@ -114,18 +177,25 @@ PatternFit fitDatums(std::span<const RowResult *const> rows, std::span<const std
 {
     PatternFit fit;
     fit.mode = FitMode::Datum;
+    patternAxis(rows, FitMode::Datum, fit);
     std::vector<FitPoint> points;
+    std::vector<FitBand> bands;
     std::vector<DatumConstraint> datums;
     for (const RowResult *row : rows) {
-        if (takes_part(*row, FitMode::Datum))
-            points.push_back({row->x, row->y, row->mx, row->my, row->allowed});
-        else if (row->is_datum() && !row->error())
+        if (takes_part(*row, FitMode::Datum)) {
+            addRow(*row, fit.frame, row->allowed, points, bands);
+            ++fit.participants;
+        } else if (row->is_datum() && !row->error()) {
             datums.push_back(datum_constraint(*row->datum));
+        }
     }
-    fit.participants = static_cast<int>(points.size());
     if (std::optional<PatternFit> fault = datumRowsFault(rows, numbers, fit))
         return std::move(*fault);
-    const DatumFitResult result = datum_fit(points, datums, true);
+    if (!fit.parallel) {
+        fit.result.ok = false;
+        return fit;
+    }
+    const DatumFitResult result = datum_fit(points, bands, datums, true);
     fit.datumStatus = result.status;
     fit.result.ok = result.ok();
     if (result.ok()) {
@@ -152,6 +222,8 @@ std::string_view PatternFit::failure() const
 {
     if (result.ok)
         return {};
+    if (!parallel)
+        return "fit: a fit needs parallel axes";
     if (mode == FitMode::Datum)
         return datumMessage.empty() ? datum_fit_status_text(datumStatus)
                                     : std::string_view(datumMessage);
@@ -168,14 +240,52 @@ PatternFit fit_pattern(std::span<const RowResult *const> rows, FitMode mode,
     if (mode == FitMode::None)
         return fit;
     fit.maxShift = pattern_max_shift(rows, defaultMaxShift);
+    patternAxis(rows, mode, fit);
+    if (!fit.parallel) {
+        fit.result.ok = false;
+        return fit;
+    }
     std::vector<FitPoint> points;
+    std::vector<FitBand> bands;
     points.reserve(rows.size());
     for (const RowResult *row : rows)
-        if (takes_part(*row))
-            points.push_back({row->x, row->y, row->mx, row->my, row->fitAllowed()});
-    fit.participants = static_cast<int>(points.size());
-    fit.result = best_fit(points, mode, fit.maxShift.value_or(NoShiftLimit));
+        if (takes_part(*row)) {
+            addRow(*row, fit.frame, row->fitAllowed(), points, bands);
+            ++fit.participants;
+        }
+    fit.result = best_fit(points, bands, mode, fit.maxShift.value_or(NoShiftLimit));
     return fit;
+}
+
+RowEnds row_ends(const RowResult &row, const AxisFrame &frame)
+{
+    RowEnds ends;
+    if (!row.axis.given && standardFrame(frame)) {
+        ends.bu[0] = row.x;
+        ends.bv[0] = row.y;
+        ends.mu[0] = row.mx;
+        ends.mv[0] = row.my;
+        return ends;
+    }
+    // E(s) = M + ((B + s n - M) . n / (m . n)) m, the measured axis at level s (Axis.h).
+    const RowAxis &axis = row.axis;
+    const Vec3 &n = axis.frame.n, &m = axis.m;
+    const Vec3 measured{row.mx, row.my, axis.mz};
+    const double mn = dot(m, n);
+    ends.count = axis.twoEnds ? 2 : 1;
+    for (int k = 0; k < ends.count; ++k) {
+        const auto i = static_cast<std::size_t>(k);
+        const double s = k == 0 ? 0 : axis.endLevel;
+        const Vec3 basic{row.x + s * n.x, row.y + s * n.y, axis.z + s * n.z};
+        const double f =
+            dot({basic.x - measured.x, basic.y - measured.y, basic.z - measured.z}, n) / mn;
+        const Vec3 at{measured.x + f * m.x, measured.y + f * m.y, measured.z + f * m.z};
+        ends.bu[i] = frame.along_u(basic);
+        ends.bv[i] = frame.along_v(basic);
+        ends.mu[i] = frame.along_u(at);
+        ends.mv[i] = frame.along_v(at);
+    }
+    return ends;
 }
 
 FittedRow fitted_row(const RowResult &row, const PatternFit &fit)
@@ -193,13 +303,13 @@ FittedRow fitted_row(const RowResult &row, const PatternFit &fit)
         fitted.message = fit.failure();
         return fitted;
     }
-    double px = row.mx, py = row.my;
-    if (fit.fitted())
-        fit.result.transform.apply(row.mx, row.my, px, py);
     fitted.valid = true;
-    fitted.dx = px - row.x;
-    fitted.dy = py - row.y;
     if (row.is_datum()) {
+        double px = row.mx, py = row.my;
+        if (fit.fitted())
+            fit.result.transform.apply(row.mx, row.my, px, py);
+        fitted.dx = px - row.x;
+        fitted.dy = py - row.y;
         fitted.position =
             datum_offset(*row.datum, fitted.dx, fitted.dy, fit.result.transform.rotation);
         fitted.allowed = 2 * std::max(row.datum->r, 0.0);
@@ -207,7 +317,31 @@ FittedRow fitted_row(const RowResult &row, const PatternFit &fit)
         fitted.verdict = row.verdict;
         return fitted;
     }
-    fitted.position = 2 * std::hypot(fitted.dx, fitted.dy); // no underflow of the squares
+    // Each level judged, moved by the fit, in the row's own frame; the larger position decides
+    // (the start on a tie).
+    // Without a fit the row's own frame (the pattern's is that of a fit).
+    const AxisFrame &frame = fit.fitted() ? fit.frame : row.axis.frame;
+    const RowEnds ends = row_ends(row, frame);
+    for (int k = 0; k < ends.count; ++k) {
+        const auto i = static_cast<std::size_t>(k);
+        double px = ends.mu[i], py = ends.mv[i];
+        if (fit.fitted())
+            fit.result.transform.apply(ends.mu[i], ends.mv[i], px, py);
+        double dx = 0, dy = 0;
+        convert(frame, row.axis.frame, px - ends.bu[i], py - ends.bv[i], dx, dy);
+        const double position = row.position_of(dx, dy); // no underflow of the squares
+        if (k == 0) {
+            fitted.positionStart = position;
+        } else {
+            fitted.positionEnd = position;
+            fitted.endDecides = position > fitted.positionStart;
+        }
+        if (k == 0 || fitted.endDecides) {
+            fitted.dx = dx;
+            fitted.dy = dy;
+            fitted.position = position;
+        }
+    }
     fitted.allowed = datumFit ? row.allowed : row.fitAllowed();
     setUsed(fitted);
     fitted.verdict = row.sizeOut

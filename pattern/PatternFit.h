@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "pattern/Axis.h"
 #include "pattern/BestFit.h"
 #include "pattern/DatumFit.h"
 #include "pattern/Row.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -26,6 +28,13 @@ struct PatternFit
     // Why the datum fit was not made, for every row's message ("datum B is given on rows 3 and
     // 7"); empty where datum_fit_status_text(datumStatus) says it all.
     std::string datumMessage;
+    // The pattern's axis: that of its first row taking part. The fit moves the pattern in the
+    // plane at right angles to it and turns it about it; the transform, fit_x and fit_y and the
+    // datum rows' x and y are in its frame (u, v) (the part's X and Y for n = (0, 0, 1)).
+    AxisFrame frame;
+    // False when the basic axes of the rows taking part are not parallel (within
+    // MostAxisAngle, either sense): the fit is not made.
+    bool parallel = true;
 
     bool fitted() const { return mode != FitMode::None; }
     // Why the fit was not made: empty when it was.
@@ -37,6 +46,21 @@ struct PatternFit
 // frame references three datums; more than this many datum rows in one pattern make the datum
 // fit an error that says so.
 inline constexpr std::size_t MostDatumFeatures = 32;
+
+// The most the basic axes of one pattern's rows may differ for a fit, in radians.
+inline constexpr double MostAxisAngle = 1e-6;
+
+// The points a row takes part in a fit with, in a pattern's frame (u, v): one per level judged
+// (its start, and its end where it has a length or projection), each the measured axis where
+// it meets that level's plane and the basic axis there. A row without axis cells in the frame
+// of n = (0, 0, 1) gives its x, y, mx, my exactly.
+struct RowEnds
+{
+    int count = 1;
+    std::array<double, 2> bu{}, bv{}; // the basic axis at each level
+    std::array<double, 2> mu{}, mv{}; // the measured axis at each level
+};
+RowEnds row_ends(const RowResult &row, const AxisFrame &frame);
 
 // Whether a row takes part in its pattern's fit: a controlled row, not an error, with a fit
 // zone above 0 (in the datum fit its allowed, tolerance + bonus, above 0).
@@ -62,8 +86,11 @@ PatternFit fit_pattern(std::span<const RowResult *const> rows, FitMode mode,
 struct FittedRow
 {
     bool valid = false;
-    double dx = 0, dy = 0;
-    double position = 0;
+    double dx = 0, dy = 0; // at the deciding level, in the row's own frame (as its dx, dy)
+    double position = 0;   // the larger of the levels' (the start on a tie)
+    double positionStart = 0;
+    std::optional<double> positionEnd; // a row with two levels
+    bool endDecides = false;
     double allowed = 0;
     std::optional<double> used; // none when allowed is 0
     Verdict verdict = Verdict::Error;

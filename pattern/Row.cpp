@@ -3,13 +3,18 @@
 
 #include "pattern/CellNumber.h"
 #include "pattern/Words.h"
+#include "text/FixedFormat.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <utility>
 
 namespace holvane::pattern {
 
 namespace {
+
+constexpr double Pi = 3.14159265358979323846;
 
 // The words of the feature and modifier cells: one rule with the datum rows' (Words.h).
 std::string_view trimmed(std::string_view text)
@@ -80,8 +85,12 @@ public:
             m_row.feature = Feature::Hole;
         else if (is(feature, "pin"))
             m_row.feature = Feature::Pin;
+        else if (is(feature, "slot"))
+            m_row.feature = Feature::Slot;
+        else if (is(feature, "tab"))
+            m_row.feature = Feature::Tab;
         else
-            return fail(Column::Feature, "not hole or pin");
+            return fail(Column::Feature, "not hole, pin, slot or tab");
 
         const std::string_view modifier = trimmed(m_cells[Column::Modifier]);
         if (modifier.empty() || is(modifier, "rfs") || is(modifier, "s"))
@@ -166,6 +175,95 @@ public:
             return fail(Column::MaxShift, "negative");
         if (value.ok())
             m_row.maxShift = value.value;
+
+        if (is_width(m_row.feature)) {
+            value = read_number(m_cells[Column::Direction], m_options.decimalComma);
+            if (value.empty())
+                return fail(Column::Direction,
+                            std::string("empty, but a ") +
+                                (m_row.feature == Feature::Slot ? "slot" : "tab") +
+                                " needs the direction of its length");
+            if (!check(Column::Direction, false, value))
+                return false;
+            m_row.direction = value.value;
+            const double a = value.value * Pi / 180;
+            m_row.nx = -std::sin(a);
+            m_row.ny = std::cos(a);
+        }
+        return readAxis();
+    }
+
+    // The axis cells: z, mz, the basic and measured directions, length and projection.
+    bool readAxis()
+    {
+        RowAxis &axis = m_row.axis;
+        axis.given = has_axis_cells(m_cells);
+        if (!axis.given)
+            return true;
+        CellNumber value;
+        if (!number(Column::Z, true, value))
+            return false;
+        axis.z = value.ok() ? value.value : 0;
+        if (!number(Column::Mz, true, value))
+            return false;
+        axis.mz = value.ok() ? value.value : 0;
+        Vec3 n;
+        if (!direction(Column::I, n))
+            return false;
+        axis.frame = axis_frame(n);
+        if (!direction(Column::Mi, axis.m, &n))
+            return false;
+        const double mn = dot(axis.m, n);
+        axis.tiltDegrees = angle_between_lines(axis.m, n) * 180 / Pi;
+        if (mn < 0)
+            axis.tiltDegrees = 180 - axis.tiltDegrees;
+        if (!(mn > 0.5)) {
+            std::string why = "the measured axis is ";
+            append_fixed(why, axis.tiltDegrees, 2, m_options.decimalComma);
+            why += "\u00b0 from its basic direction (i, j, k), more than the 60\u00b0 its "
+                   "position can be judged at";
+            return fail(Column::Mi, why);
+        }
+        for (auto [column, out] : {std::pair{Column::Length, &axis.length},
+                                   std::pair{Column::Projection, &axis.projection}}) {
+            if (!number(column, true, value))
+                return false;
+            if (value.ok() && value.value < 0)
+                return fail(column, "negative");
+            if (value.ok())
+                *out = value.value;
+        }
+        return true;
+    }
+
+    // A direction's three cells (i, j, k or mi, mj, mk): all empty give the fallback (0 0 1 for
+    // the basic direction, the basic one for the measured), else an empty cell counts 0. A
+    // zero direction fails at its first cell.
+    bool direction(Column first, Vec3 &out, const Vec3 *fallback = nullptr)
+    {
+        const std::array<Column, 3> columns{first, static_cast<Column>(int(first) + 1),
+                                            static_cast<Column>(int(first) + 2)};
+        std::array<double, 3> c{};
+        bool any = false;
+        for (std::size_t k = 0; k < 3; ++k) {
+            CellNumber value;
+            if (!number(columns[k], true, value))
+                return false;
+            any = any || value.ok();
+            c[k] = value.ok() ? value.value : 0;
+        }
+        if (!any) {
+            out = fallback ? *fallback : Vec3{0, 0, 1};
+            return true;
+        }
+        const std::optional<Vec3> u = unit({c[0], c[1], c[2]});
+        if (!u) {
+            const std::string_view name = column_name(first);
+            return fail(first, std::string("the direction (") + std::string(name) + ", " +
+                                   std::string(column_name(columns[1])) + ", " +
+                                   std::string(column_name(columns[2])) + ") is zero");
+        }
+        out = *u;
         return true;
     }
 
@@ -191,7 +289,29 @@ double departureOf(const RowResult &row)
 
 bool departs_from_min(Feature feature, Modifier modifier)
 {
-    return (modifier == Modifier::Mmc) == (feature == Feature::Hole);
+    const bool internal = feature == Feature::Hole || feature == Feature::Slot;
+    return (modifier == Modifier::Mmc) == internal;
+}
+
+bool has_axis_cells(const RowCells &cells)
+{
+    for (std::size_t c = static_cast<std::size_t>(Column::Z); c < ColumnCount; ++c)
+        if (!trimmed_word(cells.text[c]).empty())
+            return true;
+    return false;
+}
+
+double RowResult::position_at(double level) const
+{
+    if (!axis.given)
+        return position;
+    return position_of(axis.offset.u_at(level), axis.offset.v_at(level));
+}
+
+double RowResult::position_of(double du, double dv) const
+{
+    // hypot: the squares of deviations near a tiny tolerance would underflow to 0.
+    return is_width(feature) ? 2 * std::fabs(nx * du + ny * dv) : 2 * std::hypot(du, dv);
 }
 
 Verdict verdict_of(double position, double allowed)
@@ -307,6 +427,32 @@ void readUncertainty(const RowCells &cells, const RowOptions &options, RowResult
 
 namespace {
 
+// The position of a row with axis cells: at the ends of its levels, the larger deciding.
+void judgeAxis(RowResult &row)
+{
+    RowAxis &axis = row.axis;
+    axis.offset =
+        axis_offset(axis.frame, {row.x, row.y, axis.z}, {row.mx, row.my, axis.mz}, axis.m);
+    // The projected zone decides where both are given.
+    axis.projected = axis.projection.has_value();
+    axis.twoEnds = axis.projected || axis.length.has_value();
+    axis.endLevel = axis.projected ? -*axis.projection : axis.length.value_or(0);
+    axis.positionStart = row.position_of(axis.offset.u0, axis.offset.v0);
+    row.dx = axis.offset.u0;
+    row.dy = axis.offset.v0;
+    row.position = axis.positionStart;
+    if (!axis.twoEnds)
+        return;
+    const double du = axis.offset.u_at(axis.endLevel), dv = axis.offset.v_at(axis.endLevel);
+    axis.positionEnd = row.position_of(du, dv);
+    axis.endDecides = *axis.positionEnd > axis.positionStart;
+    if (axis.endDecides) {
+        row.dx = du;
+        row.dy = dv;
+        row.position = *axis.positionEnd;
+    }
+}
+
 // A controlled feature (no datum cell).
 RowResult evaluateControlled(const RowCells &cells, const RowOptions &options)
 {
@@ -326,10 +472,14 @@ RowResult evaluateControlled(const RowCells &cells, const RowOptions &options)
 
     // Values near the ends of the double range can overflow on the way; such a row is an
     // error rather than an infinite result.
-    row.dx = row.mx - row.x;
-    row.dy = row.my - row.y;
-    // hypot: the squares of deviations near a tiny tolerance would underflow to 0.
-    row.position = 2 * std::hypot(row.dx, row.dy);
+    if (row.axis.given) {
+        judgeAxis(row);
+    } else {
+        row.dx = row.mx - row.x;
+        row.dy = row.my - row.y;
+        row.position = row.position_of(row.dx, row.dy);
+        row.axis.positionStart = row.position;
+    }
     if (!std::isfinite(row.position)) {
         reader.fail(Column::Mx, "deviation beyond the range of numbers");
         return row;
@@ -362,6 +512,16 @@ RowResult evaluate_row(const RowCells &cells, const RowOptions &options)
 {
     if (is_datum_row(cells[Column::Datum])) {
         RowResult row = evaluateDatum(cells, options);
+        // A datum row is planar: its x and y are across the pattern's axis, whose direction the
+        // pattern's features give. Its z and mz are of no account.
+        for (std::size_t c = static_cast<std::size_t>(Column::I); c < ColumnCount && !row.error();
+             ++c)
+            if (!trimmed_word(cells.text[c]).empty()) {
+                row.verdict = Verdict::Error;
+                row.errorColumn = static_cast<Column>(c);
+                row.message = std::string(column_name(row.errorColumn)) +
+                              ": a datum row is planar: its axis is the pattern's";
+            }
         readUncertainty(cells, options, row);
         return row;
     }

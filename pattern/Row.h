@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "pattern/Axis.h"
 #include "pattern/Columns.h"
 #include "pattern/DatumRow.h"
 #include "pattern/DecisionRule.h"
@@ -16,7 +17,9 @@
 // model both evaluate rows through evaluate_row().
 namespace holvane::pattern {
 
-enum class Feature { Hole, Pin };
+// A slot or tab (a width) is located by a zone of a width across its centre plane (Row.h);
+// a hole or pin by a cylindrical zone.
+enum class Feature { Hole, Pin, Slot, Tab };
 enum class Modifier { Rfs, Mmc, Lmc };
 
 // A row's verdict. Datum is a datum row's verdict when it is none of Fail, Size or Error;
@@ -56,9 +59,15 @@ inline bool passes(Verdict verdict)
     return verdict == Verdict::Pass || verdict == Verdict::Datum;
 }
 
-// Whether a bonus is the size's departure from its minimum (a hole at MMC, a pin at LMC), or
-// from its maximum (a pin at MMC, a hole at LMC).
+// Whether a bonus is the size's departure from its minimum (a hole or slot at MMC, a pin or tab
+// at LMC), or from its maximum (a pin or tab at MMC, a hole or slot at LMC).
 bool departs_from_min(Feature feature, Modifier modifier);
+
+// Whether a feature is located by a zone of a width (slot, tab).
+inline bool is_width(Feature feature)
+{
+    return feature == Feature::Slot || feature == Feature::Tab;
+}
 
 // "PASS", "FAIL", "SIZE", "ERROR", "UNDECIDED", "DATUM".
 std::string_view verdict_text(Verdict verdict);
@@ -101,6 +110,34 @@ struct RowOptions
     double uncertainty = 0; // U where the row's uncertainty cell is empty (--uncertainty)
 };
 
+// A row's axis (Axis.h): what the axis columns give and the position at the ends of the levels
+// judged. A row without axis cells is judged at one level, in the part's X and Y, as always.
+struct RowAxis
+{
+    bool given = false; // any of the axis cells (z to projection) holds more than blanks
+    double z = 0, mz = 0;
+    Vec3 m{0, 0, 1}; // the measured unit direction
+    AxisFrame frame; // the basic unit direction n and the frame (u, v) of dx and dy
+    std::optional<double> length, projection;
+    AxisOffset offset; // the measured axis's offset across n, by level
+    // The levels judged: 0, and the length or -projection (the projected zone decides where
+    // both are given); one level (0) where neither is.
+    double endLevel = 0;
+    bool twoEnds = false;
+    bool projected = false; // the end is the projected zone's top, -projection
+    double positionStart = 0;
+    std::optional<double> positionEnd; // none with one level
+    bool endDecides = false;           // the end's position is the larger (start on a tie)
+    // The angle between the measured and the basic axis, in degrees.
+    double tiltDegrees = 0;
+
+    // The level that decides the row's position.
+    double decidingLevel() const { return endDecides ? endLevel : 0; }
+};
+
+// Whether a row has any axis cell (z to projection) that holds more than blanks.
+bool has_axis_cells(const RowCells &cells);
+
 // The evaluated numbers of one row. When verdict is Error, only verdict, errorColumn and message
 // are meaningful, except that the values of the cells read before the bad one are kept.
 struct RowResult
@@ -124,9 +161,15 @@ struct RowResult
     // this row's (bonus 0, verdict Datum for none of Fail, Size, Error), the rest is here.
     std::shared_ptr<const DatumRow> datum;
 
-    // Results.
+    // A controlled slot or tab: its direction (degrees counter-clockwise from u) and the unit
+    // normal across it, (-sin, cos) of the direction.
+    double direction = 0, nx = 0, ny = 1;
+    RowAxis axis;
+
+    // Results. dx and dy: the offset at the deciding level across the axis, in the axis's
+    // frame (u, v) (the part's X and Y for a row without axis cells).
     double dx = 0, dy = 0;
-    double position = 0;        // 2 sqrt(dx^2 + dy^2)
+    double position = 0;        // 2 sqrt(dx^2 + dy^2); a slot's or tab's 2 |n . (dx, dy)|
     double departure = 0;       // MMC/LMC: the size's departure from that size, before the clamp
     double bonus = 0;           // departure clamped to [0, sizeMax - sizeMin]
     double allowed = 0;         // tolerance + bonus
@@ -135,6 +178,11 @@ struct RowResult
 
     bool error() const { return verdict == Verdict::Error; }
     bool is_datum() const { return datum != nullptr; }
+    // The position of an offset (du, dv) across the axis: 2 |(du, dv)|, a width's 2 |n . (du, dv)|.
+    double position_of(double du, double dv) const;
+    // The position at one level of the axis (Axis.h), e.g. a CMM's axis point at the middle of
+    // the length; a row without axis cells has one level: its position.
+    double position_at(double level) const;
     // The zone of the fit: fitTolerance + bonus.
     double fitAllowed() const { return fitTolerance + bonus; }
 };

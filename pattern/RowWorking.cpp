@@ -54,13 +54,48 @@ RowStep comparison(const RowResult &row, bool fitted, Verdict verdict, double po
 
 QString featureName(Feature feature, Modifier modifier)
 {
-    const QString what = feature == Feature::Pin ? tr("pin") : tr("hole");
+    const QString what = feature == Feature::Pin    ? tr("pin")
+                         : feature == Feature::Slot ? tr("slot")
+                         : feature == Feature::Tab  ? tr("tab")
+                                                    : tr("hole");
     return modifier == Modifier::Mmc ? tr("%1 at MMC").arg(what) : tr("%1 at LMC").arg(what);
 }
 
 QString percent(double value, QStringView decimalPoint)
 {
     return fixed_text(value, 1, decimalPoint) + u" %"_s;
+}
+
+// The position at the levels of a row with axis cells: each end, and which decides.
+void axisSteps(RowSteps &steps, const RowResult &row, bool fit, double start,
+               std::optional<double> end, bool endDecides, double position)
+{
+    const RowAxis &axis = row.axis;
+    const auto level = [&](bool atEnd, double value) {
+        RowStep s = step(RowStepKind::AxisLevel, {atEnd ? axis.endLevel : 0.0}, value);
+        if (!fit) {
+            const double l = atEnd ? axis.endLevel : 0.0;
+            s.operands << axis.offset.u_at(l) << axis.offset.v_at(l);
+            if (is_width(row.feature))
+                s.operands << row.nx << row.ny;
+        }
+        s.fit = fit;
+        s.end = atEnd;
+        s.projected = atEnd && axis.projected;
+        return s;
+    };
+    steps << level(false, start);
+    if (!end) {
+        if (!fit && axis.tiltDegrees > 0)
+            steps << step(RowStepKind::AxisTilt, {axis.tiltDegrees}, axis.tiltDegrees);
+        return;
+    }
+    steps << level(true, *end);
+    RowStep decides = step(RowStepKind::AxisDecides, {start, *end, axis.endLevel}, position);
+    decides.fit = fit;
+    decides.end = endDecides;
+    decides.projected = axis.projected;
+    steps << decides;
 }
 
 } // namespace
@@ -76,11 +111,24 @@ RowSteps row_working(const RowResult &row, const PatternFit *fit, const FittedRo
         steps << s;
         return steps;
     }
-    RowStep dx = step(RowStepKind::Deviation, {row.mx, row.x}, row.dx);
-    dx.axis = 'X';
-    RowStep dy = step(RowStepKind::Deviation, {row.my, row.y}, row.dy);
-    dy.axis = 'Y';
-    steps << dx << dy << step(RowStepKind::Position, {row.dx, row.dy}, row.position);
+    if (row.axis.given) {
+        if (row.axis.projected && row.axis.length)
+            steps << step(RowStepKind::ProjectionDecides, {*row.axis.length, *row.axis.projection},
+                          0);
+        axisSteps(steps, row, false, row.axis.positionStart, row.axis.positionEnd,
+                  row.axis.endDecides, row.position);
+    } else {
+        RowStep dx = step(RowStepKind::Deviation, {row.mx, row.x}, row.dx);
+        dx.axis = 'X';
+        RowStep dy = step(RowStepKind::Deviation, {row.my, row.y}, row.dy);
+        dy.axis = 'Y';
+        steps << dx << dy;
+        if (is_width(row.feature))
+            steps << step(RowStepKind::WidthPosition,
+                          {row.nx, row.ny, row.dx, row.dy, row.direction}, row.position);
+        else
+            steps << step(RowStepKind::Position, {row.dx, row.dy}, row.position);
+    }
 
     if (row.modifier == Modifier::Rfs) {
         steps << step(RowStepKind::NoBonus, {}, 0);
@@ -119,14 +167,27 @@ RowSteps row_working(const RowResult &row, const PatternFit *fit, const FittedRo
     const FitTransform &t = fit->result.transform;
     steps << step(RowStepKind::FitTransform,
                   {t.rotation * 180 / std::numbers::pi, t.cx, t.cy, t.tx, t.ty}, 0);
-    const double px = row.x + fitted->dx, py = row.y + fitted->dy;
-    steps << step(RowStepKind::FitPoint, {row.mx, row.my, px, py}, 0);
-    RowStep fdx = step(RowStepKind::FitDeviation, {px, row.x}, fitted->dx);
-    fdx.axis = 'X';
-    RowStep fdy = step(RowStepKind::FitDeviation, {py, row.y}, fitted->dy);
-    fdy.axis = 'Y';
-    steps << fdx << fdy
-          << step(RowStepKind::FitPosition, {fitted->dx, fitted->dy}, fitted->position);
+    if (row.axis.given) {
+        axisSteps(steps, row, true, fitted->positionStart, fitted->positionEnd, fitted->endDecides,
+                  fitted->position);
+    } else {
+        const double px = row.x + fitted->dx, py = row.y + fitted->dy;
+        steps << step(RowStepKind::FitPoint, {row.mx, row.my, px, py}, 0);
+        RowStep fdx = step(RowStepKind::FitDeviation, {px, row.x}, fitted->dx);
+        fdx.axis = 'X';
+        RowStep fdy = step(RowStepKind::FitDeviation, {py, row.y}, fitted->dy);
+        fdy.axis = 'Y';
+        steps << fdx << fdy;
+        if (is_width(row.feature)) {
+            RowStep w =
+                step(RowStepKind::WidthPosition,
+                     {row.nx, row.ny, fitted->dx, fitted->dy, row.direction}, fitted->position);
+            w.fit = true;
+            steps << w;
+        } else {
+            steps << step(RowStepKind::FitPosition, {fitted->dx, fitted->dy}, fitted->position);
+        }
+    }
     RowStep allowed = step(RowStepKind::FitAllowed, {row.fitTolerance, row.bonus}, fitted->allowed);
     allowed.own = row.ownFitTolerance;
     steps << allowed;
@@ -241,6 +302,41 @@ QString row_step_text(const RowStep &s, QStringView dp)
             .arg(verdictWord(s.verdict));
     case RowStepKind::FinalSize:
         return tr("Result: SIZE (out of size whatever the fit)");
+    case RowStepKind::ProjectionDecides:
+        return tr("Both a length (%1) and a projected zone (%2 high) are given: the projected "
+                  "zone decides")
+            .arg(n(0), n(1));
+    case RowStepKind::AxisLevel: {
+        const QString where =
+            !s.end        ? tr("at the face")
+            : s.projected ? tr("at the projected zone's top, %1 above the face")
+                                .arg(fixed_text(-s.operands.value(0), 3, dp))
+                          : tr("at the end, %1 deep").arg(fixed_text(s.operands.value(0), 3, dp));
+        const QString fitWordText = s.fit ? tr("Fit: ") : QString();
+        if (s.operands.size() >= 5)
+            return tr("%1Position %2 = 2 x |%3 x %4 + %5 x %6| = %7 (across the width)")
+                .arg(fitWordText, where, n(3), n(1), n(4), n(2), value);
+        if (s.operands.size() >= 3)
+            return tr("%1Position %2 = 2 x sqrt(%3 + %4) = %5 (offset across the axis)")
+                .arg(fitWordText, where, squared(1), squared(2), value);
+        return tr("%1Position %2 = %3").arg(fitWordText, where, value);
+    }
+    case RowStepKind::AxisDecides: {
+        const QString level = fixed_text(std::abs(s.operands.value(2)), 3, dp);
+        const QString where = !s.end        ? tr("at the face (the start decides)")
+                              : s.projected ? tr("at %1 above the face").arg(level)
+                                            : tr("at %1 deep (the end decides)").arg(level);
+        return tr("%1Position = the larger of the two ends = %2, %3")
+            .arg(s.fit ? tr("Fit: ") : QString(), value, where);
+    }
+    case RowStepKind::AxisTilt:
+        return tr("The axis is tilted %1\u00b0 from its basic direction; no length is given to "
+                  "judge its ends")
+            .arg(fixed_text(s.operands.value(0), 2, dp));
+    case RowStepKind::WidthPosition:
+        return tr("%1Position = 2 x |n . (dx, dy)| = 2 x |%2 x %3 + %4 x %5| = %6 (across the "
+                  "width: n = (-sin, cos) of %7\u00b0)")
+            .arg(s.fit ? tr("Fit: ") : QString(), n(0), n(2), n(1), n(3), value, n(4));
     }
     return {};
 }

@@ -48,6 +48,13 @@ enum class RowStepKind {
     FinalFit,     // the final result is the fit's
     FinalBoth,    // a composite row: both segments must pass; verdict the worse
     FinalSize,    // a row out of size stays SIZE whatever the fit
+    // A row with axis cells (Axis.h), in the axis's frame (u, v); fit: after the fit.
+    ProjectionDecides, // both length and projection given: the projected zone decides
+    AxisLevel,         // the position at one level, operands {level, du, dv} (a width: {level, du,
+                       // dv, nx, ny}); end: the end's level (projected: the zone's top)
+    AxisDecides,   // the larger of the two ends, operands {start, end, level}; end: the end decides
+    AxisTilt,      // one level judged: the measured axis's tilt, operands {degrees}
+    WidthPosition, // a slot's or tab's 2 |n . (dx, dy)|, operands {nx, ny, dx, dy, direction}
 };
 
 struct RowStep
@@ -65,6 +72,9 @@ struct RowStep
     QString text{};                           // Error, FitFailed
     DecisionRule rule = DecisionRule::Simple; // the comparisons' rule
     double uncertainty = 0;                   // and its U
+    bool fit = false;                         // the axis and width steps: after the fit
+    bool end = false;       // AxisLevel: the end's level; AxisDecides: the end decides
+    bool projected = false; // AxisLevel, AxisDecides: the end is the projected zone's top
 
     bool operator==(const RowStep &) const = default;
 };

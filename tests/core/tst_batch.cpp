@@ -248,7 +248,7 @@ void TestBatch::inputErrors_data()
     QTest::newRow("quote left open")     << header + row + "0,0,\"0\n0,0,0,0.1\n"
                                         << QByteArray("line 3: malformed CSV: a quoted field is not closed before the end of the input") << 1;
     QTest::newRow("missing column")      << QByteArray("# c\nx,y,mx,tolerance\n") + row
-                                        << QByteArray("line 2: the header has no my column. A table needs the columns tolerance, x, y, mx and my (named so, in any letter case) and may have pattern, id, feature, modifier, size_max, size_min, size, fit_tolerance, max_shift, datum, boundary, direction, engaged_length, mdirection, uncertainty and serial. The header has 4 columns: x, y, mx and tolerance. (The Pattern window's Import reads columns named otherwise.)") << 0;
+                                        << QByteArray("line 2: the header has no my column. A table needs the columns tolerance, x, y, mx and my (named so, in any letter case) and may have pattern, id, feature, modifier, size_max, size_min, size, fit_tolerance, max_shift, datum, boundary, direction, engaged_length, mdirection, uncertainty, z, mz, i, j, k, mi, mj, mk, length, projection and serial. The header has 4 columns: x, y, mx and tolerance. (The Pattern window's Import reads columns named otherwise.)") << 0;
     QTest::newRow("column named twice")  << QByteArray("x,y,mx,my,tolerance, X\n") + row
                                         << QByteArray("line 1: the column x is named twice") << 0;
     QTest::newRow("nothing but comments") << QByteArray("# only\n\n")

@@ -365,7 +365,7 @@ void TestPatternRows::errors_data()
     // clang-format off
     QTest::newRow("required cell empty")     << QStringList{u"tolerance="_qs}          << false << Column::Tolerance << "tolerance: empty, but a value is required";
     QTest::newRow("negative tolerance")      << QStringList{u"tolerance=-0.1"_qs}      << false << Column::Tolerance << "tolerance: negative";
-    QTest::newRow("unknown feature")         << QStringList{u"feature=slot"_qs}        << false << Column::Feature   << "feature: not hole or pin";
+    QTest::newRow("unknown feature")         << QStringList{u"feature=cone"_qs}        << false << Column::Feature   << "feature: not hole, pin, slot or tab";
     QTest::newRow("unknown modifier")        << QStringList{u"modifier=MMB"_qs}        << false << Column::Modifier  << "modifier: not RFS, MMC or LMC";
     QTest::newRow("MMC without size_max")    << QStringList{u"modifier=MMC"_qs, u"size_min=1"_qs, u"size=1"_qs} << false << Column::SizeMax << "size_max: needed for MMC";
     QTest::newRow("LMC without size_min")    << QStringList{u"modifier=LMC"_qs, u"size_max=1"_qs, u"size=1"_qs} << false << Column::SizeMin << "size_min: needed for LMC";
@@ -383,7 +383,7 @@ void TestPatternRows::errors_data()
     QTest::newRow("bad shift")               << QStringList{u"max_shift=?"_qs}         << false << Column::MaxShift  << "max_shift: syntax error";
     QTest::newRow("comma without the option") << QStringList{u"mx=10,03"_qs}           << false << Column::Mx        << "mx: syntax error";
     QTest::newRow("first bad column counts") << QStringList{u"my=?"_qs, u"tolerance=-1"_qs, u"size=?"_qs} << false << Column::Tolerance << "tolerance: negative";
-    QTest::newRow("feature before tolerance") << QStringList{u"tolerance=?"_qs, u"feature=x"_qs} << false << Column::Feature << "feature: not hole or pin";
+    QTest::newRow("feature before tolerance") << QStringList{u"tolerance=?"_qs, u"feature=x"_qs} << false << Column::Feature << "feature: not hole, pin, slot or tab";
     QTest::newRow("coordinate beyond 1e100") << QStringList{u"x=-1e308"_qs, u"mx=1e308"_qs} << false << Column::X    << "x: beyond 1e100";
     // Numbers beyond any drawing: sizes below 0, and any number beyond the 1e100 the fits take.
     QTest::newRow("size_max of 1e300")       << QStringList{u"modifier=MMC"_qs, u"size_max=1e300"_qs, u"size_min=1"_qs, u"size=1"_qs} << false << Column::SizeMax << "size_max: beyond 1e100";
