@@ -35,12 +35,13 @@ class StreamingEvaluation
 {
 public:
     // sheet: the patterns (pattern_of), the fit mode, the summaries (set_fit); the fits run on
-    // executor. mostGathered: the rows of parts that came back gathered in one reading (about
-    // 300 bytes each).
+    // executor. mostGathered: the rows of parts that came back gathered in one reading (each
+    // kept as its RowResult; by default as many as 32 MiB hold).
     explicit StreamingEvaluation(SheetEvaluation &sheet, Executor &executor,
                                  std::uint64_t mostGathered = DefaultMostGathered);
 
-    static constexpr std::uint64_t DefaultMostGathered = 1 << 17;
+    static constexpr std::uint64_t DefaultMostGathered =
+        (std::uint64_t(32) << 20) / sizeof(RowResult);
     ~StreamingEvaluation();
     StreamingEvaluation(const StreamingEvaluation &) = delete;
     StreamingEvaluation &operator=(const StreamingEvaluation &) = delete;

@@ -647,7 +647,7 @@ public:
             if (i > 0)
                 m_text.push_back(m_format.delimiter);
             csv::append_field(m_text, model.fileName(m_columns[i]).toStdString(),
-                                m_format.delimiter);
+                              m_format.delimiter);
         }
         table::append_result_names(m_text, settings.fit != pattern::FitMode::None, false,
                                    m_format.delimiter);

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "table/RowText.h"
 
+#include "csv/CsvText.h"
 #include "pattern/CmmAgreement.h"
 #include "pattern/Columns.h"
-#include "csv/CsvText.h"
 #include "table/BatchCommandLine.h"
 #include "text/FixedFormat.h"
 
