@@ -54,13 +54,33 @@ enum class ResultColumn {
     FitAllowed,
     FitUsed,
     FitVerdict,
+    // With a fit, the final result (final_verdict), the one that decides: a column of the
+    // sheet only; a file carries it in its verdict columns.
+    Final,
 };
+// The one list of a row's results. A file holds the first fourteen (every one but Final), and
+// without a fit the first eight.
 inline constexpr std::size_t ResultColumnCount = 14;
-// The result columns written without a fit: the first eight.
 inline constexpr std::size_t PlainResultColumnCount = 8;
+
+// The result columns a sheet shows, in order: as measured (Dx to Verdict), then with a fit the
+// fitted ones and Final. A row's message is shown in its Verdict cell's tooltip rather than a
+// column of its own.
+inline constexpr std::array<ResultColumn, 14> SheetResultColumns = {
+    ResultColumn::Dx,          ResultColumn::Dy,         ResultColumn::Position,
+    ResultColumn::Bonus,       ResultColumn::Allowed,    ResultColumn::Used,
+    ResultColumn::Verdict,     ResultColumn::FitDx,      ResultColumn::FitDy,
+    ResultColumn::FitPosition, ResultColumn::FitAllowed, ResultColumn::FitUsed,
+    ResultColumn::FitVerdict,  ResultColumn::Final,
+};
+// The sheet's result columns without a fit: the first seven of SheetResultColumns.
+inline constexpr std::size_t SheetPlainResultCount = 7;
+// A result column's place in SheetResultColumns, or -1 (Message).
+int sheet_result_index(ResultColumn column);
 
 // The header name of a column, in lower case ("size_max").
 std::string_view column_name(Column column);
+// The header name of a result column a file holds (none for Final).
 std::string_view result_column_name(ResultColumn column);
 
 // Whether a column must be present in the header and filled in on every row.

@@ -7,6 +7,8 @@
 #include "pattern/PatternFit.h"
 #include "pattern/Row.h"
 #include "pattern/Summary.h"
+#include "patternwin/SheetDocument.h"
+#include "patternwin/SheetRowTexts.h"
 #include "sheet/CellEdit.h"
 
 #include <QAbstractTableModel>
@@ -23,10 +25,11 @@ namespace holvane::pattern {
 class SheetEvaluation;
 }
 
-// The Pattern window's sheet: the cell texts of every row as typed, evaluated through the
-// pattern library (pattern/Row.h, pattern/SheetEvaluation.h) whenever they change. The rules live
-// there alone; this model keeps the texts, the undo history and the results of the last
-// evaluation, and shows them.
+// The Pattern window's sheet: the Qt table model over the document (SheetDocument.h: the cell
+// texts of every row as typed and their undo history), evaluated through the pattern library
+// (pattern/Row.h, pattern/SheetEvaluation.h) whenever they change, and shown in words, numbers
+// and colours by SheetRowTexts.h. The rules live in the library alone; this model keeps the
+// results of the last evaluation, the columns' names and roles, and answers the view.
 //
 // Columns, left to right: the thirteen input columns of the batch tool (Pattern ... Fit
 // tolerance), then the other columns of an opened file (its max_shift, its datum, boundary,
@@ -45,32 +48,11 @@ class SheetEvaluation;
 // that are not blank, as the batch tool numbers data rows.
 namespace holvane {
 
-// One row's texts, one per input column, and a note about where the row came from (shown in
-// its Verdict cell's tooltip; dropped when the row is edited).
-struct SheetRow
-{
-    QStringList cells;
-    QString note;
-};
+// A result column of the sheet: the pattern library's one list of a row's results
+// (pattern::ResultColumn), of which the sheet shows pattern::SheetResultColumns.
+using ResultField = pattern::ResultColumn;
 
-enum class ResultField {
-    Dx,
-    Dy,
-    Position,
-    Bonus,
-    Allowed,
-    Used,
-    Verdict,
-    FitDx,
-    FitDy,
-    FitPosition,
-    FitAllowed,
-    FitUsed,
-    FitVerdict,
-    Final, // with a fit: the final result (pattern::final_verdict), the one that decides
-};
-
-class TPatternModel : public QAbstractTableModel
+class TPatternModel : public QAbstractTableModel, private SheetObserver
 {
     Q_OBJECT
 
@@ -78,8 +60,9 @@ public:
     // The batch tool's input columns shown in every sheet: pattern::Column::Pattern to
     // pattern::Column::FitTolerance.
     static constexpr int FixedInputColumns = 13;
-    static constexpr int PlainResultColumns = 7;
-    static constexpr int FitResultColumns = 7;
+    static constexpr int PlainResultColumns = int(pattern::SheetPlainResultCount);
+    static constexpr int FitResultColumns =
+        int(pattern::SheetResultColumns.size() - pattern::SheetPlainResultCount);
 
     explicit TPatternModel(QObject *parent = nullptr);
     ~TPatternModel() override;
@@ -91,7 +74,8 @@ public:
     std::optional<pattern::Column> libraryColumn(int column) const;
     // The input column read as the library's column, or -1 (max_shift without such a column).
     int columnOf(pattern::Column column) const;
-    int columnOf(ResultField field) const; // -1 for a fitted field without a fit
+    // -1 for a fitted field without a fit, and for Message (no column of the sheet).
+    int columnOf(ResultField field) const;
     std::optional<ResultField> resultField(int column) const;
     // The header names of the extra columns, as the file had them (and the optional columns the
     // sheet added after them).
@@ -100,7 +84,7 @@ public:
     // file had no such column) while it is empty in every row, so that a file saves as it was.
     bool savedColumn(int column) const;
     // Whether every row's cell of the column is empty.
-    bool columnEmpty(int column) const;
+    bool columnEmpty(int column) const { return m_document.columnEmpty(column); }
     // The name a column is shown under ("Measured X"), and the name of an input column in a
     // file ("mx"; an extra column's own name).
     QString columnTitle(int column) const;
@@ -119,20 +103,29 @@ public:
     int addSheetColumn(int entry);
 
     // ---- Rows ----
-    int sheetRowCount() const { return int(m_rows.size()); }
-    const SheetRow &sheetRow(int row) const { return m_rows[std::size_t(row)]; }
-    QString cellText(int row, int column) const;
+    int sheetRowCount() const { return m_document.rowCount(); }
+    const SheetRow &sheetRow(int row) const { return m_document.row(row); }
+    QString cellText(int row, int column) const { return m_document.cellText(row, column); }
     bool isBlank(int row) const;
 
-    // ---- Editing: each call is one step of the undo history ----
+    // ---- Editing: each call is one step of the document's undo history ----
     // Sets cells; rows beyond the last are added as needed. Edits that change nothing are
     // dropped; when nothing changes no step is made.
-    void editCells(const QList<CellEdit> &edits, const QString &what);
+    void editCells(const QList<CellEdit> &edits, const QString &what)
+    {
+        m_document.editCells(edits, what);
+    }
     // Inserts rows at position (cells padded or cut to the input columns).
-    void insertSheetRows(int position, const QList<SheetRow> &rows, const QString &what);
+    void insertSheetRows(int position, const QList<SheetRow> &rows, const QString &what)
+    {
+        m_document.insertRows(position, rows, what);
+    }
     // Removes the given rows; removing every row leaves one blank row.
-    void removeSheetRows(QList<int> rows, const QString &what);
-    QUndoStack *undoStack() const { return m_undo; }
+    void removeSheetRows(QList<int> rows, const QString &what)
+    {
+        m_document.removeRows(std::move(rows), what);
+    }
+    QUndoStack *undoStack() const { return m_document.undoStack(); }
 
     // Replaces the whole sheet (a file opened): not a step of the history, which is cleared.
     void setSheet(const QStringList &extraNames, QList<SheetRow> rows);
@@ -228,7 +221,10 @@ public:
     int characteristicOf(int row) const;
 
     // The locale's decimal separator numbers are shown with.
-    QString decimalPoint() const { return m_decimalPoint; }
+    const QString &decimalPoint() const { return m_decimalPoint; }
+    // The columns of a QIF file that hold the CMM's own position and status, or -1.
+    int cmmPositionColumn() const { return m_cmmPositionColumn; }
+    int cmmStatusColumn() const { return m_cmmStatusColumn; }
 
     // ---- QAbstractTableModel ----
     int rowCount(const QModelIndex &parent = {}) const override;
@@ -247,9 +243,13 @@ signals:
     void recomputed();
 
 private:
-    friend class EditCellsCommand;
-    friend class InsertRowsCommand;
-    friend class RemoveRowsCommand;
+    // The document's changes, told as they happen (SheetObserver).
+    void rowsAboutToBeInserted(int position, int count) override;
+    void rowsWereInserted(int position, int count) override;
+    void rowsAboutToBeRemoved(int position, int count) override;
+    void rowsWereRemoved(int position, int count) override;
+    void rowEdited(int row) override;
+    void stepDone() override;
 
     struct RowState
     {
@@ -262,24 +262,14 @@ private:
         int number = 0; // among the rows that are not blank, from 1
     };
 
-    // The primitive changes the history's steps are made of; each recomputes. applyCells sets
-    // each edited row's note from notes (one per edit), or drops it without notes.
-    void applyCells(const QList<CellEdit> &edits, const QList<QString> *notes = nullptr);
-    void applyInsert(int position, const QList<SheetRow> &rows);
-    void applyRemove(int position, int count);
     void recompute();
     void findColumnRoles();
     void recomputeParts();
     void recomputeCapability() const;
-    QVariant inputData(int row, int column, int role) const;
-    QVariant resultData(int row, ResultField field, int role) const;
-    QString displayName(std::string_view libraryName) const;
-    QString messageText(std::string_view message) const;
-    QString cmmToolTip(int row, int column) const;
-    QStringList datumWorkingLines(int row) const;
-    QString bindingText(int pattern) const;
 
-    std::vector<SheetRow> m_rows;
+    // The rows as typed and their history; m_rows is its rows, read by the evaluation.
+    SheetDocument m_document;
+    const std::vector<SheetRow> &m_rows;
     std::vector<RowState> m_states;
     QStringList m_extraNames;
     int m_maxShiftColumn = -1;
@@ -308,7 +298,8 @@ private:
     mutable std::vector<int> m_characteristicOf; // per row, or -1
     int m_lastRefits = 0;
     QString m_decimalPoint;
-    QUndoStack *m_undo = nullptr;
+    // What a row shows in words, numbers and colours (data() and the row headers).
+    SheetRowTexts m_texts{*this};
 };
 
 } // namespace holvane

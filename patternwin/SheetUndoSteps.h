@@ -1,29 +1,28 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "patternwin/PatternModel.h"
+#include "patternwin/SheetDocument.h"
 
 #include <QList>
 #include <QString>
 #include <QUndoCommand>
 
-// The steps of the sheet's undo history (TPatternModel::undoStack()): each is made of the
-// model's primitive changes and brings the results up to date, done and undone.
+// The steps of the sheet's undo history (SheetDocument::undoStack()): each is made of the
+// document's primitive changes and, done or undone, tells its observer once it is whole (the
+// model then brings the results up to date).
 namespace holvane {
-
-// A row of empty cells.
-SheetRow blank_row(int columns);
 
 class EditCellsCommand : public QUndoCommand
 {
 public:
-    EditCellsCommand(TPatternModel *model, QList<CellEdit> edits, int addRows, const QString &text);
+    EditCellsCommand(SheetDocument *document, QList<CellEdit> edits, int addRows,
+                     const QString &text);
 
     void redo() override;
     void undo() override;
 
 private:
-    TPatternModel *m_model;
+    SheetDocument *m_document;
     QList<CellEdit> m_new;
     QList<CellEdit> m_old; // of the rows that existed before
     QList<QString> m_oldNotes;
@@ -34,14 +33,14 @@ private:
 class InsertRowsCommand : public QUndoCommand
 {
 public:
-    InsertRowsCommand(TPatternModel *model, int position, QList<SheetRow> rows,
+    InsertRowsCommand(SheetDocument *document, int position, QList<SheetRow> rows,
                       const QString &text);
 
     void redo() override;
     void undo() override;
 
 private:
-    TPatternModel *m_model;
+    SheetDocument *m_document;
     int m_position;
     QList<SheetRow> m_rows;
 };
@@ -50,13 +49,13 @@ class RemoveRowsCommand : public QUndoCommand
 {
 public:
     // rows: sorted, without repeats.
-    RemoveRowsCommand(TPatternModel *model, QList<int> rows, const QString &text);
+    RemoveRowsCommand(SheetDocument *document, QList<int> rows, const QString &text);
 
     void redo() override;
     void undo() override;
 
 private:
-    TPatternModel *m_model;
+    SheetDocument *m_document;
     QList<int> m_indexes;
     QList<SheetRow> m_rows;
     bool m_addedBlank = false;
