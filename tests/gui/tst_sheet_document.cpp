@@ -273,7 +273,8 @@ void tst_SheetDocument::resultColumns()
         QCOMPARE(model.columnCount(), first + shown);
         QCOMPARE(model.columnOf(ResultColumn::Message), -1);
     }
-    QCOMPARE(model.headerData(model.columnOf(ResultColumn::Final), Qt::Horizontal).toString(),
+    QCOMPARE(model.headerData(model.columnOf(ResultColumn::Final), Qt::Horizontal, Qt::DisplayRole)
+                 .toString(),
              u"Result"_s);
     QCOMPARE(holvane::pattern::result_column_name(ResultColumn::Message), "message");
     QCOMPARE(holvane::pattern::result_column_name(ResultColumn::FitVerdict), "fit_verdict");
