@@ -11,7 +11,9 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QEvent>
 #include <QFont>
+#include <QIcon>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -37,6 +39,55 @@ void setup_application()
         {QStringLiteral("Liberation Sans"), QStringLiteral("Arial"), QStringLiteral("Helvetica")});
     font.setPixelSize(ApplicationFontPixels);
     QApplication::setFont(font);
+}
+
+void set_application_icon()
+{
+    QIcon icon;
+    for (const int size : {16, 24, 32, 48, 64, 128})
+        icon.addFile(QStringLiteral(":/icons/%1x%1/apps/holvane.png").arg(size), QSize(size, size));
+    QApplication::setWindowIcon(icon);
+}
+
+namespace {
+
+// Waits for the window's first paint event, then queues the work behind it: the queued call
+// runs once the painted picture has been flushed to the screen.
+class FirstPaintWatch final : public QObject
+{
+public:
+    FirstPaintWatch(QWidget &window, std::function<void()> work)
+        : QObject(&window)
+        , m_work(std::move(work))
+    {
+        window.installEventFilter(this);
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            watched->removeEventFilter(this);
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    const std::function<void()> work = std::move(m_work);
+                    deleteLater();
+                    work();
+                },
+                Qt::QueuedConnection);
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> m_work;
+};
+
+} // namespace
+
+void after_first_paint(QWidget &window, std::function<void()> work)
+{
+    new FirstPaintWatch(window, std::move(work));
 }
 
 namespace {

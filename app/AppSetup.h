@@ -9,6 +9,7 @@ class TAboutBox;
 class THelpForm;
 class TMainForm;
 class TPatternForm;
+class QWidget;
 
 #include <functional>
 
@@ -35,6 +36,15 @@ void connect_windows(TMainForm &main, THelpForm &help, TAboutBox &about,
 void connect_windows(TMainForm &main, std::function<THelpForm *()> makeHelp,
                      std::function<TAboutBox *()> makeAbout,
                      std::function<TPatternForm *()> makePattern);
+
+// Runs work once, from the event loop, after the window's first paint: what the first picture
+// of the window does not need waits until it is on the screen.
+void after_first_paint(QWidget &window, std::function<void()> work);
+
+// The window icon of every window, from the PNG sizes compiled in (resources/CMakeLists.txt).
+// Reading the first PNG loads Qt's image format plugins, so main() sets it after the main
+// window's first paint (the icon shows in the title bar and the task bar, not in the window).
+void set_application_icon();
 
 // The application font's pixel size.
 inline constexpr int ApplicationFontPixels = 11;

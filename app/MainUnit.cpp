@@ -18,6 +18,7 @@
 #include <QCloseEvent>
 #include <QFile>
 #include <QFocusEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -148,10 +149,6 @@ void TMainForm::build_controls()
     MMCRectangle = control<TShape>(Content, "MMCRectangle");
     DiaRectangle->setVisible(DiaCheckbox->isChecked());
     MMCRectangle->setVisible(MMCCheckbox->isChecked());
-
-    // Every control is polished with its design style when first shown.
-    for (QWidget *w : Content->findChildren<QWidget *>())
-        holvane::mark_style_polished(w);
 }
 
 void TMainForm::build_menu()
@@ -232,9 +229,36 @@ void TMainForm::wire_events()
     centralWidget()->installEventFilter(this);
 }
 
+namespace {
+
+// Whether an edit box takes the key itself rather than let a shortcut have it. Before every key
+// press Qt asks the box (ShortcutOverride), and a QLineEdit that is not read-only answers yes for
+// every key below Qt::Key_Escape (characters) and for Backspace when no modifier, only Shift or
+// only the keypad's is held, whether or not the key is also one of the standard keys it looks
+// for. That look-up searches the platform's whole table of key bindings for each of some twenty
+// standard keys, twice per key press: more than the computation the key then runs. The boxes
+// answer these keys from here at once, with the same answer.
+bool box_takes_key(const QKeyEvent &key)
+{
+    const Qt::KeyboardModifiers modifiers = key.modifiers();
+    if (modifiers != Qt::NoModifier && modifiers != Qt::ShiftModifier &&
+        modifiers != Qt::KeypadModifier)
+        return false;
+    return key.key() < Qt::Key_Escape || key.key() == Qt::Key_Backspace;
+}
+
+} // namespace
+
 bool TMainForm::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::FocusIn) {
+    if (event->type() == QEvent::ShortcutOverride) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (auto *box = qobject_cast<QLineEdit *>(watched);
+            box && !box->isReadOnly() && box_takes_key(*key) && m_boxes.contains(box)) {
+            key->accept();
+            return true;
+        }
+    } else if (event->type() == QEvent::FocusIn) {
         if (auto *box = qobject_cast<QLineEdit *>(watched); box && m_boxes.contains(box)) {
             // A box asked to take the focus: by a click, Tab, a shortcut or the program. The
             // window merely becoming active again, or a menu closing, is not such a request.

@@ -8,7 +8,6 @@
 #include "windows/HelpFormUnit.h"
 
 #include <QApplication>
-#include <QIcon>
 
 #include <cstdio>
 #include <memory>
@@ -37,12 +36,8 @@ int main(int argc, char *argv[])
     if (request.answer)
         return answer(*request.answer);
     holvane::setup_application();
-    // The window icon, from the PNG sizes compiled in by cmake/Packaging.cmake, and the desktop
-    // entry that the window belongs to (resources/linux/holvane.desktop).
-    QIcon icon;
-    for (const int size : {16, 24, 32, 48, 64, 128})
-        icon.addFile(QStringLiteral(":/icons/%1x%1/apps/holvane.png").arg(size), QSize(size, size));
-    QApplication::setWindowIcon(icon);
+    // The desktop entry that the windows belong to (resources/linux/holvane.desktop); their icon
+    // is set once the main window has first painted (holvane::set_application_icon).
     QGuiApplication::setDesktopFileName(QStringLiteral("holvane"));
 
     // The main window; its construction runs its FormCreate, which computes the results for the
@@ -50,6 +45,7 @@ int main(int argc, char *argv[])
     // first wanted, so that a start pays for the main window only; each then lives until the
     // program ends.
     MainForm = new TMainForm;
+    holvane::after_first_paint(*MainForm, holvane::set_application_icon);
     std::unique_ptr<THelpForm> helpForm;
     std::unique_ptr<TAboutBox> aboutBox;
     std::unique_ptr<TPatternForm> patternForm;

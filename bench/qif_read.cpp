@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Reads one QIF file with the QIF reader, as qif_throughput.sh times it: prints the number of
-// rows and what was left aside, or with --csv the whole table (comment lines, header, rows).
+// rows and what was left aside, or with --csv the whole table (comment lines, header, rows, each
+// row's reader's error in the column qif_error).
 // Exit status 2 when the file cannot be read, with the reader's message.
 #include "qif/QifReader.h"
 
@@ -13,10 +14,10 @@
 
 namespace {
 
-std::string csv_field(const std::string &text)
+std::string csv_field(std::string_view text)
 {
-    if (text.find_first_of(",\"\r\n") == std::string::npos)
-        return text;
+    if (text.find_first_of(",\"\r\n") == std::string_view::npos)
+        return std::string(text);
     std::string quoted = "\"";
     for (const char c : text)
         quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
@@ -49,14 +50,14 @@ int main(int argc, char **argv)
     }
     for (const auto &comment : table.comments)
         std::printf("%s\n", comment.c_str());
-    auto line = [](const std::vector<std::string> &cells) {
+    auto line = [](const std::vector<std::string_view> &cells) {
         std::string text;
         for (std::size_t i = 0; i < cells.size(); ++i)
             text += (i ? "," : "") + csv_field(cells[i]);
         std::printf("%s\n", text.c_str());
     };
-    line(table.header);
-    for (const auto &row : table.rows)
-        line(row);
+    line(holvane::qif::written_header(table));
+    for (std::size_t row = 0; row < table.rows.size(); ++row)
+        line(holvane::qif::written_row(table, row));
     return 0;
 }

@@ -61,10 +61,12 @@ void check_shape(const QifTable &table)
         check(table.rows.empty());
         return;
     }
-    check(!table.header.empty());
+    check(!table.names.empty());
     check(table.comments.size() >= 2);
     for (const auto &row : table.rows)
-        check(row.size() == table.header.size());
+        check(row.size() == table.names.size());
+    check(table.readerErrors.size() == table.rows.size());
+    check(table.readerErrorAt <= table.names.size());
 }
 
 } // namespace
@@ -81,6 +83,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const QifTable pieces = holvane::qif::read_qif(device, "fuzz.qif");
     check(pieces.ok() == whole.ok());
     check(pieces.rows == whole.rows);
+    check(pieces.readerErrors == whole.readerErrors);
     check(pieces.comments == whole.comments);
     check(pieces.leftAside == whole.leftAside);
     return 0;

@@ -9,9 +9,9 @@
 #include "pattern/CellNumber.h"
 #include "pattern/Columns.h"
 #include "pattern/PatternTable.h"
-#include "qif/QifCsv.h"
 #include "qif/QifReader.h"
 #include "table/BatchCommandLine.h"
+#include "table/Preamble.h"
 #include "table/TableRun.h"
 
 #include <QCoreApplication>
@@ -145,7 +145,8 @@ void set_sheet_memory_limit(qint64 bytes)
 }
 
 // The file read as it comes, block by block: the comment lines before the header, then the
-// records through the CSV library's reader, each piece ending at a record's end.
+// records through the CSV library's reader, each piece ending at a record's end. A QIF file's
+// table is read through the same comment, header and record readers, its rows as they are.
 class SheetCsvStream
 {
 public:
@@ -156,6 +157,10 @@ public:
     // Reads a block of the file; last: the file ends with it. False once the file cannot be
     // read (result().error says why).
     bool feed(std::string_view block, bool last);
+    // Reads a QIF file's table whole: its comment lines, its header and its rows, each row's
+    // reader's error in the column pattern::ReaderErrorColumn (which a saved sheet writes and reads
+    // back). False once a row cannot be kept (result().error says why).
+    bool feed(const qif::QifTable &table);
     SheetReadResult &result() { return m_result; }
     // Whether the rows kept would need more memory than there is.
     bool outOfMemory() const { return m_outOfMemory; }
@@ -164,6 +169,7 @@ public:
 
 private:
     bool comments(bool last);
+    void comment(std::string_view line);
     bool records(bool last);
     bool record(const csv::CsvRecord &record);
     bool header(const csv::CsvRecord &record);
@@ -171,7 +177,7 @@ private:
     SheetReadResult m_result;
     std::string m_pending;
     bool m_inComments = true;
-    bool m_bomChecked = false;
+    table::PreambleReader m_preamble;
     long m_line = 1;
     long m_headerLine = 1;
     std::unique_ptr<csv::CsvRecords> m_records;
@@ -187,13 +193,6 @@ private:
 bool SheetCsvStream::feed(std::string_view block, bool last)
 {
     m_pending.append(block);
-    if (!m_bomChecked) {
-        if (m_pending.size() < 3 && !last)
-            return true;
-        const std::string_view text = csv::without_byte_order_mark(m_pending);
-        m_pending.erase(0, m_pending.size() - text.size());
-        m_bomChecked = true;
-    }
     if (m_inComments && !comments(last))
         return false;
     if (m_inComments)
@@ -204,35 +203,24 @@ bool SheetCsvStream::feed(std::string_view block, bool last)
 // Comment lines and blank lines before the header.
 bool SheetCsvStream::comments(bool last)
 {
-    std::size_t at = 0;
     for (;;) {
-        const std::string_view text = std::string_view(m_pending).substr(at);
-        const std::optional<table::LineEnd> end = table::find_line_end(text, 0, last);
-        if (!end) {
-            m_pending.erase(0, at);
-            return true; // the line goes on in the next block
-        }
-        const std::string_view current = text.substr(0, end->end);
-        if (!current.empty() && current.front() != '#')
+        const table::PreambleReader::Step step = m_preamble.next(m_pending, last);
+        if (step == table::PreambleReader::Step::Header)
             break;
-        if (current.starts_with(table::CommandPrefix))
-            readCommand(current, m_result.content);
-        else if (current.starts_with(HiddenColumnsPrefix))
-            m_result.content.hiddenColumns = hiddenColumns(current);
-        else if (current.starts_with(CapabilityTargetPrefix))
-            m_result.content.capabilityTarget = capabilityTarget(current);
-        else if (current.starts_with(table::DecisionRulePrefix))
-            ; // holvane-batch's statement of the rule, written again from the command line
-        else if (!current.empty())
-            m_result.content.comments.append(fromUtf8(current));
-        if (!end->found()) {
+        if (step == table::PreambleReader::Step::NoHeader) {
             m_result.error = tr("the file has no header line");
             return false;
         }
-        at += end->next;
-        ++m_line;
+        if (step == table::PreambleReader::Step::More) {
+            // The line goes on in the next block.
+            m_pending.erase(0, m_preamble.position());
+            m_preamble.consumed(m_preamble.position());
+            return true;
+        }
+        comment(m_preamble.comment());
     }
-    m_pending.erase(0, at);
+    m_pending.erase(0, m_preamble.position());
+    m_line = m_preamble.line();
     m_inComments = false;
     m_headerLine = m_line;
     const std::string_view headerLine =
@@ -241,6 +229,44 @@ bool SheetCsvStream::comments(bool last)
     m_result.content.delimiter = delimiter;
     m_records = std::make_unique<csv::CsvRecords>(delimiter);
     return true;
+}
+
+// A comment line (or a blank line) before the header.
+void SheetCsvStream::comment(std::string_view line)
+{
+    if (line.starts_with(table::CommandPrefix))
+        readCommand(line, m_result.content);
+    else if (line.starts_with(HiddenColumnsPrefix))
+        m_result.content.hiddenColumns = hiddenColumns(line);
+    else if (line.starts_with(CapabilityTargetPrefix))
+        m_result.content.capabilityTarget = capabilityTarget(line);
+    else if (line.starts_with(table::DecisionRulePrefix))
+        ; // holvane-batch's statement of the rule, written again from the command line
+    else if (!line.empty())
+        m_result.content.comments.append(fromUtf8(line));
+}
+
+bool SheetCsvStream::feed(const qif::QifTable &table)
+{
+    for (const std::string &line : table.comments) {
+        comment(line);
+        ++m_line;
+    }
+    m_inComments = false;
+    m_headerLine = m_line;
+    m_result.content.delimiter = ',';
+    const std::vector<std::string_view> names = qif::written_header(table);
+    bool ok = header({names, m_line, {}});
+    for (std::size_t row = 0; ok && row < table.rows.size(); ++row) {
+        const std::vector<std::string_view> cells = qif::written_row(table, row);
+        ok = record({cells, ++m_line, {}});
+    }
+    if (!ok) {
+        if (!m_outOfMemory)
+            m_result.error = m_failure;
+        m_result.content = {};
+    }
+    return ok;
 }
 
 bool SheetCsvStream::records(bool last)
@@ -357,13 +383,6 @@ bool SheetCsvStream::record(const csv::CsvRecord &record)
     return true;
 }
 
-SheetReadResult parse_sheet_csv(QByteArrayView bytes)
-{
-    SheetCsvStream stream;
-    stream.feed(std::string_view(bytes.data(), std::size_t(bytes.size())), true);
-    return std::move(stream.result());
-}
-
 namespace {
 
 // Reads a device block by block, asking proceed after each whether to go on: a QIF file is
@@ -423,26 +442,26 @@ QString tooLargeForMemory(const QString &path, qint64 needed, qint64 limit)
 }
 
 // A QIF file (known by its first bytes) read as the table of its position characteristics:
-// streamed through expat from its start, its point clouds passed over, only the rows' CSV text
-// kept. Empty when cancelled (cancelled set) or unreadable (error set).
-std::optional<qif::QifCsv> readQif(QFile &file, qint64 size, const QString &path,
-                                   const ReadProgress &proceed, bool &cancelled, QString &error)
+// streamed through expat from its start, its point clouds passed over, only the rows kept.
+// Empty when cancelled (cancelled set) or unreadable (error set).
+std::optional<qif::QifTable> readQif(QFile &file, qint64 size, const QString &path,
+                                     const ReadProgress &proceed, bool &cancelled, QString &error)
 {
     if (!file.seek(0)) {
         error = file.errorString();
         return std::nullopt;
     }
     ProgressDevice device(file, size, proceed);
-    qif::QifCsv csv = qif::read_qif_csv(device, QFileInfo(path).fileName().toStdString());
+    qif::QifTable table = qif::read_qif(device, QFileInfo(path).fileName().toStdString());
     if (device.cancelled()) {
         cancelled = true;
         return std::nullopt;
     }
-    if (!csv.ok()) {
-        error = QString::fromStdString(csv.error);
+    if (!table.ok()) {
+        error = QString::fromStdString(table.error_text());
         return std::nullopt;
     }
-    return csv;
+    return table;
 }
 
 } // namespace
@@ -468,22 +487,22 @@ SheetReadResult read_sheet_file(const QString &path, const ReadProgress &proceed
     QByteArray head = file.read(4096);
     if (qif::looks_like_qif(std::string_view(head.data(), std::size_t(head.size())))) {
         QString error;
-        const std::optional<qif::QifCsv> csv =
+        const std::optional<qif::QifTable> table =
             readQif(file, size, path, proceed, result.cancelled, error);
-        if (!csv) {
+        if (!table) {
             if (!error.isEmpty())
                 result.error = fileMessage("Cannot read file %1:\n%2.", path, error);
             return result;
         }
         SheetCsvStream stream;
-        stream.feed(csv->text, true);
+        stream.feed(*table);
         if (stream.outOfMemory()) {
             result.error = tooLargeForMemory(path, stream.memoryNeeded(), stream.memoryLimit());
             return result;
         }
         result = std::move(stream.result());
         result.content.fromQif = true;
-        result.content.qifNote = qif_rows_note(csv->rows, csv->leftAside);
+        result.content.qifNote = qif_rows_note(table->rows.size(), table->left_aside_text());
         if (!result.ok())
             result.error = fileMessage("Cannot read file %1:\n%2.", path, result.error);
         return result;
@@ -533,15 +552,11 @@ ImportRead read_import_file(const QString &path, const ReadProgress &proceed)
     }
     const QByteArray head = file.read(4096);
     if (qif::looks_like_qif(std::string_view(head.data(), std::size_t(head.size())))) {
-        const std::optional<qif::QifCsv> csv =
+        const std::optional<qif::QifTable> table =
             readQif(file, size, path, proceed, result.cancelled, result.error);
-        if (!csv)
+        if (!table)
             return result;
-        std::size_t skip = 0;
-        for (const std::string &comment : csv->comments)
-            skip += comment.size() + 1;
-        result.table = read_import_table(
-            QByteArrayView(csv->text.data() + skip, qsizetype(csv->text.size() - skip)));
+        result.table = read_import_table(*table);
         result.error = result.table.error;
         return result;
     }

@@ -55,19 +55,19 @@ struct SheetReadResult
     bool ok() const { return error.isEmpty(); }
 };
 
-// Reads a file's bytes: UTF-8, with or without a byte-order mark, each byte that is not part
-// of valid UTF-8 read as its Latin-1 character (as a data file is read). A cell keeps what an
-// input box keeps of its text: control characters are dropped, and the count says so.
-SheetReadResult parse_sheet_csv(QByteArrayView bytes);
 // Asked as a file is read, with the bytes read so far and the file's size: false cancels.
 using ReadProgress = std::function<bool(qint64 done, qint64 total)>;
 
 // Reads the file at path (datafile/SafeFile.h: regular files only, of any size); the error
 // names the file. It is read as a stream, block by block, asking proceed (when given) after
-// each: memory grows with the rows kept, never with the file's size. A QIF file (known by its
-// first bytes) is read as the table of its position characteristics, its point clouds passed
-// over. Rows that would need more memory than the system has free are refused with a message
-// that says so and names holvane-batch, which reads any size.
+// each: memory grows with the rows kept, never with the file's size. Its text is UTF-8, with or
+// without a byte-order mark, each byte that is not part of valid UTF-8 read as its Latin-1
+// character (as a data file is read); what comes before the header is read as holvane-batch
+// reads it (table/Preamble.h). A cell keeps what an input box keeps of its text: control
+// characters are dropped, and the count says so. A QIF file (known by its first bytes) is read
+// as the table of its position characteristics, its point clouds passed over. Rows that would
+// need more memory than the system has free are refused with a message that says so and names
+// holvane-batch, which reads any size.
 SheetReadResult read_sheet_file(const QString &path, const ReadProgress &proceed = {});
 
 struct ImportRead

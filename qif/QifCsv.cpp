@@ -8,10 +8,10 @@ namespace holvane::qif {
 
 namespace {
 
-void appendRecord(std::string &out, const std::vector<std::string> &fields)
+void appendRecord(std::string &out, const std::vector<std::string_view> &fields)
 {
     bool first = true;
-    for (const std::string &field : fields) {
+    for (const std::string_view field : fields) {
         if (!first)
             out.push_back(',');
         csv::append_field(out, field, ',');
@@ -20,23 +20,13 @@ void appendRecord(std::string &out, const std::vector<std::string> &fields)
     out.push_back('\n');
 }
 
-// The reader's message with the place it stopped, unless the message names it already.
-std::string errorText(const QifTable &table)
-{
-    if (table.errorLine <= 0 ||
-        table.error.find("line " + std::to_string(table.errorLine)) != std::string::npos)
-        return table.error;
-    return "line " + std::to_string(table.errorLine) + ", column " +
-           std::to_string(table.errorColumn) + ": " + table.error;
-}
-
 } // namespace
 
 QifCsv qif_csv(const QifTable &table)
 {
     QifCsv csv;
     if (!table.ok()) {
-        csv.error = errorText(table);
+        csv.error = table.error_text();
         return csv;
     }
     csv.comments = table.comments;
@@ -46,9 +36,9 @@ QifCsv qif_csv(const QifTable &table)
         csv.text.append(comment);
         csv.text.push_back('\n');
     }
-    appendRecord(csv.text, table.header);
-    for (const std::vector<std::string> &row : table.rows)
-        appendRecord(csv.text, row);
+    appendRecord(csv.text, written_header(table));
+    for (std::size_t row = 0; row < table.rows.size(); ++row)
+        appendRecord(csv.text, written_row(table, row));
     return csv;
 }
 

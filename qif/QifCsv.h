@@ -8,9 +8,10 @@
 
 class QIODevice;
 
-// A QIF file as the text of a CSV pattern table, so that holvane-batch and the Pattern window
-// read it through their one CSV path: the comment lines, the header and the rows, comma
-// delimited, every field written by csv/CsvText.h.
+// A QIF file as the text of a CSV pattern table, as holvane-batch prints QIF rows: the comment
+// lines, the header and the rows as written_header and written_row give them (each row's
+// reader's error in the column qif_error), comma delimited, every field written by
+// csv/CsvText.h. (The Pattern window takes the table's rows as they are.)
 namespace holvane::qif {
 
 struct QifTable;

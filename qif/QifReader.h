@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "pattern/PatternTable.h"
+
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -11,9 +13,13 @@ class QIODevice;
 
 // QIF 3 results files read as a pattern table: one row per position characteristic measured,
 // with the columns of a pattern file (pattern, id, feature, modifier, tolerance, sizes, basic and
-// measured coordinates) and the CMM's own value and status beside them. The batch tool and the
-// Pattern window then treat the table as they treat a CSV file. Widget-free: Qt Core for the
-// devices, expat for the XML.
+// measured coordinates) and the CMM's own value and status beside them, and the reader's error of
+// each row. The batch tool prints the table as CSV text (QifCsv.h); the Pattern window takes its
+// rows as they are. Widget-free: Qt Core for the devices, expat for the XML.
+//
+// The reader's parts: the streaming XML reading (QifReader.cpp) fills the document's index
+// (QifIndex.h); the row builder (QifRows.h) makes the rows, each cell found by the resolvers
+// (QifResolvers.h: features and their geometry, diameters, parts, frames and patterns).
 namespace holvane::qif {
 
 // Whether a file's first bytes are XML, to be read as QIF: after an optional byte-order mark
@@ -21,19 +27,20 @@ namespace holvane::qif {
 // a processing instruction or the root element).
 bool looks_like_qif(std::string_view head);
 
-// A QIF file read as a table.
-struct QifTable
+// A QIF file read as a pattern table: names (the header), comments, rows and each row's
+// reader's error (why Holvane cannot evaluate the row, empty when it can: such a row is an ERROR
+// with it as its message, whatever its cells), and what the reading says besides.
+//   names: the pattern columns, cmm_position, cmm_status and qif_id, then datum when the file
+//     gives datum rows (the datum's label on those rows, empty on the others).
+//   rows: one per PositionCharacteristicMeasurement, in file order, then the datum rows; as
+//     many cells as names.
+//   comments: each beginning with "# ": the units, the source and, when there are any, the
+//     other characteristics left aside.
+struct QifTable : pattern::PatternTable
 {
-    // Column names, in order: the pattern columns, cmm_position, cmm_status, qif_id and
-    // qif_error (why Holvane cannot evaluate the row; empty when it can), then datum when the
-    // file gives datum rows (the datum's label on those rows, empty on the others).
-    std::vector<std::string> header;
-    // One row per PositionCharacteristicMeasurement, in file order, then the datum rows; as
-    // many cells as header.
-    std::vector<std::vector<std::string>> rows;
-    // Comment lines, each beginning with "# ": the units, the source and, when there are any,
-    // the other characteristics left aside.
-    std::vector<std::string> comments;
+    // Where the rows' errors go when the table is written out as columns (written_header):
+    // the column pattern::ReaderErrorColumn comes before names[readerErrorAt] (after qif_id).
+    std::size_t readerErrorAt = 0;
     // Characteristics measured that are not rows (diameters, profiles, flatness...): their kind
     // as the file names it ("Diameter", "PointProfile") and how many, in order of first sight.
     std::vector<std::pair<std::string, std::size_t>> leftAside;
@@ -45,11 +52,21 @@ struct QifTable
     long long errorColumn = 0;
 
     bool ok() const { return error.empty(); }
-    // The index of a column by its header name, or -1.
+    // The index of a column by its name, or -1.
     int column(std::string_view name) const;
     // "Diameter 6, PointProfile 10" (empty when nothing was left aside).
     std::string left_aside_text() const;
+    // The reader's message with the line and column where it stopped, unless the message names
+    // them already.
+    std::string error_text() const;
 };
+
+// The table written out as columns of text, as the CSV text holvane-batch prints and the
+// columns of the Pattern window's sheet (which a saved sheet writes and reads back): the names
+// and each row with the reader's error in the column pattern::ReaderErrorColumn, at
+// readerErrorAt.
+std::vector<std::string_view> written_header(const QifTable &table);
+std::vector<std::string_view> written_row(const QifTable &table, std::size_t row);
 
 // Reads a QIF 3 results document from a device open for reading, until a read gives no more
 // bytes (a file, or standard input opened as a QFile: reads that block until data comes), with a

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "sheet/ImportGuess.h"
 
-#include "qif/QifCsv.h"
 #include "qif/QifReader.h"
 
 #include "csv/CsvReader.h"
@@ -161,11 +160,15 @@ ImportTable read_import_table(QByteArrayView bytes)
 {
     ImportTable table;
     // A QIF file is imported as the table of its position characteristics.
-    const std::optional<QByteArray> qif = qif_table_csv(bytes, {}, false, table.error);
-    if (!table.error.isEmpty())
-        return table;
-    if (qif)
-        bytes = *qif;
+    if (const std::string_view text(bytes.data(), std::size_t(bytes.size()));
+        qif::looks_like_qif(text)) {
+        const qif::QifTable qif = qif::read_qif(text, {});
+        if (!qif.ok()) {
+            table.error = QString::fromStdString(qif.error_text());
+            return table;
+        }
+        return read_import_table(qif);
+    }
     const std::string_view text =
         csv::without_byte_order_mark(std::string_view(bytes.data(), std::size_t(bytes.size())));
     // The first lines decide the delimiter.
@@ -192,6 +195,23 @@ ImportTable read_import_table(QByteArrayView bytes)
         table.records.clear();
     }
     return table;
+}
+
+ImportTable read_import_table(const qif::QifTable &table)
+{
+    ImportTable imported;
+    const auto record = [](const std::vector<std::string_view> &cells) {
+        QStringList fields;
+        fields.reserve(qsizetype(cells.size()));
+        for (const std::string_view cell : cells)
+            fields.append(decodeUtf8OrLatin1(QByteArrayView(cell.data(), qsizetype(cell.size()))));
+        return fields;
+    };
+    imported.records.reserve(qsizetype(table.rows.size() + 1));
+    imported.records.append(record(qif::written_header(table)));
+    for (std::size_t row = 0; row < table.rows.size(); ++row)
+        imported.records.append(record(qif::written_row(table, row)));
+    return imported;
 }
 
 int import_column_count()
@@ -259,26 +279,6 @@ QString qif_rows_note(std::size_t rows, const std::string &leftAside)
         note += QStringLiteral(" Other characteristics are not rows: %1.")
                     .arg(QString::fromStdString(leftAside));
     return note;
-}
-
-std::optional<QByteArray> qif_table_csv(QByteArrayView bytes, const QString &sourceName,
-                                        bool withComments, QString &error, QString *note)
-{
-    const std::string_view text(bytes.data(), std::size_t(bytes.size()));
-    if (!qif::looks_like_qif(text))
-        return std::nullopt;
-    const qif::QifCsv csv = qif::read_qif_csv(text, sourceName.toStdString());
-    if (!csv.ok()) {
-        error = QString::fromStdString(csv.error);
-        return std::nullopt;
-    }
-    if (note)
-        *note = qif_rows_note(csv.rows, csv.leftAside);
-    std::size_t skip = 0;
-    if (!withComments)
-        for (const std::string &comment : csv.comments)
-            skip += comment.size() + 1;
-    return QByteArray(csv.text.data() + skip, qsizetype(csv.text.size() - skip));
 }
 
 } // namespace holvane

@@ -10,6 +10,10 @@
 #include <optional>
 #include <string>
 
+namespace holvane::qif {
+struct QifTable;
+}
+
 // Reading a CSV or tab-separated file whose columns are named otherwise (a CMM export) and
 // guessing which of its columns holds which of the sheet's input columns.
 namespace holvane {
@@ -26,8 +30,11 @@ struct ImportTable
 };
 
 // The delimiter is the most frequent of tab, semicolon and comma outside quotes in the first
-// lines; a UTF-8 byte-order mark is skipped.
+// lines; a UTF-8 byte-order mark is skipped. A QIF file's bytes are read as its table.
 ImportTable read_import_table(QByteArrayView bytes);
+// A QIF file's table as the records Import chooses from: its header and its rows as they are,
+// each row's reader's error in the column pattern::ReaderErrorColumn (no comment lines).
+ImportTable read_import_table(const qif::QifTable &table);
 
 // For each entry of pattern::sheet_columns(), the index of the header cell guessed for it, or -1.
 // Names are read in any letter case and spelling of blanks, underscores and capitals ("Nominal
@@ -49,14 +56,7 @@ QString feature_cell(const QString &text);
 // guessed columns (0 when none names any).
 int guess_header_record(const QList<QStringList> &records);
 
-// When bytes are a QIF file's, the CSV text of its table (qif/QifCsv.h), else nothing; error
-// holds the reader's reason (with the line and column) when the file cannot be read.
-// sourceName goes into the "# Source:" comment; withComments: the comment lines lead the text.
-// note (when given): how many rows, and the characteristics left aside.
 // What became rows of a QIF file and what did not, as the window says it when the file opens.
 QString qif_rows_note(std::size_t rows, const std::string &leftAside);
-
-std::optional<QByteArray> qif_table_csv(QByteArrayView bytes, const QString &sourceName,
-                                        bool withComments, QString &error, QString *note = nullptr);
 
 } // namespace holvane

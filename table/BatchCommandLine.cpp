@@ -4,24 +4,11 @@
 #include "pattern/CellNumber.h"
 #include "text/FixedFormat.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <vector>
 
 namespace holvane::table {
-
-std::optional<LineEnd> find_line_end(std::string_view text, std::size_t from, bool atEnd)
-{
-    const std::size_t end = text.find_first_of("\r\n", from);
-    if (end == std::string_view::npos)
-        return atEnd ? std::optional<LineEnd>({text.size(), text.size()}) : std::nullopt;
-    std::size_t next = end;
-    while (next < text.size() && text[next] == '\r')
-        ++next;
-    if (next == text.size() && !atEnd)
-        return std::nullopt;
-    if (next < text.size() && text[next] == '\n')
-        ++next;
-    return LineEnd{end, next};
-}
 
 std::string batch_command(pattern::FitMode fit, std::optional<double> maxShift,
                           std::optional<pattern::DecisionRule> rule,

@@ -16,6 +16,7 @@
 #include "pattern/Summary.h"
 #include "pattern/Words.h"
 #include "table/BatchCommandLine.h"
+#include "table/Preamble.h"
 #include "text/FixedFormat.h"
 
 #include <algorithm>
@@ -290,52 +291,36 @@ std::string Run::tooLong(long line, std::string_view what) const
 // follows the header.
 bool Run::preamble()
 {
-    while (m_pending.size() < ByteOrderMark.size() && !m_eof)
-        if (!readMore())
-            return false;
-    std::size_t pos = std::string_view(m_pending).starts_with(ByteOrderMark) ? 3 : 0;
-    long line = 1;
+    PreambleReader reader;
     std::string head;
     for (;;) {
-        LineEnd lineEnd;
-        for (std::size_t from = pos;;) {
-            if (const auto found = find_line_end(m_pending, from, m_eof)) {
-                lineEnd = *found;
-                break;
-            }
-            // What was searched needs no second look, but for carriage returns at its end.
-            for (from = m_pending.size(); from > pos && m_pending[from - 1] == '\r';)
-                --from;
-            if (m_pending.size() - pos > m_options.maxRecord)
-                return fail(tooLong(line, "a line"));
+        const PreambleReader::Step step = reader.next(m_pending, m_eof);
+        if (step == PreambleReader::Step::Header)
+            break;
+        if (step == PreambleReader::Step::NoHeader)
+            return fail("no header line");
+        if (step == PreambleReader::Step::More) {
+            if (m_pending.size() - reader.position() > m_options.maxRecord)
+                return fail(tooLong(reader.line(), "a line"));
             if (!readMore())
                 return false;
+            continue;
         }
-        const std::size_t end = lineEnd.end, next = lineEnd.next;
-        const std::string_view text(m_pending.data() + pos, end - pos);
-        if (text.empty() && !lineEnd.found())
-            return fail("no header line");
-        if (!text.empty() && text.front() != '#')
-            break;
-        if (!text.empty()) {
-            // The command line comment of a saved sheet names the options this output is made
-            // with, not those of the run before: an output without a fit never claims one.
-            // Likewise its statement of the decision rule: the run writes the one it uses.
-            if (text.starts_with(DecisionRulePrefix)) {
-                pos = next;
-                ++line;
-                continue;
-            }
-            if (text.starts_with(CommandPrefix))
-                head.append("# " + batch_command(m_options.fit, m_options.maxShift,
-                                                 m_options.decisionRule, m_options.uncertainty));
-            else
-                head.append(text);
-            head.push_back('\n');
-        }
-        pos = next;
-        ++line;
+        // The command line comment of a saved sheet names the options this output is made
+        // with, not those of the run before: an output without a fit never claims one.
+        // Likewise its statement of the decision rule: the run writes the one it uses.
+        const std::string_view text = reader.comment();
+        if (text.starts_with(DecisionRulePrefix))
+            continue;
+        if (text.starts_with(CommandPrefix))
+            head.append("# " + batch_command(m_options.fit, m_options.maxShift,
+                                             m_options.decisionRule, m_options.uncertainty));
+        else
+            head.append(text);
+        head.push_back('\n');
     }
+    const std::size_t pos = reader.position();
+    const long line = reader.line();
 
     // The header record ends at the first line break outside quotes.
     std::size_t i = pos;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "widgets/StyleNames.h"
 
+#include <QHash>
 #include <QList>
 #include <QPointer>
 #include <QStyle>
@@ -11,8 +12,24 @@ namespace holvane {
 namespace {
 
 constexpr char StyleNameProperty[] = "styleName";
-// The style name the widget's current polish was made for.
-constexpr char PolishedProperty[] = "_holvane_polishedStyleName";
+
+// What this file knows of a widget whose style name it has set: the name it has now and the name
+// its current polish was made for. Reading a dynamic property searches the widget's class
+// properties by name first, which a keystroke would pay for several times over; the names are
+// kept here instead, the property itself being written only when the name changes.
+struct Names
+{
+    QPointer<QWidget> widget; // null once the widget is gone (its address may then be reused)
+    QString current;
+    QString polished;
+    bool pending = false;
+};
+
+QHash<const QWidget *, Names> &knownWidgets()
+{
+    static QHash<const QWidget *, Names> widgets;
+    return widgets;
+}
 
 QList<QPointer<QWidget>> &pendingWidgets()
 {
@@ -20,16 +37,32 @@ QList<QPointer<QWidget>> &pendingWidgets()
     return widgets;
 }
 
+Names &names_of(QWidget *widget)
+{
+    Names &names = knownWidgets()[widget];
+    if (names.widget != widget) {
+        // First seen (or a new widget at a gone one's address): the name it was designed with,
+        // which is the one it is polished with when first shown.
+        names.widget = widget;
+        names.current = names.polished = widget->property(StyleNameProperty).toString();
+        names.pending = false;
+    }
+    return names;
+}
+
 } // namespace
 
 void set_style_name(QWidget *widget, QStringView name)
 {
-    const QVariant current = widget->property(StyleNameProperty);
-    if (current.toString() == name)
+    Names &names = names_of(widget);
+    if (names.current == name)
         return;
-    widget->setProperty(StyleNameProperty, name.toString());
-    if (!pendingWidgets().contains(widget))
+    names.current = name.toString();
+    widget->setProperty(StyleNameProperty, names.current);
+    if (!names.pending) {
+        names.pending = true;
         pendingWidgets().append(widget);
+    }
 }
 
 void apply_style_names()
@@ -39,20 +72,16 @@ void apply_style_names()
         QWidget *widget = pending.takeFirst();
         if (!widget)
             continue;
-        const QString name = widget->property(StyleNameProperty).toString();
-        if (widget->property(PolishedProperty).toString() == name)
+        Names &names = names_of(widget);
+        names.pending = false;
+        if (names.polished == names.current)
             continue;
-        widget->setProperty(PolishedProperty, name);
+        names.polished = names.current;
         QStyle *style = widget->style();
         style->unpolish(widget);
         style->polish(widget);
         widget->update();
     }
-}
-
-void mark_style_polished(QWidget *widget)
-{
-    widget->setProperty(PolishedProperty, widget->property(StyleNameProperty).toString());
 }
 
 } // namespace holvane

@@ -3,6 +3,7 @@
 // change one thing, the CMM's own position values reproduced by the pattern library's row rules,
 // and files that must be refused (not well-formed, QIF 2, a document type declaration).
 #include "pattern/Row.h"
+#include "qif/QifCsv.h"
 #include "qif/QifReader.h"
 
 #include <QFile>
@@ -33,8 +34,12 @@ QifTable read_fixture(const char *name)
     return read_qif(file, name);
 }
 
+// A row's cell by column name; "qif_error", the name its reader's error is written under, gives
+// the row's error.
 std::string cell(const QifTable &table, std::size_t row, std::string_view column)
 {
+    if (column == holvane::pattern::ReaderErrorColumn)
+        return row < table.readerErrors.size() ? table.readerErrors[row] : "<missing>";
     const int index = table.column(column);
     if (index < 0 || row >= table.rows.size())
         return "<missing>";
@@ -45,8 +50,8 @@ std::string cell(const QifTable &table, std::size_t row, std::string_view column
 holvane::pattern::RowCells row_cells(const QifTable &table, std::size_t row)
 {
     holvane::pattern::RowCells cells;
-    for (std::size_t i = 0; i < table.header.size(); ++i)
-        if (const auto column = holvane::pattern::column_from_header(table.header[i]))
+    for (std::size_t i = 0; i < table.names.size(); ++i)
+        if (const auto column = holvane::pattern::column_from_header(table.names[i]))
             cells[*column] = table.rows[row][i];
     return cells;
 }
@@ -141,6 +146,48 @@ std::string document(const std::map<std::string, std::string> &changes = {})
     for (const auto &[key, value] : parts)
         for (std::size_t at = text.find(key); at != std::string::npos; at = text.find(key, at))
             text.replace(at, key.size(), value);
+    return text;
+}
+
+// document() with datum B naming its feature (the feature nominal of id feature): a pin of 20
+// -0.1, measured at (50.02, -0.01) and 19.95 across when measured, referenced with modifier.
+std::string datum_document(const std::string &modifier, bool measured, const std::string &feature)
+{
+    std::string text = document();
+    auto insert = [&](const std::string &anchor, const std::string &extra, bool after = false) {
+        const std::size_t at = text.find(anchor);
+        if (at == std::string::npos)
+            qFatal("no anchor %s", anchor.c_str());
+        text.insert(after ? at + anchor.size() : at, extra);
+    };
+    insert("<DatumLabel>B</DatumLabel>",
+           "<FeatureNominalIds n=\"1\"><Id>" + feature + "</Id></FeatureNominalIds>", true);
+    insert("<DatumDefinitionId>2</DatumDefinitionId>",
+           "<MaterialModifier>" + modifier + "</MaterialModifier>", true);
+    insert("</FeatureDefinitions>",
+           "<CircleFeatureDefinition id=\"60\"><InternalExternal>EXTERNAL</InternalExternal>"
+           "<Diameter>20</Diameter></CircleFeatureDefinition>");
+    insert("</FeatureNominals>",
+           "<CircleFeatureNominal id=\"61\"><FeatureDefinitionId>60</FeatureDefinitionId>"
+           "<Location>50 0 3</Location><Normal>0 0 1</Normal></CircleFeatureNominal>");
+    insert("</FeatureItems>", "<CircleFeatureItem id=\"62\"><FeatureNominalId>61</FeatureNominalId>"
+                              "<FeatureName>DATUM_B</FeatureName></CircleFeatureItem>");
+    insert("</CharacteristicDefinitions>",
+           "<DiameterCharacteristicDefinition id=\"63\"><Tolerance><MaxValue>20</MaxValue>"
+           "<MinValue>19.9</MinValue><DefinedAsLimit>true</DefinedAsLimit></Tolerance>"
+           "</DiameterCharacteristicDefinition>");
+    insert("</CharacteristicNominals>",
+           "<DiameterCharacteristicNominal id=\"64\"><CharacteristicDefinitionId>63"
+           "</CharacteristicDefinitionId></DiameterCharacteristicNominal>");
+    insert("</CharacteristicItems>",
+           "<DiameterCharacteristicItem id=\"65\"><FeatureItemIds n=\"1\"><Id>62</Id>"
+           "</FeatureItemIds><CharacteristicNominalId>64</CharacteristicNominalId>"
+           "</DiameterCharacteristicItem>");
+    if (measured)
+        insert("</MeasuredFeatures>",
+               "<CircleFeatureMeasurement id=\"66\"><FeatureItemId>62</FeatureItemId>"
+               "<Location>50.02 -0.01 3</Location><Diameter>19.95</Diameter>"
+               "</CircleFeatureMeasurement>");
     return text;
 }
 
@@ -286,6 +333,8 @@ private slots:
     void datum_feature_of_size_data();
     void datum_feature_of_size();
     void tilted_plane();
+    void written_as_csv_data();
+    void written_as_csv();
     void read_in_pieces();
     void long_tokens_data();
     void long_tokens();
@@ -372,13 +421,13 @@ void TestQif::sample_files()
     const QifTable table = read_fixture(file.toUtf8().constData());
     QVERIFY2(table.ok(), table.error.c_str());
     const std::vector<std::string> expectedHeader = {
-        "pattern",  "serial",       "id",         "feature", "modifier", "tolerance",
-        "size_max", "size_min",     "size",       "x",       "y",        "mx",
-        "my",       "cmm_position", "cmm_status", "qif_id",  "qif_error"};
-    QCOMPARE(table.header, expectedHeader);
+        "pattern", "serial", "id", "feature", "modifier", "tolerance",    "size_max",   "size_min",
+        "size",    "x",      "y",  "mx",      "my",       "cmm_position", "cmm_status", "qif_id"};
+    QCOMPARE(table.names, expectedHeader);
     QCOMPARE(table.rows.size(), static_cast<std::size_t>(rows.size()));
+    QCOMPARE(table.readerErrors.size(), table.rows.size());
     for (std::size_t r = 0; r < table.rows.size(); ++r) {
-        QCOMPARE(table.rows[r].size(), table.header.size());
+        QCOMPARE(table.rows[r].size(), table.names.size());
         std::string line;
         for (const char *column : {"pattern", "serial", "id", "feature", "modifier", "tolerance",
                                    "size_max", "size_min", "size", "qif_id"})
@@ -688,47 +737,14 @@ void TestQif::datum_feature_of_size()
     QFETCH(bool, measured);
     QFETCH(QString, feature);
     QFETCH(QString, datumRow);
-    std::string text = document();
-    auto insert = [&](const std::string &anchor, const std::string &extra, bool after = false) {
-        const std::size_t at = text.find(anchor);
-        QVERIFY(at != std::string::npos);
-        text.insert(after ? at + anchor.size() : at, extra);
-    };
-    insert("<DatumLabel>B</DatumLabel>",
-           "<FeatureNominalIds n=\"1\"><Id>" + feature.toStdString() + "</Id></FeatureNominalIds>",
-           true);
-    insert("<DatumDefinitionId>2</DatumDefinitionId>",
-           "<MaterialModifier>" + modifier.toStdString() + "</MaterialModifier>", true);
-    insert("</FeatureDefinitions>",
-           "<CircleFeatureDefinition id=\"60\"><InternalExternal>EXTERNAL</InternalExternal>"
-           "<Diameter>20</Diameter></CircleFeatureDefinition>");
-    insert("</FeatureNominals>",
-           "<CircleFeatureNominal id=\"61\"><FeatureDefinitionId>60</FeatureDefinitionId>"
-           "<Location>50 0 3</Location><Normal>0 0 1</Normal></CircleFeatureNominal>");
-    insert("</FeatureItems>", "<CircleFeatureItem id=\"62\"><FeatureNominalId>61</FeatureNominalId>"
-                              "<FeatureName>DATUM_B</FeatureName></CircleFeatureItem>");
-    insert("</CharacteristicDefinitions>",
-           "<DiameterCharacteristicDefinition id=\"63\"><Tolerance><MaxValue>20</MaxValue>"
-           "<MinValue>19.9</MinValue><DefinedAsLimit>true</DefinedAsLimit></Tolerance>"
-           "</DiameterCharacteristicDefinition>");
-    insert("</CharacteristicNominals>",
-           "<DiameterCharacteristicNominal id=\"64\"><CharacteristicDefinitionId>63"
-           "</CharacteristicDefinitionId></DiameterCharacteristicNominal>");
-    insert("</CharacteristicItems>",
-           "<DiameterCharacteristicItem id=\"65\"><FeatureItemIds n=\"1\"><Id>62</Id>"
-           "</FeatureItemIds><CharacteristicNominalId>64</CharacteristicNominalId>"
-           "</DiameterCharacteristicItem>");
-    if (measured)
-        insert("</MeasuredFeatures>",
-               "<CircleFeatureMeasurement id=\"66\"><FeatureItemId>62</FeatureItemId>"
-               "<Location>50.02 -0.01 3</Location><Diameter>19.95</Diameter>"
-               "</CircleFeatureMeasurement>");
+    const std::string text =
+        datum_document(modifier.toStdString(), measured, feature.toStdString());
     const QifTable table = read_qif(text, "datum.qif");
     QVERIFY2(table.ok(), table.error.c_str());
     QCOMPARE(table.rows.size(), std::size_t(datumRow.isEmpty() ? 1 : 2));
     QCOMPARE(table.column("datum") >= 0, !datumRow.isEmpty());
     for (const auto &row : table.rows)
-        QCOMPARE(row.size(), table.header.size());
+        QCOMPARE(row.size(), table.names.size());
     if (datumRow.isEmpty())
         return;
     QCOMPARE(QString::fromStdString(cell(table, 0, "datum")), QString());
@@ -741,6 +757,70 @@ void TestQif::datum_feature_of_size()
     QCOMPARE(actual, datumRow);
     const auto result = holvane::pattern::evaluate_row(row_cells(table, 1));
     QCOMPARE(result.error(), !cell(table, 1, "qif_error").empty());
+}
+
+void TestQif::written_as_csv_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("text");       // the document
+    QTest::addColumn<QStringList>("errors"); // each row's reader's error
+    QTest::addColumn<QString>("csv");        // what holvane-batch reads of it, byte for byte
+    const QString zone = QStringLiteral("the tolerance zone is not diametrical "
+                                        "(NonDiametricalZone); only diametrical zones are "
+                                        "evaluated");
+    QTest::newRow("an error, written after qif_id")
+        << u"zone.qif"_qs << QString::fromStdString(document({{"$ZONE", "<NonDiametricalZone/>"}}))
+        << QStringList{zone}
+        << QStringLiteral("# Units: inch\n# Source: zone.qif, QIF 3.0.0\n"
+                          "pattern,serial,id,feature,modifier,tolerance,size_max,size_min,size,x,"
+                          "y,mx,my,cmm_position,cmm_status,qif_id,qif_error\n"
+                          "A|B,S-1,P1,hole,MMC,0.1,10.1,10,10.05,,,,,0.05,PASS,42,%1\n")
+               .arg(zone);
+    QTest::newRow("cells quoted as CSV quotes them")
+        << u"comma,quote.qif"_qs
+        << QString::fromStdString(document({{"$NAME", "<Name>P \"1\", a</Name>"},
+                                            {"$SERIAL", "<SerialNumber>S;1\tx</SerialNumber>"}}))
+        << QStringList{QString()}
+        << QStringLiteral("# Units: inch\n# Source: comma,quote.qif, QIF 3.0.0\n"
+                          "pattern,serial,id,feature,modifier,tolerance,size_max,size_min,size,x,"
+                          "y,mx,my,cmm_position,cmm_status,qif_id,qif_error\n"
+                          "A|B,S;1\tx,\"P \"\"1\"\", a\",hole,MMC,0.1,10.1,10,10.05,1,2,1.03,"
+                          "2.04,0.05,PASS,42,\n");
+    const QString unmeasured =
+        QStringLiteral("datum B's feature DATUM_B is not measured in these results");
+    QTest::newRow("the datum column after the error")
+        << u"datum.qif"_qs << QString::fromStdString(datum_document("MAXIMUM", false, "61"))
+        << QStringList{QString(), unmeasured}
+        << QStringLiteral("# Units: inch\n# Source: datum.qif, QIF 3.0.0\n"
+                          "pattern,serial,id,feature,modifier,tolerance,size_max,size_min,size,x,"
+                          "y,mx,my,cmm_position,cmm_status,qif_id,qif_error,datum\n"
+                          "A|B,S-1,P1,hole,MMC,0.1,10.1,10,10.05,1,2,1.03,2.04,0.05,PASS,42,,\n"
+                          "A|B,S-1,DATUM_B,pin,MMB,,,,,,,,,,,,%1,B\n")
+               .arg(unmeasured);
+}
+
+void TestQif::written_as_csv()
+{
+    // A row's reader's error is the row's, not one of its cells; written as CSV text (what
+    // holvane-batch reads and prints) it is the column qif_error, after qif_id.
+    QFETCH(QString, name);
+    QFETCH(QString, text);
+    QFETCH(QStringList, errors);
+    QFETCH(QString, csv);
+    const QByteArray bytes = text.toUtf8();
+    const QifTable table = read_qif(std::string_view(bytes.constData(), std::size_t(bytes.size())),
+                                    name.toStdString());
+    QVERIFY2(table.ok(), table.error.c_str());
+    QCOMPARE(table.column(holvane::pattern::ReaderErrorColumn), -1);
+    QCOMPARE(table.rows.size(), std::size_t(errors.size()));
+    QCOMPARE(table.readerErrors.size(), table.rows.size());
+    for (std::size_t r = 0; r < table.rows.size(); ++r) {
+        QCOMPARE(table.rows[r].size(), table.names.size());
+        QCOMPARE(QString::fromStdString(table.readerErrors[r]), errors[qsizetype(r)]);
+    }
+    const holvane::qif::QifCsv written = holvane::qif::qif_csv(table);
+    QCOMPARE(QString::fromStdString(written.text), csv);
+    QCOMPARE(written.rows, table.rows.size());
 }
 
 void TestQif::tilted_plane()
@@ -769,6 +849,7 @@ void TestQif::read_in_pieces()
     const QifTable pieces = read_qif(trickle, "w");
     QVERIFY2(pieces.ok(), pieces.error.c_str());
     QCOMPARE(pieces.rows, whole.rows);
+    QCOMPARE(pieces.readerErrors, whole.readerErrors);
     QCOMPARE(pieces.comments, whole.comments);
 }
 
@@ -814,6 +895,7 @@ void TestQif::long_tokens()
     const QifTable table = read_qif(std::string_view(text.constData(), size), "w", &calls);
     QVERIFY2(table.ok(), table.error.c_str());
     QCOMPARE(table.rows, expected.rows);
+    QCOMPARE(table.readerErrors, expected.readerErrors);
 
     std::uint64_t handed = 0, scanned = 0, largest = 0;
     for (const std::size_t bytes : calls) {
@@ -849,6 +931,7 @@ void TestQif::namespace_prefix()
     const QifTable table = read_qif(std::string_view(b.constData(), b.size()), "w");
     QVERIFY2(table.ok(), table.error.c_str());
     QCOMPARE(table.rows, expected.rows);
+    QCOMPARE(table.readerErrors, expected.readerErrors);
     QCOMPARE(table.comments, expected.comments);
 
     const std::string_view other = "<q:QIFDocument xmlns=\"http://qifstandards.org/xsd/qif3\" "

@@ -7,7 +7,9 @@
 
 #include "app/AppSetup.h"
 #include "app/MainUnit.h"
+#include "compute/CalculateRun.h"
 #include "support/GuiTest.h"
+#include "text/NumberFormat.h"
 #include "widgets/ErrorReport.h"
 #include "widgets/ScaledLayout.h"
 #include "widgets/Shapes.h"
@@ -23,6 +25,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QShortcut>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -80,6 +83,10 @@ private slots:
     void pastedControlCharacters();
     void boxLeftShowsItsStart();
     void destroyedWithAnEditedBox();
+
+    void keysTypedStayInTheBox_data();
+    void keysTypedStayInTheBox();
+    void iconSetAfterFirstPaint();
 
 private:
     QLineEdit *box(const char *name) const
@@ -952,6 +959,89 @@ void tst_MainForm::destroyedWithAnEditedBox()
     m_form.reset();
     QTest::qWait(20);
     QCOMPARE(m_reports.size(), 1);
+}
+
+// A key that an edit box takes itself never reaches a shortcut of the window, also when the
+// window has one on it; a key the box does not take still does.
+void tst_MainForm::keysTypedStayInTheBox_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<QString>("text");  // the key event's text
+    QTest::addColumn<QString>("typed"); // the box's text after "1.5" and the key
+    QTest::addColumn<bool>("shortcutFires");
+
+    const int none = Qt::NoModifier;
+    QTest::newRow("digit") << int(Qt::Key_7) << none << u"7"_qs << u"1.57"_qs << false;
+    QTest::newRow("capital E") << int(Qt::Key_E) << int(Qt::ShiftModifier) << u"E"_qs << u"1.5E"_qs
+                               << false;
+    QTest::newRow("keypad digit") << int(Qt::Key_5) << int(Qt::KeypadModifier) << u"5"_qs
+                                  << u"1.55"_qs << false;
+    QTest::newRow("space") << int(Qt::Key_Space) << none << u" "_qs << u"1.5 "_qs << false;
+    QTest::newRow("backspace") << int(Qt::Key_Backspace) << none << QString() << u"1."_qs << false;
+    QTest::newRow("shift backspace")
+        << int(Qt::Key_Backspace) << int(Qt::ShiftModifier) << QString() << u"1."_qs << false;
+    QTest::newRow("delete at the end")
+        << int(Qt::Key_Delete) << none << QString() << u"1.5"_qs << false;
+    QTest::newRow("ctrl digit") << int(Qt::Key_7) << int(Qt::ControlModifier) << u"7"_qs
+                                << u"1.5"_qs << true;
+    QTest::newRow("alt digit") << int(Qt::Key_7) << int(Qt::AltModifier) << u"7"_qs << u"1.5"_qs
+                               << true;
+    QTest::newRow("function key") << int(Qt::Key_F5) << none << QString() << u"1.5"_qs << true;
+}
+
+void tst_MainForm::keysTypedStayInTheBox()
+{
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(QString, text);
+    QFETCH(QString, typed);
+    QFETCH(bool, shortcutFires);
+    const auto pressed = QKeyCombination(Qt::KeyboardModifiers(modifiers), Qt::Key(key));
+    auto *shortcut = new QShortcut(QKeySequence(pressed), m_form.get());
+    QSignalSpy fired(shortcut, &QShortcut::activated);
+
+    typeInto(m_form.get(), m_form->ActualYDim, u"1.5"_qs);
+    QTest::sendKeyEvent(QTest::Click, QApplication::focusWidget(), Qt::Key(key), text,
+                        Qt::KeyboardModifiers(modifiers));
+    QCOMPARE(m_form->ActualYDim->text(), typed);
+    QCOMPARE(fired.size(), shortcutFires ? 1 : 0);
+    QCOMPARE(
+        m_form->HolvaneLabel->text(),
+        holvane::calculate_outputs(m_form->current_inputs(), holvane::decimal_point()).holvaneText);
+    delete shortcut;
+}
+
+// The window icon is read once the main window has painted, and then has all its sizes.
+void tst_MainForm::iconSetAfterFirstPaint()
+{
+    QApplication::setWindowIcon(QIcon());
+    TMainForm form;
+    int paintsBefore = -1;
+    struct PaintCount : QObject
+    {
+        int paints = 0;
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            paints += event->type() == QEvent::Paint ? 1 : 0;
+            return false;
+        }
+    } counter;
+    form.installEventFilter(&counter);
+    holvane::after_first_paint(form, [&] {
+        paintsBefore = counter.paints;
+        holvane::set_application_icon();
+    });
+    QCoreApplication::processEvents();
+    QVERIFY(QApplication::windowIcon().isNull());
+    QCOMPARE(paintsBefore, -1);
+
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QTRY_VERIFY(!QApplication::windowIcon().isNull());
+    QVERIFY(paintsBefore >= 1);
+    QCOMPARE(QApplication::windowIcon().availableSizes().size(), 6);
+    QCOMPARE(form.windowIcon().availableSizes(), QApplication::windowIcon().availableSizes());
 }
 
 QTEST_MAIN(tst_MainForm)
