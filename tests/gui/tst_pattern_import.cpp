@@ -6,10 +6,10 @@
 // did in a message read whole.
 #include "app/AppSetup.h"
 #include "pattern/Columns.h"
-#include "patternwin/ImportDialog.h"
-#include "patternwin/PatternModel.h"
-#include "patternwin/PatternUnit.h"
-#include "patternwin/SheetView.h"
+#include "patternwin/dialogs/ImportDialog.h"
+#include "patternwin/model/PatternModel.h"
+#include "patternwin/views/SheetView.h"
+#include "patternwin/window/PatternUnit.h"
 #include "sheet/ImportGuess.h"
 #include "support/GuiTest.h"
 

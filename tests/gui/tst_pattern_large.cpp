@@ -6,11 +6,11 @@
 #include "app/AppSetup.h"
 #include "app/MainUnit.h"
 #include "app/OpenFiles.h"
-#include "patternwin/ImportDialog.h"
-#include "patternwin/PatternModel.h"
-#include "patternwin/PatternUnit.h"
-#include "patternwin/SheetFile.h"
-#include "patternwin/SheetView.h"
+#include "patternwin/dialogs/ImportDialog.h"
+#include "patternwin/model/PatternModel.h"
+#include "patternwin/model/SheetFile.h"
+#include "patternwin/views/SheetView.h"
+#include "patternwin/window/PatternUnit.h"
 #include "support/GuiTest.h"
 
 #include <QDir>

@@ -5,11 +5,11 @@
 // deciding failure is red, the report states its basis, the moves name the rows in error, the
 // max shift is greyed out without a fit, and the question about unsaved changes says which.
 #include "app/AppSetup.h"
-#include "patternwin/ImportDialog.h"
-#include "patternwin/PatternModel.h"
-#include "patternwin/PatternReport.h"
-#include "patternwin/PatternUnit.h"
-#include "patternwin/SheetView.h"
+#include "patternwin/dialogs/ImportDialog.h"
+#include "patternwin/model/PatternModel.h"
+#include "patternwin/report/PatternReport.h"
+#include "patternwin/views/SheetView.h"
+#include "patternwin/window/PatternUnit.h"
 #include "support/GuiTest.h"
 #include "traceability/ReportFields.h"
 

@@ -7,11 +7,11 @@
 // takes no typing, Hide Empty Columns hides an empty fit tolerance, a file opens at its first
 // column; the modified flag survives a cancelled Open; the README quotes what the window shows.
 #include "app/AppSetup.h"
-#include "patternwin/PatternModel.h"
-#include "patternwin/PatternReport.h"
-#include "patternwin/PatternTexts.h"
-#include "patternwin/PatternUnit.h"
-#include "patternwin/SheetView.h"
+#include "patternwin/model/PatternModel.h"
+#include "patternwin/report/PatternReport.h"
+#include "patternwin/views/PatternTexts.h"
+#include "patternwin/views/SheetView.h"
+#include "patternwin/window/PatternUnit.h"
 #include "support/GuiTest.h"
 #include "traceability/ReportFields.h"
 

@@ -3,8 +3,8 @@
 // undos and redos against an independent list of rows, with what its observer is told checked
 // at every step; and the sheet's result columns taken from the pattern library's one list.
 #include "pattern/Columns.h"
-#include "patternwin/PatternModel.h"
-#include "patternwin/SheetDocument.h"
+#include "patternwin/model/PatternModel.h"
+#include "patternwin/model/SheetDocument.h"
 
 #include <QAbstractItemModelTester>
 #include <QObject>
