@@ -4,7 +4,7 @@
 #include "app/MainUnit.h"
 #include "app/OpenFiles.h"
 #include "compute/CalculateRun.h"
-#include "patternwin/PatternUnit.h"
+#include "patternwin/window/PatternUnit.h"
 #include "windows/AboutUnit.h"
 #include "windows/AppInfo.h"
 #include "windows/HelpFormUnit.h"

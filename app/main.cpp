@@ -3,7 +3,7 @@
 #include "app/CommandLine.h"
 #include "app/MainUnit.h"
 #include "app/OpenFiles.h"
-#include "patternwin/PatternUnit.h"
+#include "patternwin/window/PatternUnit.h"
 #include "windows/AboutUnit.h"
 #include "windows/HelpFormUnit.h"
 

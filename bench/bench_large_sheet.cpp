@@ -15,9 +15,9 @@
 
 #include "app/AppSetup.h"
 #include "pattern/Columns.h"
-#include "patternwin/PatternModel.h"
-#include "patternwin/PatternUnit.h"
-#include "patternwin/SheetView.h"
+#include "patternwin/model/PatternModel.h"
+#include "patternwin/views/SheetView.h"
+#include "patternwin/window/PatternUnit.h"
 
 #include <QApplication>
 #include <QFile>

@@ -10,10 +10,10 @@
 
 #include "app/AppSetup.h"
 #include "pattern/Columns.h"
-#include "patternwin/PatternModel.h"
-#include "patternwin/PatternPlot.h"
-#include "patternwin/PatternUnit.h"
-#include "patternwin/SheetView.h"
+#include "patternwin/model/PatternModel.h"
+#include "patternwin/views/PatternPlot.h"
+#include "patternwin/views/SheetView.h"
+#include "patternwin/window/PatternUnit.h"
 
 #include <QApplication>
 #include <QPainter>

@@ -138,7 +138,14 @@ std::string_view column_name(Column column)
 
 std::string_view result_column_name(ResultColumn column)
 {
-    return ResultColumnNames[static_cast<std::size_t>(column)];
+    const auto index = static_cast<std::size_t>(column);
+    return index < AllResultColumnCount ? ResultColumnNames[index] : std::string_view();
+}
+
+int sheet_result_index(ResultColumn column)
+{
+    const auto found = std::find(SheetResultColumns.begin(), SheetResultColumns.end(), column);
+    return found == SheetResultColumns.end() ? -1 : int(found - SheetResultColumns.begin());
 }
 
 bool column_required(Column column)

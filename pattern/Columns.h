@@ -77,9 +77,13 @@ enum class ResultColumn {
     // Position when the input has any axis column (result_columns()).
     PositionStart,
     PositionEnd,
+    // With a fit, the final result (final_verdict), the one that decides: a column of the
+    // sheet only; a file carries it in its verdict columns.
+    Final,
 };
-// The result columns of a table without axis columns: the first fourteen, in order; without
-// a fit the first eight. A table with axis columns writes result_columns(fitting, true).
+// The result columns a file holds without axis columns: the first fourteen, in order; without a
+// fit the first eight. A table with axis columns writes result_columns(fitting, true); Final is
+// the sheet's alone.
 inline constexpr std::size_t ResultColumnCount = 14;
 inline constexpr std::size_t PlainResultColumnCount = 8;
 // Every result column, with the two of the axis.
@@ -91,8 +95,24 @@ inline constexpr std::size_t AllResultColumnCount = 16;
 // position_start and position_end follow position.
 std::span<const ResultColumn> result_columns(bool fitting, bool axis);
 
+// The result columns a sheet shows, in order: as measured (Dx to Verdict), then with a fit the
+// fitted ones and Final. A row's message is shown in its Verdict cell's tooltip rather than a
+// column of its own.
+inline constexpr std::array<ResultColumn, 14> SheetResultColumns = {
+    ResultColumn::Dx,          ResultColumn::Dy,         ResultColumn::Position,
+    ResultColumn::Bonus,       ResultColumn::Allowed,    ResultColumn::Used,
+    ResultColumn::Verdict,     ResultColumn::FitDx,      ResultColumn::FitDy,
+    ResultColumn::FitPosition, ResultColumn::FitAllowed, ResultColumn::FitUsed,
+    ResultColumn::FitVerdict,  ResultColumn::Final,
+};
+// The sheet's result columns without a fit: the first seven of SheetResultColumns.
+inline constexpr std::size_t SheetPlainResultCount = 7;
+// A result column's place in SheetResultColumns, or -1 (Message).
+int sheet_result_index(ResultColumn column);
+
 // The header name of a column, in lower case ("size_max").
 std::string_view column_name(Column column);
+// The header name of a result column a file holds (none for Final).
 std::string_view result_column_name(ResultColumn column);
 
 // Whether a column must be present in the header and filled in on every row.

@@ -9,9 +9,9 @@
 //     build/dev/lot-report-speed [runs]
 
 #include "app/AppSetup.h"
-#include "patternwin/PatternModel.h"
-#include "patternwin/PatternReport.h"
-#include "patternwin/PatternUnit.h"
+#include "patternwin/model/PatternModel.h"
+#include "patternwin/report/PatternReport.h"
+#include "patternwin/window/PatternUnit.h"
 #include "report/ReportOutput.h"
 
 #include <QApplication>

@@ -6,7 +6,7 @@
 // (PREVIEW_WINDOW_QUIT set: the Pattern window quits once it is up, to time an open)
 // (a help topic by its title in the list, e.g. "Pattern window")
 #include "app/AppSetup.h"
-#include "patternwin/PatternUnit.h"
+#include "patternwin/window/PatternUnit.h"
 #include "windows/AboutUnit.h"
 #include "windows/HelpFormUnit.h"
 

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "app/AppSetup.h"
 #include "app/MainUnit.h"
-#include "patternwin/PatternUnit.h"
-#include "patternwin/SheetView.h"
+#include "patternwin/views/SheetView.h"
+#include "patternwin/window/PatternUnit.h"
 #include "widgets/FittedPicture.h"
 #include "widgets/ScaledLayout.h"
 #include "windows/AboutUnit.h"

@@ -4,13 +4,13 @@
 // Capability view gives each hole's capability as holvane-batch --capability does, its scatter
 // selects a row when a sample is clicked; the report has a capability page.
 #include "capability/Capability.h"
-#include "patternwin/CapabilityTexts.h"
-#include "patternwin/CapabilityView.h"
-#include "patternwin/PatternModel.h"
-#include "patternwin/PatternPlot.h"
-#include "patternwin/PatternReport.h"
-#include "patternwin/PatternUnit.h"
-#include "patternwin/SheetView.h"
+#include "patternwin/model/PatternModel.h"
+#include "patternwin/report/PatternReport.h"
+#include "patternwin/views/CapabilityTexts.h"
+#include "patternwin/views/CapabilityView.h"
+#include "patternwin/views/PatternPlot.h"
+#include "patternwin/views/SheetView.h"
+#include "patternwin/window/PatternUnit.h"
 #include "report/ReportOutput.h"
 #include "support/PatternWindowTest.h"
 

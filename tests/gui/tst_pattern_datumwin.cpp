@@ -3,12 +3,12 @@
 // fitted with the datum shift (every hole in, datum B at the limit of its mobility, C not), its
 // moves, working, plot and report; the optional columns (hidden when empty, kept with the file,
 // a file without them saved as it was); the decision rule and U.
-#include "patternwin/PatternModel.h"
-#include "patternwin/PatternReport.h"
-#include "patternwin/PatternTexts.h"
-#include "patternwin/PatternUnit.h"
-#include "patternwin/SheetFile.h"
-#include "patternwin/SheetView.h"
+#include "patternwin/model/PatternModel.h"
+#include "patternwin/report/PatternReport.h"
+#include "patternwin/views/PatternTexts.h"
+#include "patternwin/window/PatternUnit.h"
+#include "patternwin/model/SheetFile.h"
+#include "patternwin/views/SheetView.h"
 #include "plot/PlotPainter.h"
 #include "support/PatternWindowTest.h"
 #include "widgets/ErrorReport.h"

@@ -3,11 +3,11 @@
 // moved and turned by a known amount, the datum shift at MMB limiting the fit's shift, the
 // plot's pixels at device pixel ratios 1 and 2, and its selection and hover.
 #include "pattern/Columns.h"
-#include "patternwin/DatumShift.h"
-#include "patternwin/PatternModel.h"
-#include "patternwin/PatternPlot.h"
-#include "patternwin/PatternUnit.h"
-#include "patternwin/SheetView.h"
+#include "patternwin/dialogs/DatumShift.h"
+#include "patternwin/model/PatternModel.h"
+#include "patternwin/views/PatternPlot.h"
+#include "patternwin/window/PatternUnit.h"
+#include "patternwin/views/SheetView.h"
 #include "plot/PlotPainter.h"
 #include "support/PatternWindowTest.h"
 

@@ -5,10 +5,10 @@
 // a slot datum stays a slot, points out a Direction that counts for nothing, and says what it
 // did in a message read whole.
 #include "pattern/Columns.h"
-#include "patternwin/ImportDialog.h"
-#include "patternwin/PatternModel.h"
-#include "patternwin/PatternUnit.h"
-#include "patternwin/SheetView.h"
+#include "patternwin/dialogs/ImportDialog.h"
+#include "patternwin/model/PatternModel.h"
+#include "patternwin/views/SheetView.h"
+#include "patternwin/window/PatternUnit.h"
 #include "sheet/ImportGuess.h"
 #include "support/PatternWindowTest.h"
 

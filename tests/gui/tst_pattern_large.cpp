@@ -5,11 +5,11 @@
 // would not fit into memory are refused with a message that names holvane-batch.
 #include "app/MainUnit.h"
 #include "app/OpenFiles.h"
-#include "patternwin/ImportDialog.h"
-#include "patternwin/PatternModel.h"
-#include "patternwin/PatternUnit.h"
-#include "patternwin/SheetFile.h"
-#include "patternwin/SheetView.h"
+#include "patternwin/dialogs/ImportDialog.h"
+#include "patternwin/model/PatternModel.h"
+#include "patternwin/window/PatternUnit.h"
+#include "patternwin/model/SheetFile.h"
+#include "patternwin/views/SheetView.h"
 #include "support/PatternWindowTest.h"
 
 #include <QDir>

@@ -6,8 +6,8 @@
 // way both read it before; and Import keeps a cell whole where that text would have been split
 // at the wrong delimiter.
 #include "csv/CsvReader.h"
-#include "patternwin/PatternModel.h"
-#include "patternwin/SheetFile.h"
+#include "patternwin/model/PatternModel.h"
+#include "patternwin/model/SheetFile.h"
 #include "qif/QifCsv.h"
 #include "qif/QifReader.h"
 #include "sheet/ImportGuess.h"

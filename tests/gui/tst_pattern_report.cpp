@@ -3,10 +3,10 @@
 // with every feature's ID and verdict, the document's information), and Ctrl+R in the window
 // with the sheet's own report fields, never another window's or file's.
 #include "app/MainUnit.h"
-#include "patternwin/PatternModel.h"
-#include "patternwin/PatternReport.h"
-#include "patternwin/PatternUnit.h"
-#include "patternwin/SheetView.h"
+#include "patternwin/model/PatternModel.h"
+#include "patternwin/report/PatternReport.h"
+#include "patternwin/views/SheetView.h"
+#include "patternwin/window/PatternUnit.h"
 #include "report/ReportCommand.h"
 #include "report/ReportOutput.h"
 #include "support/PatternWindowTest.h"

@@ -4,8 +4,8 @@
 // and recomputes its result columns) gives the same bytes, for the fixtures and for a sheet with
 // every option (serials with parts apart, empty ids, a reader's error, decimal commas, blank
 // rows, a column of another name), each fit, the decision rules and a U.
-#include "patternwin/PatternModel.h"
-#include "patternwin/SheetFile.h"
+#include "patternwin/model/PatternModel.h"
+#include "patternwin/model/SheetFile.h"
 #include "table/TableRun.h"
 
 #include <QDir>

@@ -3,10 +3,10 @@
 // and reading the results, colours, tooltips and summary; undo and redo of every kind of change;
 // the model's Qt contract; the bolt-circle helper; a row's working.
 #include "pattern/Columns.h"
-#include "patternwin/BoltCircle.h"
-#include "patternwin/PatternModel.h"
-#include "patternwin/PatternUnit.h"
-#include "patternwin/SheetView.h"
+#include "patternwin/dialogs/BoltCircle.h"
+#include "patternwin/model/PatternModel.h"
+#include "patternwin/window/PatternUnit.h"
+#include "patternwin/views/SheetView.h"
 #include "support/PatternWindowTest.h"
 
 #include <QAbstractItemModelTester>

@@ -4,11 +4,11 @@
 // fit it names and no other, the verdict columns are named for what they are and only the
 // deciding failure is red, the report states its basis, the moves name the rows in error, the
 // max shift is greyed out without a fit, and the question about unsaved changes says which.
-#include "patternwin/ImportDialog.h"
-#include "patternwin/PatternModel.h"
-#include "patternwin/PatternReport.h"
-#include "patternwin/PatternUnit.h"
-#include "patternwin/SheetView.h"
+#include "patternwin/dialogs/ImportDialog.h"
+#include "patternwin/model/PatternModel.h"
+#include "patternwin/report/PatternReport.h"
+#include "patternwin/window/PatternUnit.h"
+#include "patternwin/views/SheetView.h"
 #include "support/PatternWindowTest.h"
 #include "traceability/ReportFields.h"
 

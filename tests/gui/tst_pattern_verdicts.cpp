@@ -6,11 +6,11 @@
 // own columns in the report; and the sheet's columns and current cell behave: a hidden column
 // takes no typing, Hide Empty Columns hides an empty fit tolerance, a file opens at its first
 // column; the modified flag survives a cancelled Open; the README quotes what the window shows.
-#include "patternwin/PatternModel.h"
-#include "patternwin/PatternReport.h"
-#include "patternwin/PatternTexts.h"
-#include "patternwin/PatternUnit.h"
-#include "patternwin/SheetView.h"
+#include "patternwin/model/PatternModel.h"
+#include "patternwin/report/PatternReport.h"
+#include "patternwin/views/PatternTexts.h"
+#include "patternwin/window/PatternUnit.h"
+#include "patternwin/views/SheetView.h"
 #include "support/PatternWindowTest.h"
 #include "traceability/ReportFields.h"
 

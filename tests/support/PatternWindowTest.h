@@ -9,7 +9,7 @@
 // QtTest then runs instead of this one's, and calls holvane::setup_application(), openWindow()
 // or closeWindow() in it.
 
-#include "patternwin/PatternModel.h"
+#include "patternwin/model/PatternModel.h"
 #include "support/GuiTest.h"
 
 #include <QObject>
