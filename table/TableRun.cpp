@@ -192,6 +192,21 @@ struct Piece
     long firstCommaLine = 0;
 };
 
+// The pieces being worked on, oldest first. Should anything throw (memory), no thread may go on
+// working on a piece being freed: the pieces are freed only once their work is done.
+struct PiecesInFlight : std::deque<std::pair<std::unique_ptr<Piece>, std::future<void>>>
+{
+    PiecesInFlight() = default;
+    PiecesInFlight(const PiecesInFlight &) = delete;
+    PiecesInFlight &operator=(const PiecesInFlight &) = delete;
+    ~PiecesInFlight()
+    {
+        for (auto &piece : *this)
+            if (piece.second.valid())
+                piece.second.wait();
+    }
+};
+
 class Run
 {
 public:
@@ -715,17 +730,7 @@ bool Run::readAgain(Reading reading, std::size_t pass)
 {
     // One piece a thread and one more: the parts' fits and summaries are all in memory now.
     const std::size_t mostInFlight = static_cast<std::size_t>(m_pool.jobs()) + 1;
-    std::deque<std::pair<std::unique_ptr<Piece>, std::future<void>>> inFlight;
-    struct WaitForAll
-    {
-        decltype(inFlight) &pieces;
-        ~WaitForAll()
-        {
-            for (auto &piece : pieces)
-                if (piece.second.valid())
-                    piece.second.wait();
-        }
-    } waitForAll{inFlight};
+    PiecesInFlight inFlight;
     bool ok = true;
     const auto finishOldest = [&] {
         auto [piece, done] = std::move(inFlight.front());
@@ -987,18 +992,7 @@ BatchOutcome Run::execute()
     const std::size_t block = std::max<std::size_t>(m_options.blockSize, 1);
     const std::size_t mostInFlight = 2 * static_cast<std::size_t>(m_pool.jobs()) + 1;
     RecordBoundaries boundaries;
-    std::deque<std::pair<std::unique_ptr<Piece>, std::future<void>>> inFlight;
-    // Should anything throw (memory), no thread may go on working on a piece being freed.
-    struct WaitForAll
-    {
-        decltype(inFlight) &pieces;
-        ~WaitForAll()
-        {
-            for (auto &piece : pieces)
-                if (piece.second.valid())
-                    piece.second.wait();
-        }
-    } waitForAll{inFlight};
+    PiecesInFlight inFlight;
     bool ok = true;
     std::string tooLongRecord; // the rows before it still go out
 

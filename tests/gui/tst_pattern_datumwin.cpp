@@ -4,11 +4,11 @@
 // moves, working, plot and report; the optional columns (hidden when empty, kept with the file,
 // a file without them saved as it was); the decision rule and U.
 #include "patternwin/model/PatternModel.h"
+#include "patternwin/model/SheetFile.h"
 #include "patternwin/report/PatternReport.h"
 #include "patternwin/views/PatternTexts.h"
-#include "patternwin/window/PatternUnit.h"
-#include "patternwin/model/SheetFile.h"
 #include "patternwin/views/SheetView.h"
+#include "patternwin/window/PatternUnit.h"
 #include "plot/PlotPainter.h"
 #include "support/PatternWindowTest.h"
 #include "widgets/ErrorReport.h"

@@ -11,8 +11,8 @@
 #include "patternwin/dialogs/ImportDialog.h"
 #include "patternwin/model/PatternModel.h"
 #include "patternwin/views/PatternPlot.h"
-#include "patternwin/window/PatternUnit.h"
 #include "patternwin/views/SheetView.h"
+#include "patternwin/window/PatternUnit.h"
 #include "support/PatternWindowTest.h"
 #include "widgets/ErrorReport.h"
 

@@ -6,8 +6,8 @@
 #include "patternwin/dialogs/DatumShift.h"
 #include "patternwin/model/PatternModel.h"
 #include "patternwin/views/PatternPlot.h"
-#include "patternwin/window/PatternUnit.h"
 #include "patternwin/views/SheetView.h"
+#include "patternwin/window/PatternUnit.h"
 #include "plot/PlotPainter.h"
 #include "support/PatternWindowTest.h"
 

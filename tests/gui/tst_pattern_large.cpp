@@ -7,9 +7,9 @@
 #include "app/OpenFiles.h"
 #include "patternwin/dialogs/ImportDialog.h"
 #include "patternwin/model/PatternModel.h"
-#include "patternwin/window/PatternUnit.h"
 #include "patternwin/model/SheetFile.h"
 #include "patternwin/views/SheetView.h"
+#include "patternwin/window/PatternUnit.h"
 #include "support/PatternWindowTest.h"
 
 #include <QDir>

@@ -5,8 +5,8 @@
 #include "pattern/Columns.h"
 #include "patternwin/dialogs/BoltCircle.h"
 #include "patternwin/model/PatternModel.h"
-#include "patternwin/window/PatternUnit.h"
 #include "patternwin/views/SheetView.h"
+#include "patternwin/window/PatternUnit.h"
 #include "support/PatternWindowTest.h"
 
 #include <QAbstractItemModelTester>

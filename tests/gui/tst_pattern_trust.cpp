@@ -7,8 +7,8 @@
 #include "patternwin/dialogs/ImportDialog.h"
 #include "patternwin/model/PatternModel.h"
 #include "patternwin/report/PatternReport.h"
-#include "patternwin/window/PatternUnit.h"
 #include "patternwin/views/SheetView.h"
+#include "patternwin/window/PatternUnit.h"
 #include "support/PatternWindowTest.h"
 #include "traceability/ReportFields.h"
 

@@ -9,8 +9,8 @@
 #include "patternwin/model/PatternModel.h"
 #include "patternwin/report/PatternReport.h"
 #include "patternwin/views/PatternTexts.h"
-#include "patternwin/window/PatternUnit.h"
 #include "patternwin/views/SheetView.h"
+#include "patternwin/window/PatternUnit.h"
 #include "support/PatternWindowTest.h"
 #include "traceability/ReportFields.h"
 

@@ -4,8 +4,8 @@
 #include "app/AppSetup.h"
 #include "app/OpenFiles.h"
 #include "pattern/Columns.h"
-#include "patternwin/window/PatternUnit.h"
 #include "patternwin/views/SheetView.h"
+#include "patternwin/window/PatternUnit.h"
 
 #include <QApplication>
 #include <QtTest>
