@@ -350,6 +350,15 @@ void TestBatchStream::temporaryFileGoes()
 
 void TestBatchStream::memoryDoesNotGrow()
 {
+#if defined(__SANITIZE_ADDRESS__)
+    QSKIP(
+        "AddressSanitizer's shadow memory and quarantine make the peak no measure of the program");
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    QSKIP(
+        "AddressSanitizer's shadow memory and quarantine make the peak no measure of the program");
+#endif
+#endif
     // 300,000 rows of 3,000 parts, shuffled, with --fit rotate: the program's peak memory stays
     // below 100 MB (it kept every row until the input ended: about 250 MB).
     QTemporaryDir folder;
