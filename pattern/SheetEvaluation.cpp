@@ -72,7 +72,7 @@ PatternFit SheetEvaluation::fit(std::span<const RowResult *const> rows,
 
 void SheetEvaluation::set_fit(std::size_t pattern, const PatternFit &fit)
 {
-    if (fitting())
+    if (fitting() && m_keepSummaries)
         m_summaries[pattern].set_fit(fit);
 }
 
@@ -120,7 +120,7 @@ capability::CapabilitySample SheetEvaluation::capability_sample(const RowResult 
 
 void SheetEvaluation::add_finished(std::size_t pattern, const RowOutcome &outcome)
 {
-    if (fitting())
+    if (fitting() && m_keepSummaries)
         m_summaries[pattern].add_fitted(outcome.fitted, outcome.final, outcome.datum);
 }
 

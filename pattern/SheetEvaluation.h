@@ -37,8 +37,10 @@ struct RowOutcome
 class SheetEvaluation
 {
 public:
-    // With keepSummaries false only the patterns' keys are kept (their rows' summaries are the
-    // caller's: holvane-batch folds a million parts' summaries from a file, pattern by pattern).
+    // With keepSummaries false only the patterns' keys are kept, and the calls that sum rows up
+    // (add_row, set_fit, add_finished) do nothing: the summaries are the caller's, or nobody's
+    // (holvane-batch folds a million parts' summaries from a file without a fit, and keeps none
+    // without --summary).
     SheetEvaluation(FitMode mode, std::optional<double> defaultMaxShift, bool keepSummaries = true);
 
     FitMode mode() const { return m_mode; }
@@ -58,11 +60,13 @@ public:
     void add_row(std::size_t pattern, Verdict verdict, std::optional<double> used,
                  std::string_view id, bool datum = false)
     {
-        m_summaries[pattern].add(verdict, used, id, datum);
+        if (m_keepSummaries)
+            m_summaries[pattern].add(verdict, used, id, datum);
     }
     void add_row(std::size_t pattern, const RowResult &row, std::string_view id)
     {
-        m_summaries[pattern].add(row, id);
+        if (m_keepSummaries)
+            m_summaries[pattern].add(row, id);
     }
 
     // The fit of one pattern over its rows in sheet order (none without a fit mode), numbers

@@ -214,7 +214,7 @@ public:
         : m_options(options)
         , m_streams(streams)
         , m_pool(executor)
-        , m_sheet(options.fit, options.maxShift, options.fit != FitMode::None)
+        , m_sheet(options.fit, options.maxShift, options.fit != FitMode::None && options.summary)
     {
         m_rowOptions.decimalComma = options.decimalComma;
         m_rowOptions.rule = options.decisionRule.value_or(DecisionRule::Simple);
