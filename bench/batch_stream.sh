@@ -25,16 +25,7 @@ for spec in "c1m contiguous" "s1m shuffled" "cd1m contiguous datums" "sd1m shuff
     [[ -s $data/$name.csv ]] || "$here/gen_parts.sh" 10000 100 "$order" $datums >"$data/$name.csv"
 done
 
-# Runs a command three times; prints the median CPU seconds (user + sys) and the largest RSS (kB).
-measure() {
-    local cpu=() rss=0
-    for _ in 1 2 3; do
-        /usr/bin/time -f '%U %S %M' -o "$work/time" "$@" >/dev/null || [[ $? -eq 1 ]]
-        read -r u s m < <(tail -n 1 "$work/time")
-        cpu+=("$(awk -v u="$u" -v s="$s" 'BEGIN { printf "%.2f", u + s }')"); ((m > rss)) && rss=$m
-    done
-    printf '%s %s\n' "$(printf '%s\n' "${cpu[@]}" | sort -g | sed -n 2p)" "$rss"
-}
+source "$here/cpu_measure.sh"
 
 echo "== $tool: 100 holes x 10,000 parts, $(nproc) cores"
 printf '| %-34s | %8s | %7s |\n' run "CPU s" "RSS MB"

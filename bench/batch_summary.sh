@@ -27,16 +27,7 @@ mawk -v S="$serials" 'BEGIN {
     }
 }' >"$work/rows.csv"
 
-# Runs a command three times; prints the median CPU seconds (user + sys) and the largest RSS (kB).
-measure() {
-    local cpu=() rss=0
-    for _ in 1 2 3; do
-        /usr/bin/time -f '%U %S %M' -o "$work/time" "$@" >/dev/null || [[ $? -eq 1 ]]
-        read -r u s m < <(tail -n 1 "$work/time")
-        cpu+=("$(awk -v u="$u" -v s="$s" 'BEGIN { printf "%.2f", u + s }')"); ((m > rss)) && rss=$m
-    done
-    printf '%s %s\n' "$(printf '%s\n' "${cpu[@]}" | sort -g | sed -n 2p)" "$rss"
-}
+source "$(dirname "$0")/cpu_measure.sh"
 
 read -r c_plain m_plain < <(measure "$tool" "$work/rows.csv")
 read -r c_sum m_sum < <(measure "$tool" --summary "$work/summary.csv" "$work/rows.csv")
