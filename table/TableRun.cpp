@@ -1119,7 +1119,8 @@ BatchOutcome run_table(const BatchOptions &options, const BatchStreams &streams,
         outcome.status = CannotProcess;
         outcome.error = "out of memory";
         return outcome;
-    } catch (const std::system_error &error) { // the summary's temporary file
+    } catch (const std::system_error &error) {
+        // A temporary file: the summary's, or the input kept for the fit.
         BatchOutcome outcome;
         outcome.status = CannotProcess;
         outcome.error = std::string("cannot write ") + error.what();
